@@ -1,0 +1,69 @@
+#include "box/BoxShape.h"
+
+#include <cmath>
+
+namespace {
+
+struct HalfSizes {
+  float x, y, z;
+};
+
+// Integer halves, rounded toward zero, converted afterwards.
+HalfSizes halfSizes(const BoxShape& box) {
+  return {static_cast<float>(box.sizeX / 2), static_cast<float>(box.sizeY / 2),
+          static_cast<float>(box.sizeZ / 2)};
+}
+
+Vector position(const BoxShape& box) {
+  return {box.center.x + box.offset.x, box.center.y + box.offset.y, box.center.z + box.offset.z};
+}
+
+}  // namespace
+
+void BoxShape::updateCorners() {
+  const Vector p = position(*this);
+  const HalfSizes half = halfSizes(*this);
+  for (int i = 0; i < 8; ++i) {
+    corners[i] = {(i & 1) != 0 ? p.x + half.x : p.x - half.x,
+                  (i & 4) != 0 ? p.y + half.y : p.y - half.y,
+                  (i & 2) != 0 ? p.z + half.z : p.z - half.z};
+  }
+}
+
+void BoxShape::updateFaceCenters() {
+  const Vector p = position(*this);
+  const HalfSizes half = halfSizes(*this);
+  faceCenters = {Vector{p.x, p.y - half.y, p.z}, Vector{p.x + half.x, p.y, p.z},
+                 Vector{p.x, p.y + half.y, p.z}, Vector{p.x - half.x, p.y, p.z},
+                 Vector{p.x, p.y, p.z + half.z}, Vector{p.x, p.y, p.z - half.z}};
+}
+
+void BoxShape::recompute() {
+  updateCorners();
+  updateFaceCenters();
+}
+
+bool BoxShape::contains(const Vector& point) const {
+  // Corner 0 holds P - half on every axis and corner 7 P + half, computed exactly as the
+  // bounds are defined.
+  const Vector& low = corners[0];
+  const Vector& high = corners[7];
+  return low.x <= point.x && point.x <= high.x && low.y <= point.y && point.y <= high.y &&
+         low.z <= point.z && point.z <= high.z;
+}
+
+int BoxShape::nearestFace(const Vector& point) const {
+  int best = 0;
+  double bestScore = 0;
+  for (int face = 0; face < 6; ++face) {
+    const Vector& f = faceCenters[face];
+    const double score = static_cast<double>(std::fabs(f.x - point.x)) *
+                         static_cast<double>(std::fabs(f.y - point.y)) *
+                         static_cast<double>(std::fabs(f.z - point.z));
+    if (face == 0 || score < bestScore) {
+      best = face;
+      bestScore = score;
+    }
+  }
+  return best;
+}

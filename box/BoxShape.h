@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "box/Axis.h"
+#include "host/Vector.h"
+
+/// The axis-aligned practice box: where it was put, its size, how far its motion has carried
+/// it, and the points derived from these. The derived points are stored, not computed on
+/// demand: whoever writes `center`, the sizes or `offset` calls recompute() right after.
+///
+/// The box stands at P = center + offset. Half sizes are the sizes halved by integer
+/// division (1001 gives 500, -7 gives -3); a negative half size leaves no point inside.
+struct BoxShape {
+  /// Corner i takes +half on X when bit 0 of i is set, on Z for bit 1, on Y for bit 2.
+  std::array<Vector, 8> corners{};
+  bool ballInside = false;  ///< latch of the bounce: set by a bounce, cleared the tick after
+  Vector center{};          ///< where the box was put, before its motion
+  std::int32_t sizeX = 0;   ///< edge length along X, world units
+  std::int32_t sizeY = 0;   ///< edge length along Y
+  std::int32_t sizeZ = 0;   ///< edge length along Z
+  Vector offset{};          ///< displacement from `center` caused by the box's motion
+  /// Face centres in the order -Y, +X, +Y, -X, +Z, -Z.
+  std::array<Vector, 6> faceCenters{};
+
+  /// The axis along which each face is crossed.
+  static constexpr std::array<Axis, 6> kFaceAxis{Axis::Y, Axis::X, Axis::Y,
+                                                 Axis::X, Axis::Z, Axis::Z};
+
+  /// Fills `corners` from P and the half sizes.
+  void updateCorners();
+  /// Fills `faceCenters` from P and the half sizes.
+  void updateFaceCenters();
+  /// updateCorners(), then updateFaceCenters().
+  void recompute();
+
+  /// True when the point lies in the box, faces included. NaN is never inside.
+  bool contains(const Vector& point) const;
+
+  /// The face whose centre scores lowest by the product of the per-axis distances to the
+  /// point; ties go to the lower index. Not a distance: a point level with a face centre on
+  /// any one axis scores 0 for that face.
+  int nearestFace(const Vector& point) const;
+};

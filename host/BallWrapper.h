@@ -1,0 +1,9 @@
+#pragma once
+
+#include "host/ActorWrapper.h"
+
+/// A handle to one ball.
+class BallWrapper : public ActorWrapper {
+ public:
+  using ActorWrapper::ActorWrapper;
+};

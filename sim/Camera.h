@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/Vector.h"
+#include "sim/Projection.h"
+
+namespace sim {
+
+/// A pinhole camera at `eye` looking at `target`, upright (world Z is up on the picture),
+/// with a horizontal field of view. Projects in double precision with basic arithmetic
+/// only, so that every platform gives the same pixels.
+class Camera final : public Projection {
+ public:
+  /// A direction or offset in double precision.
+  struct Axis3 {
+    double x, y, z;
+  };
+
+  /// The camera, or nothing with `error` set when it cannot look (target at the eye, field
+  /// of view not between 1 and 179 degrees).
+  static std::optional<Camera> make(const Vector& eye, const Vector& target, double fovDegrees,
+                                    std::string& error);
+
+  Vector2 project(const Vector& point, Vector2 canvasSize) const override;
+
+  /// Depth of `point` along the viewing direction; positive in front of the camera.
+  double depth(const Vector& point) const;
+  /// Points nearer than this are not seen.
+  static constexpr double kNearDepth = 1.0;
+
+  const Vector& eye() const { return eye_; }
+  const Vector& target() const { return target_; }
+  double fovDegrees() const { return fovDegrees_; }
+
+ private:
+  Camera(const Vector& eye, const Vector& target, double fovDegrees, Axis3 forward, Axis3 right,
+         Axis3 up, double focal);
+
+  Vector eye_;
+  Vector target_;
+  double fovDegrees_;
+  Axis3 forward_;
+  Axis3 right_;
+  Axis3 up_;
+  double focal_;  ///< pixels per unit of view slope, for a canvas 2 units wide
+};
+
+}  // namespace sim

@@ -1,0 +1,197 @@
+#include "sim/Console.h"
+
+#include <limits>
+#include <utility>
+
+#include "host/CVarWrapper.h"
+#include "sim/NumberText.h"
+#include "sim/Trace.h"
+
+namespace sim {
+
+namespace {
+
+/// The id getCvar gives for a name nobody registered.
+constexpr host::SettingId kUnknownSetting = std::numeric_limits<host::SettingId>::max();
+
+std::string_view trimmedBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+Console::Console(ErrorSink errors) : errors_(std::move(errors)) {}
+
+const Setting* Console::findSetting(std::string_view name) const {
+  const auto found = settingIds_.find(name);
+  return found == settingIds_.end() ? nullptr : &settings_[found->second];
+}
+
+const Command* Console::findCommand(std::string_view name) const {
+  const auto found = commandIndex_.find(name);
+  return found == commandIndex_.end() ? nullptr : &commands_[found->second];
+}
+
+std::optional<std::string> Console::acceptedValue(const Setting& setting, std::string_view value) {
+  if (!setting.numeric()) return std::string(value);
+  const std::optional<double> number = parseFiniteNumber(value);
+  if (!number) {
+    errors_(setting.name + ": \"" + abbreviated(value) + "\" is not a finite number; it keeps \"" +
+            setting.value + "\"");
+    return std::nullopt;
+  }
+  if (setting.hasMin && *number < setting.min) return floatText(setting.min);
+  if (setting.hasMax && *number > setting.max) return floatText(setting.max);
+  return std::string(trimmedBlanks(value));
+}
+
+bool Console::set(std::string_view name, std::string_view value) {
+  const auto found = settingIds_.find(name);
+  if (found == settingIds_.end()) {
+    errors_("there is no setting named \"" + abbreviated(name) + "\"");
+    return false;
+  }
+  const host::SettingId id = found->second;
+  std::optional<std::string> accepted = acceptedValue(settings_[id], value);
+  if (!accepted) return false;
+  const std::string oldValue = std::exchange(settings_[id].value, std::move(*accepted));
+
+  bool fine = true;
+  // By index, with each handler copied before it runs: a handler may add handlers.
+  for (std::size_t i = 0; i < settings_[id].handlers.size(); ++i) {
+    const host::ChangeHandler handler = settings_[id].handlers[i];
+    try {
+      handler(oldValue, CVarWrapper(*this, id));
+    } catch (...) {
+      errors_(settings_[id].name + ": the change handler threw " + describeCurrentException());
+      fine = false;
+    }
+  }
+  return fine;
+}
+
+bool Console::execute(std::string_view name, const std::vector<std::string>& arguments) {
+  const auto found = commandIndex_.find(name);
+  if (found == commandIndex_.end()) {
+    errors_("there is no command named \"" + abbreviated(name) + "\"");
+    return false;
+  }
+  // A copy, since the handler may register more commands.
+  const host::CommandHandler handler = commands_[found->second].handler;
+  try {
+    handler(arguments);
+  } catch (...) {
+    errors_(commands_[found->second].name + ": the command threw " + describeCurrentException());
+    return false;
+  }
+  return true;
+}
+
+void Console::clear() {
+  settings_.clear();
+  commands_.clear();
+  settingIds_.clear();
+  commandIndex_.clear();
+}
+
+host::SettingId Console::registerCvar(const std::string& name, const std::string& defaultValue,
+                                      const std::string& description, bool searchable, bool hasMin,
+                                      float min, bool hasMax, float max, bool save) {
+  if (trace_) {
+    trace_->call("registerCvar")
+        .field("name", name)
+        .field("default", defaultValue)
+        .field("description", description)
+        .field("searchable", searchable)
+        .field("hasMin", hasMin)
+        .field("min", min)
+        .field("hasMax", hasMax)
+        .field("max", max)
+        .field("save", save);
+  }
+  const auto [entry, added] =
+      settingIds_.try_emplace(name, static_cast<host::SettingId>(settings_.size()));
+  if (added) {
+    settings_.push_back({name,
+                         defaultValue,
+                         defaultValue,
+                         description,
+                         searchable,
+                         hasMin,
+                         min,
+                         hasMax,
+                         max,
+                         save,
+                         {}});
+  }
+  return entry->second;
+}
+
+void Console::addOnValueChanged(host::SettingId setting, host::ChangeHandler handler) {
+  if (trace_) trace_->call("addOnValueChanged").field("cvar", name(setting));
+  if (setting < settings_.size()) settings_[setting].handlers.push_back(std::move(handler));
+}
+
+void Console::registerNotifier(const std::string& name, host::CommandHandler handler,
+                               const std::string& description, std::uint8_t permission) {
+  if (trace_) {
+    trace_->call("registerNotifier")
+        .field("name", name)
+        .field("description", description)
+        .field("permission", permission);
+  }
+  const auto [entry, added] = commandIndex_.try_emplace(name, commands_.size());
+  if (added) {
+    commands_.push_back({name, description, permission, std::move(handler)});
+  } else {
+    commands_[entry->second] = {name, description, permission, std::move(handler)};
+  }
+}
+
+host::SettingId Console::getCvar(const std::string& name) {
+  if (trace_) trace_->call("getCvar").field("name", name);
+  const auto found = settingIds_.find(name);
+  return found == settingIds_.end() ? kUnknownSetting : found->second;
+}
+
+std::string_view Console::text(host::SettingId setting) const {
+  return setting < settings_.size() ? std::string_view(settings_[setting].value)
+                                    : std::string_view();
+}
+
+std::string_view Console::name(host::SettingId setting) const {
+  return setting < settings_.size() ? std::string_view(settings_[setting].name)
+                                    : std::string_view();
+}
+
+std::int32_t Console::intValue(host::SettingId setting) const {
+  return truncateToInt32(leadingNumber(text(setting)));
+}
+
+std::int32_t Console::getIntValue(host::SettingId setting) {
+  const std::int32_t value = intValue(setting);
+  if (trace_) trace_->call("getIntValue").field("cvar", name(setting)).field("value", value);
+  return value;
+}
+
+float Console::getFloatValue(host::SettingId setting) {
+  const float value = toFloat(leadingNumber(text(setting)));
+  if (trace_) trace_->call("getFloatValue").field("cvar", name(setting)).field("value", value);
+  return value;
+}
+
+bool Console::getBoolValue(host::SettingId setting) {
+  const bool value = intValue(setting) != 0;
+  if (trace_) trace_->call("getBoolValue").field("cvar", name(setting)).field("value", value);
+  return value;
+}
+
+std::string Console::getStringValue(host::SettingId setting) {
+  std::string value(text(setting));
+  if (trace_) trace_->call("getStringValue").field("cvar", name(setting)).field("value", value);
+  return value;
+}
+
+}  // namespace sim

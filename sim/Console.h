@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Console.h"
+#include "sim/ErrorSink.h"
+#include "sim/Setting.h"
+
+namespace sim {
+
+class Trace;
+
+/// The host console: the settings and commands that plug-ins register, and what a user
+/// does with them. Every error goes to the sink as one message naming the setting or
+/// command; nothing else changes when one is reported.
+class Console final : public host::Console {
+ public:
+  explicit Console(ErrorSink errors);
+
+  /// Records every call a plug-in makes, from now on; null records nothing.
+  void setTrace(Trace* trace) { trace_ = trace; }
+
+  /// Sets a setting and runs its change handlers, also when the value stays the same. A
+  /// numeric setting refuses what is not a finite number, keeping its value and running no
+  /// handler, and clamps a number to its limits. False when something was reported.
+  bool set(std::string_view name, std::string_view value);
+
+  /// Runs a command with the words after its name. False when something was reported.
+  bool execute(std::string_view name, const std::vector<std::string>& arguments);
+
+  /// The setting or command of that name, or null.
+  const Setting* findSetting(std::string_view name) const;
+  const Command* findCommand(std::string_view name) const;
+
+  /// Every setting and command, in the order registered.
+  const std::deque<Setting>& settings() const { return settings_; }
+  const std::deque<Command>& commands() const { return commands_; }
+
+  /// Forgets every setting and command, with their handlers.
+  void clear();
+
+  host::SettingId registerCvar(const std::string& name, const std::string& defaultValue,
+                               const std::string& description, bool searchable, bool hasMin,
+                               float min, bool hasMax, float max, bool save) override;
+  void addOnValueChanged(host::SettingId setting, host::ChangeHandler handler) override;
+  void registerNotifier(const std::string& name, host::CommandHandler handler,
+                        const std::string& description, std::uint8_t permission) override;
+  host::SettingId getCvar(const std::string& name) override;
+  std::int32_t getIntValue(host::SettingId setting) override;
+  float getFloatValue(host::SettingId setting) override;
+  bool getBoolValue(host::SettingId setting) override;
+  std::string getStringValue(host::SettingId setting) override;
+
+ private:
+  /// The text a setting is to hold after a set, or nothing when it refuses the value.
+  std::optional<std::string> acceptedValue(const Setting& setting, std::string_view value);
+  /// The setting's text; empty for an unknown id.
+  std::string_view text(host::SettingId setting) const;
+  std::string_view name(host::SettingId setting) const;
+  std::int32_t intValue(host::SettingId setting) const;
+
+  ErrorSink errors_;
+  Trace* trace_ = nullptr;
+  // Deques keep every element in place while handlers register more.
+  std::deque<Setting> settings_;
+  std::deque<Command> commands_;
+  std::map<std::string, host::SettingId, std::less<>> settingIds_;
+  std::map<std::string, std::size_t, std::less<>> commandIndex_;
+};
+
+}  // namespace sim

@@ -1,0 +1,102 @@
+#include "sim/DynamicLibrary.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace sim {
+
+#if defined(_WIN32)
+
+namespace {
+
+std::string lastErrorText() {
+  const DWORD code = GetLastError();
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+}  // namespace
+
+std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path,
+                                                   std::string& error) {
+  HMODULE module = LoadLibraryW(path.wstring().c_str());
+  if (module == nullptr) {
+    error = lastErrorText();
+    return std::nullopt;
+  }
+  return DynamicLibrary(reinterpret_cast<void*>(module));
+}
+
+void* DynamicLibrary::symbol(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+void DynamicLibrary::close() {
+  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+  handle_ = nullptr;
+}
+
+std::string pluginFileName(const std::string& stem) { return stem + ".dll"; }
+
+std::filesystem::path executableDirectory() {
+  wchar_t buffer[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, sizeof buffer / sizeof buffer[0]);
+  return std::filesystem::path(std::wstring(buffer, length)).parent_path();
+}
+
+#else
+
+std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path,
+                                                   std::string& error) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    error = reason != nullptr ? reason : "the loader gave no reason";
+    return std::nullopt;
+  }
+  return DynamicLibrary(handle);
+}
+
+void* DynamicLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+
+void DynamicLibrary::close() {
+  if (handle_ != nullptr) dlclose(handle_);
+  handle_ = nullptr;
+}
+
+std::string pluginFileName(const std::string& stem) { return stem + ".so"; }
+
+std::filesystem::path executableDirectory() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+#endif
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+}  // namespace sim

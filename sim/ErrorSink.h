@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace sim {
+
+/// Receives each error the host reports: a refused value, a handler or command that threw,
+/// a library that could not be loaded. One call per error, with one line of text.
+using ErrorSink = std::function<void(const std::string& message)>;
+
+/// Describes the exception being handled, for an error message: its type where it is one
+/// of the standard library's, and its text. Call only from inside a catch block.
+std::string describeCurrentException();
+
+}  // namespace sim

@@ -1,0 +1,102 @@
+#include "sim/Host.h"
+
+#include <system_error>
+#include <utility>
+
+#include "sim/Trace.h"
+
+namespace sim {
+
+using BakkesMod::Plugin::BakkesModPlugin;
+using BakkesMod::Plugin::PluginDescriptor;
+
+Host::Host(ErrorSink errors)
+    : errors_(std::move(errors)), console_(errors_), game_(world_, errors_) {}
+
+Host::~Host() { unload(); }
+
+void Host::setTrace(Trace* trace) {
+  trace_ = trace;
+  console_.setTrace(trace);
+  game_.setTrace(trace);
+}
+
+std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& library) {
+  const std::string refused = "cannot load the plug-in \"" + library.string() + "\": ";
+  std::error_code status;
+  if (!std::filesystem::is_regular_file(library, status)) {
+    errors_(refused + "there is no such file");
+    return std::nullopt;
+  }
+  std::string reason;
+  std::optional<DynamicLibrary> opened = DynamicLibrary::open(library, reason);
+  if (!opened) {
+    errors_(refused + reason);
+    return std::nullopt;
+  }
+  for (const char* name : {"exports", "getPlugin", "deleteMe"}) {
+    if (opened->symbol(name) == nullptr) {
+      errors_(refused + "it does not export \"" + name + "\"");
+      return std::nullopt;
+    }
+  }
+  const auto* descriptor = static_cast<const PluginDescriptor*>(opened->symbol("exports"));
+  if (descriptor->apiBuild != BakkesMod::Plugin::kApiBuild) {
+    errors_(refused + "it is built for API build " + std::to_string(descriptor->apiBuild) +
+            ", this host loads " + std::to_string(BakkesMod::Plugin::kApiBuild));
+    return std::nullopt;
+  }
+  if (descriptor->createFn == nullptr || descriptor->deleteFn == nullptr) {
+    errors_(refused + "its descriptor lacks createFn or deleteFn");
+    return std::nullopt;
+  }
+  return LoadedPlugin{std::move(*opened), descriptor, nullptr};
+}
+
+bool Host::load(const std::filesystem::path& library) {
+  if (plugin_) {
+    errors_("cannot load the plug-in \"" + library.string() + "\": a plug-in is loaded already");
+    return false;
+  }
+  if (trace_) trace_->event("load").field("path", library.string());
+  plugin_ = open(library);
+  if (!plugin_) return false;
+
+  std::shared_ptr<BakkesModPlugin>* owner = plugin_->descriptor->createFn();
+  if (owner == nullptr || !*owner) {
+    errors_("cannot load the plug-in \"" + library.string() + "\": its createFn made no object");
+    plugin_->descriptor->deleteFn();
+    plugin_.reset();
+    return false;
+  }
+  plugin_->object = *owner;
+  plugin_->object->cvars = std::make_shared<CVarManagerWrapper>(console_);
+  plugin_->object->game = std::make_shared<GameWrapper>(game_);
+  try {
+    plugin_->object->onLoad();
+  } catch (...) {
+    errors_("the plug-in \"" + library.string() + "\" failed in onLoad: it threw " +
+            describeCurrentException() + "; it is unloaded");
+    unload();
+    return false;
+  }
+  return true;
+}
+
+void Host::unload() {
+  if (!plugin_) return;
+  if (trace_) trace_->event("unload");
+  try {
+    plugin_->object->onUnload();
+  } catch (...) {
+    errors_("the plug-in failed in onUnload: it threw " + describeCurrentException());
+  }
+  plugin_->descriptor->deleteFn();
+  plugin_->object.reset();
+  // The handlers' code lives in the library: they go before it closes.
+  console_.clear();
+  game_.clear();
+  plugin_.reset();
+}
+
+}  // namespace sim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "host/BakkesModPlugin.h"
+#include "host/PluginDescriptor.h"
+#include "sim/Console.h"
+#include "sim/DynamicLibrary.h"
+#include "sim/ErrorSink.h"
+#include "sim/Game.h"
+#include "sim/World.h"
+
+namespace sim {
+
+class Trace;
+
+/// The replacement host: a console, a game world, and at most one plug-in library loaded
+/// into them. It calls the plug-in on the calling thread, one call at a time.
+class Host {
+ public:
+  /// Reports every error to `errors`.
+  explicit Host(ErrorSink errors);
+  /// Unloads the plug-in, if one is loaded.
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  World& world() { return world_; }
+  const World& world() const { return world_; }
+  Console& console() { return console_; }
+  const Console& console() const { return console_; }
+  Game& game() { return game_; }
+
+  /// Records every call the plug-in makes to the console and the game, and the host's
+  /// load and unload; null records nothing. Canvases take the trace themselves.
+  void setTrace(Trace* trace);
+
+  /// Loads the plug-in library at `library`: opens it with the system's loader, checks its
+  /// descriptor, creates the plug-in object, hands it the console and the game and calls
+  /// its onLoad. False, with the reason reported and nothing left loaded, when any of this
+  /// fails or a plug-in is loaded already.
+  bool load(const std::filesystem::path& library);
+
+  /// Calls onUnload and the library's deleteFn, forgets the plug-in's settings, commands,
+  /// drawables and hooks, and closes the library. Nothing when no plug-in is loaded.
+  void unload();
+
+  bool loaded() const { return plugin_.has_value(); }
+
+  /// The loaded plug-in's descriptor; null when none is loaded.
+  const BakkesMod::Plugin::PluginDescriptor* descriptor() const {
+    return plugin_ ? plugin_->descriptor : nullptr;
+  }
+
+ private:
+  struct LoadedPlugin {
+    DynamicLibrary library;
+    const BakkesMod::Plugin::PluginDescriptor* descriptor;
+    std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> object;  ///< the host's own reference
+  };
+
+  /// Opens the library and checks what it exports; nothing, with the reason reported, when
+  /// it is no plug-in library for this host.
+  std::optional<LoadedPlugin> open(const std::filesystem::path& library);
+
+  World world_;
+  ErrorSink errors_;
+  Console console_;
+  Game game_;
+  Trace* trace_ = nullptr;
+  std::optional<LoadedPlugin> plugin_;
+};
+
+}  // namespace sim

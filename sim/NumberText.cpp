@@ -1,0 +1,94 @@
+#include "sim/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace sim {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// from_chars takes a minus sign but no plus sign; people type both.
+std::string_view withoutPlusSign(std::string_view text) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') {
+    text.remove_prefix(1);
+  }
+  return text;
+}
+
+struct ReadNumber {
+  double value;      ///< 0 when no number was read
+  const char* next;  ///< just past the number; the start when there is none
+};
+
+/// Reads the decimal number at the start of the text, as far as it goes.
+ReadNumber readNumber(std::string_view text) {
+  text = withoutPlusSign(text);
+  const char* end = text.data() + text.size();
+  double value = 0;
+  const auto [next, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc::result_out_of_range) {
+    // The matched text is a plain decimal number, so strtod reads it alike everywhere and
+    // tells an overflow (an infinity) from an underflow (0).
+    return {std::strtod(std::string(text.data(), next).c_str(), nullptr), next};
+  }
+  if (error != std::errc{}) return {0.0, text.data()};
+  return {value, next};
+}
+
+}  // namespace
+
+std::optional<double> parseFiniteNumber(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  const ReadNumber number = readNumber(text);
+  if (number.next != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(number.value)) return std::nullopt;
+  if (std::fabs(number.value) > std::numeric_limits<float>::max()) return std::nullopt;
+  return number.value;
+}
+
+double leadingNumber(std::string_view text) {
+  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+  return readNumber(text).value;
+}
+
+std::int32_t truncateToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+float toFloat(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+std::string floatText(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return {text, result.ptr};
+}
+
+std::string abbreviated(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return std::string(text.substr(0, limit)) + "...";
+}
+
+}  // namespace sim

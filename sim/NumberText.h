@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+/// The number a whole text spells, when it is a finite number that a float can hold: decimal
+/// digits with an optional sign, fraction and exponent, with blanks around. Anything else
+/// ("", "nan", "inf", "1e999", "0x10", "5 apples") gives nothing.
+std::optional<double> parseFiniteNumber(std::string_view text);
+
+/// The number at the start of a text, after leading white space, as far as it goes; 0 when
+/// the text starts with no number. An overflow gives an infinity, an underflow 0.
+double leadingNumber(std::string_view text);
+
+/// Truncated toward zero and saturated to 32 bits; NaN gives 0.
+std::int32_t truncateToInt32(double value);
+
+/// Rounded to a float, saturating to an infinity beyond the float range.
+float toFloat(double value);
+
+/// The shortest decimal text that reads back as the same float.
+std::string floatText(float value);
+
+/// At most `limit` bytes of a text, for quoting in a message; "..." marks a cut.
+std::string abbreviated(std::string_view text, std::size_t limit = 40);
+
+}  // namespace sim

@@ -1,0 +1,182 @@
+#include "sim/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/CVarWrapper.h"
+
+namespace {
+
+/// A console with one numeric setting limited to [0, 10], one plain text setting, and a
+/// count of the handler runs on the numeric one.
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() : console([this](const std::string& m) { errors.push_back(m); }) {
+    limited = console.registerCvar("limited", "5", "", true, true, 0, true, 10, true);
+    text = console.registerCvar("text", "", "", true, false, 0, false, 0, false);
+    console.addOnValueChanged(
+        limited, [this](const std::string& old, CVarWrapper) { oldValues.push_back(old); });
+  }
+  std::string value(const char* name) { return console.findSetting(name)->value; }
+
+  std::vector<std::string> errors;
+  sim::Console console;
+  host::SettingId limited;
+  host::SettingId text;
+  std::vector<std::string> oldValues;
+};
+
+TEST_F(ConsoleTest, EverySetRunsTheHandlersEvenWithoutChange) {
+  EXPECT_TRUE(console.set("limited", "7"));
+  EXPECT_TRUE(console.set("limited", "7"));
+  EXPECT_EQ(oldValues, (std::vector<std::string>{"5", "7"}));
+  EXPECT_TRUE(errors.empty());
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string value;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConsoleRefuses : public ConsoleTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ConsoleRefuses, WhatIsNotAFiniteNumber) {
+  EXPECT_FALSE(console.set("limited", GetParam().value));
+  EXPECT_EQ(value("limited"), "5");
+  EXPECT_TRUE(oldValues.empty()) << "a handler ran";
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("limited"), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConsoleRefuses,
+                         ::testing::Values(RefusedCase{"Empty", ""}, RefusedCase{"Word", "abc"},
+                                           RefusedCase{"NaN", "nan"}, RefusedCase{"Inf", "inf"},
+                                           RefusedCase{"Overflow", "1e999"},
+                                           RefusedCase{"Hex", "0x10"},
+                                           RefusedCase{"Megabyte", std::string(1 << 20, '9') + "x"},
+                                           RefusedCase{"NotUtf8", "\xff\xfe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, ErrorNamesTheValueShortened) {
+  console.set("limited", std::string(1000, 'z'));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("zzz..."), std::string::npos);
+  EXPECT_LT(errors[0].size(), 200u);
+}
+
+struct ClampCase {
+  const char* name;
+  std::string value;
+  std::string stored;
+  friend void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConsoleClamps : public ConsoleTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(ConsoleClamps, NumbersToTheLimits) {
+  EXPECT_TRUE(console.set("limited", GetParam().value));
+  EXPECT_EQ(value("limited"), GetParam().stored);
+  EXPECT_EQ(oldValues.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConsoleClamps,
+                         ::testing::Values(ClampCase{"Inside", "2.5", "2.5"},
+                                           ClampCase{"Blanks", "  3 ", "3"},
+                                           ClampCase{"AboveMax", "11", "10"},
+                                           ClampCase{"BelowMin", "-1", "0"},
+                                           ClampCase{"TwentyDigits", "12345678901234567890", "10"},
+                                           ClampCase{"MinusZeroIsNotBelowZero", "-0", "-0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ValueCase {
+  const char* name;
+  std::string text;
+  std::int32_t intValue;
+  float floatValue;
+  bool boolValue;
+  friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConsoleReads : public ConsoleTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ConsoleReads, TextAsNumbers) {
+  ASSERT_TRUE(console.set("text", GetParam().text));
+  EXPECT_EQ(console.getIntValue(text), GetParam().intValue);
+  EXPECT_EQ(console.getFloatValue(text), GetParam().floatValue);
+  EXPECT_EQ(console.getBoolValue(text), GetParam().boolValue);
+  EXPECT_EQ(console.getStringValue(text), GetParam().text);
+}
+
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConsoleReads,
+    ::testing::Values(ValueCase{"Whole", "1000", 1000, 1000, true},
+                      ValueCase{"TruncatedTowardZero", "-2.7", -2, -2.7f, true},
+                      ValueCase{"HalfIsFalse", "0.5", 0, 0.5f, false},
+                      ValueCase{"SaturatesUp", "1e10", kIntMax, 1e10f, true},
+                      ValueCase{"SaturatesDown", "-1e10", kIntMin, -1e10f, true},
+                      ValueCase{"LeadingNumber", "12abc", 12, 12, true},
+                      ValueCase{"NoNumber", "x 300", 0, 0, false},
+                      ValueCase{"Empty", "", 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, UnknownNamesAreErrorsOrEmptyValues) {
+  EXPECT_FALSE(console.set("nothing", "1"));
+  EXPECT_FALSE(console.execute("nothing", {}));
+  EXPECT_EQ(errors.size(), 2u);
+  const host::SettingId unknown = console.getCvar("nothing");
+  EXPECT_EQ(console.getIntValue(unknown), 0);
+  EXPECT_EQ(console.getStringValue(unknown), "");
+}
+
+TEST_F(ConsoleTest, RegisteringANameAgainKeepsTheSetting) {
+  console.set("limited", "9");
+  EXPECT_EQ(console.registerCvar("limited", "1", "", true, false, 0, false, 0, true), limited);
+  EXPECT_EQ(value("limited"), "9");
+  EXPECT_EQ(console.settings().size(), 2u);
+}
+
+TEST_F(ConsoleTest, HandlerThatThrowsIsReportedAndTheValueStays) {
+  console.addOnValueChanged(text, [](const std::string&, CVarWrapper setting) {
+    throw std::invalid_argument("bad " + setting.getStringValue());
+  });
+  EXPECT_FALSE(console.set("text", "x"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "text: the change handler threw std::invalid_argument: bad x");
+  EXPECT_EQ(value("text"), "x");
+}
+
+TEST_F(ConsoleTest, CommandsRunWithTheirWordsAndThrowSafely) {
+  std::vector<std::string> seen;
+  console.registerNotifier(
+      "words", [&](const std::vector<std::string>& words) { seen = words; }, "", 0);
+  console.registerNotifier(
+      "fails", [](const std::vector<std::string>&) { throw std::out_of_range("far"); }, "", 0);
+  EXPECT_TRUE(console.execute("words", {"a", "b"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(console.execute("fails", {}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "fails: the command threw std::out_of_range: far");
+}
+
+TEST_F(ConsoleTest, HandlerMayAddHandlersWhileItRuns) {
+  int later = 0;
+  console.addOnValueChanged(text, [&](const std::string&, CVarWrapper setting) {
+    setting.addOnValueChanged([&](const std::string&, CVarWrapper) { ++later; });
+  });
+  console.set("text", "a");
+  console.set("text", "b");
+  // Handlers added during a set run in that same set: one after "a", two more after "b".
+  EXPECT_EQ(later, 3);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PluginFixture.h"
+#include "sim/DynamicLibrary.h"
+#include "sim/Host.h"
+
+namespace tolvek::test {
+namespace {
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() : host([this](const std::string& m) { errors.push_back(m); }) {}
+
+  /// Loading `path` fails with one error that contains `reason`.
+  void expectRefused(const std::filesystem::path& path, const std::string& reason) {
+    EXPECT_FALSE(host.load(path));
+    EXPECT_FALSE(host.loaded());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(path.filename().string()), std::string::npos) << errors[0];
+  }
+
+  std::vector<std::string> errors;
+  sim::Host host;
+};
+
+std::filesystem::path besideTests(const std::string& stem) {
+  return sim::executableDirectory() / sim::pluginFileName(stem);
+}
+
+TEST_F(LoaderTest, RefusesAMissingFile) {
+  expectRefused(besideTests("noSuchPlugin"), "no such file");
+}
+
+TEST_F(LoaderTest, RefusesAFileThatIsNoLibrary) {
+  const auto path = std::filesystem::temp_directory_path() / sim::pluginFileName("notALibrary");
+  std::ofstream(path) << "not a library\n";
+  expectRefused(path, "cannot load");
+  std::filesystem::remove(path);
+}
+
+TEST_F(LoaderTest, RefusesALibraryWithoutAnEntryPoint) {
+  expectRefused(besideTests("noDeleteMe"), "does not export \"deleteMe\"");
+}
+
+TEST_F(LoaderTest, RefusesAnotherApiBuild) {
+  expectRefused(besideTests("wrongApiBuild"), "API build 94, this host loads 95");
+}
+
+TEST_F(LoaderTest, LoadsOnePluginAtATime) {
+  ASSERT_TRUE(host.load(pluginPath()));
+  EXPECT_FALSE(host.load(pluginPath()));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(host.loaded());
+}
+
+template <typename T>
+T read(const unsigned char* bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes + offset, sizeof value);
+  return value;
+}
+
+TEST(Descriptor, ExportedBytesFollowTheLayout) {
+  std::string error;
+  std::optional<sim::DynamicLibrary> library = sim::DynamicLibrary::open(pluginPath(), error);
+  ASSERT_TRUE(library) << error;
+  const auto* bytes = static_cast<const unsigned char*>(library->symbol("exports"));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(read<std::int32_t>(bytes, 0), 95);
+  EXPECT_EQ(read<std::uint32_t>(bytes, 4), 0u);
+  EXPECT_STREQ(read<const char*>(bytes, 8), "tolvekPlugin/tolvekPlugin.cpp");
+  EXPECT_STREQ(read<const char*>(bytes, 16), "tolvekPlugin");
+  EXPECT_STREQ(read<const char*>(bytes, 24), "Tolvek plugin");
+  EXPECT_STREQ(read<const char*>(bytes, 32), "1.0");
+  EXPECT_EQ(read<std::int32_t>(bytes, 40), 1);
+  EXPECT_EQ(read<std::uint32_t>(bytes, 44), 0u);
+  EXPECT_EQ(read<void*>(bytes, 48), library->symbol("getPlugin"));
+  EXPECT_EQ(read<void*>(bytes, 56), library->symbol("deleteMe"));
+}
+
+TEST(Descriptor, EntryPointsShareOneObject) {
+  std::string error;
+  std::optional<sim::DynamicLibrary> library = sim::DynamicLibrary::open(pluginPath(), error);
+  ASSERT_TRUE(library) << error;
+  const auto getPlugin =
+      reinterpret_cast<BakkesMod::Plugin::CreateFn>(library->symbol("getPlugin"));
+  const auto deleteMe = reinterpret_cast<BakkesMod::Plugin::DeleteFn>(library->symbol("deleteMe"));
+  deleteMe();  // before any object: nothing happens
+  auto* owner = getPlugin();
+  ASSERT_TRUE(*owner);
+  const auto* object = owner->get();
+  EXPECT_EQ(getPlugin(), owner);
+  EXPECT_EQ(owner->get(), object);
+  EXPECT_EQ(owner->use_count(), 1);
+  EXPECT_FALSE(owner->get()->cvars);
+  deleteMe();
+  EXPECT_FALSE(*owner);
+  deleteMe();
+  EXPECT_FALSE(*owner);
+}
+
+TEST_F(LoaderTest, UnloadTakesEveryRegistrationAndReloadGivesAFreshObject) {
+  host.world().car = sim::Body{{0, 0, 17}, {}};
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    ASSERT_TRUE(host.load(pluginPath())) << cycle;
+    EXPECT_EQ(host.console().settings().size(), 12u);
+    // A fresh object has never been placed: placing reads all three sizes.
+    std::ostringstream lines;
+    sim::Trace trace(lines);
+    host.setTrace(&trace);
+    host.console().execute("tolvek_place", {});
+    host.setTrace(nullptr);
+    EXPECT_NE(lines.str().find("tolvek_x_size"), std::string::npos) << cycle;
+    host.console().set("tolvek_move_center", "x 300");
+    EXPECT_EQ(host.game().hookCount(), 1u);
+    host.unload();
+    EXPECT_FALSE(host.loaded());
+    EXPECT_TRUE(host.console().settings().empty());
+    EXPECT_TRUE(host.console().commands().empty());
+    EXPECT_EQ(host.game().hookCount(), 0u);
+    EXPECT_EQ(host.game().drawableCount(), 0u);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,85 @@
+#include "sim/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct FiniteCase {
+  const char* name;
+  std::string text;
+  std::optional<double> number;
+  friend void PrintTo(const FiniteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParseFiniteNumber : public ::testing::TestWithParam<FiniteCase> {};
+
+TEST_P(ParseFiniteNumber, Text) {
+  EXPECT_EQ(sim::parseFiniteNumber(GetParam().text), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseFiniteNumber,
+    ::testing::Values(
+        FiniteCase{"Integer", "1000", 1000.0}, FiniteCase{"Fraction", "0.5", 0.5},
+        FiniteCase{"Exponent", "1e3", 1000.0}, FiniteCase{"BlanksAround", " \t12 ", 12.0},
+        FiniteCase{"PlusSign", "+7", 7.0}, FiniteCase{"MinusZero", "-0", -0.0},
+        FiniteCase{"ElevenDigits", "12345678901", 12345678901.0},
+        FiniteCase{"Underflow", "1e-999", 0.0}, FiniteCase{"Empty", "", std::nullopt},
+        FiniteCase{"BlanksOnly", "   ", std::nullopt}, FiniteCase{"NaN", "nan", std::nullopt},
+        FiniteCase{"Infinity", "inf", std::nullopt},
+        FiniteCase{"MinusInfinity", "-inf", std::nullopt},
+        FiniteCase{"Overflow", "1e999", std::nullopt},
+        FiniteCase{"BeyondFloat", "1e39", std::nullopt}, FiniteCase{"Hex", "0x10", std::nullopt},
+        FiniteCase{"TrailingWord", "5 apples", std::nullopt},
+        FiniteCase{"TwoSigns", "+-5", std::nullopt}, FiniteCase{"SignOnly", "-", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LeadingCase {
+  const char* name;
+  std::string text;
+  double number;
+  friend void PrintTo(const LeadingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LeadingNumber : public ::testing::TestWithParam<LeadingCase> {};
+
+TEST_P(LeadingNumber, Text) { EXPECT_EQ(sim::leadingNumber(GetParam().text), GetParam().number); }
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber,
+                         ::testing::Values(LeadingCase{"Whole", "42", 42},
+                                           LeadingCase{"Prefix", "12abc", 12},
+                                           LeadingCase{"WhiteSpaceFirst", "\n 3.5x", 3.5},
+                                           LeadingCase{"NoNumber", "x 300", 0},
+                                           LeadingCase{"Empty", "", 0},
+                                           LeadingCase{"Overflow", "1e999", kInfinity},
+                                           LeadingCase{"NegativeOverflow", "-1e999", -kInfinity},
+                                           LeadingCase{"Underflow", "1e-999", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NumberText, TruncatesTowardZeroAndSaturates) {
+  EXPECT_EQ(sim::truncateToInt32(2.9), 2);
+  EXPECT_EQ(sim::truncateToInt32(-2.9), -2);
+  EXPECT_EQ(sim::truncateToInt32(1e10), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(sim::truncateToInt32(-1e10), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(sim::truncateToInt32(-kInfinity), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(sim::truncateToInt32(std::nan("")), 0);
+}
+
+TEST(NumberText, FloatsSaturateAndPrintShortest) {
+  EXPECT_EQ(sim::toFloat(1e300), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(sim::toFloat(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(sim::floatText(8000), "8000");
+  EXPECT_EQ(sim::floatText(0.1f), "0.1");
+  EXPECT_EQ(sim::abbreviated(std::string(100, 'a'), 4), "aaaa...");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "PluginFixture.h"
+#include "sim/Camera.h"
+
+namespace tolvek::test {
+namespace {
+
+/// The box's edges by corner number, in the order the renderer draws them.
+constexpr std::array<std::array<int, 2>, 12> kEdges{{{0, 1},
+                                                     {0, 2},
+                                                     {0, 4},
+                                                     {3, 2},
+                                                     {3, 1},
+                                                     {3, 7},
+                                                     {7, 6},
+                                                     {7, 5},
+                                                     {5, 4},
+                                                     {5, 1},
+                                                     {2, 6},
+                                                     {6, 4}}};
+
+/// A placed 1000-unit box centred at the origin: the car is at (0, 0, -500).
+class RenderTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    world().car->location = {0, 0, -500};
+    ASSERT_TRUE(run("tolvek_place"));
+  }
+};
+
+/// Sends corner i of that box (its number by the signs of x, z and y) to pixels[i].
+class CornerProjection final : public sim::Projection {
+ public:
+  explicit CornerProjection(std::array<Vector2, 8> pixels) : pixels_(pixels) {}
+  Vector2 project(const Vector& p, Vector2) const override {
+    return pixels_[(p.x > 0 ? 1 : 0) | (p.z > 0 ? 2 : 0) | (p.y > 0 ? 4 : 0)];
+  }
+
+ private:
+  std::array<Vector2, 8> pixels_;
+};
+
+TEST_F(RenderTest, BoxOnScreenGivesTwelveWhiteLinesInOrder) {
+  std::string error;
+  const auto camera = sim::Camera::make({-3000, -1000, 1000}, {0, 0, 0}, 90, error);
+  ASSERT_TRUE(camera) << error;
+  const Vector2 size{1280, 720};
+  const std::vector<sim::DrawnLine> lines = frame(*camera, size);
+  ASSERT_EQ(lines.size(), 12u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto corner = [&](int n) {
+      return Vector{n & 1 ? 500.f : -500.f, n & 4 ? 500.f : -500.f, n & 2 ? 500.f : -500.f};
+    };
+    EXPECT_EQ(lines[i].from, camera->project(corner(kEdges[i][0]), size)) << i;
+    EXPECT_EQ(lines[i].to, camera->project(corner(kEdges[i][1]), size)) << i;
+    EXPECT_EQ(lines[i].color, (sim::Color{255, 255, 255, 255}));
+  }
+}
+
+struct OnCanvasCase {
+  const char* name;
+  Vector2 canvas;
+  std::array<Vector2, 8> pixels;  ///< where each corner lands
+  std::vector<int> drawn;         ///< the edges drawn, numbered from 1
+  friend void PrintTo(const OnCanvasCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OnCanvas : public RenderTest, public ::testing::WithParamInterface<OnCanvasCase> {};
+
+TEST_P(OnCanvas, EdgesDrawn) {
+  const OnCanvasCase& c = GetParam();
+  std::vector<sim::DrawnLine> expected;
+  for (const int edge : c.drawn) {
+    const auto [first, second] = kEdges[edge - 1];
+    expected.push_back({c.pixels[first], c.pixels[second], sim::Color{}});
+  }
+  EXPECT_EQ(frame(CornerProjection(c.pixels), c.canvas), expected);
+}
+
+constexpr Vector2 kIn{50, 25};  // on a 100 x 50 canvas
+constexpr Vector2 kCanvas{100, 50};
+const std::vector<int> kAll{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+std::array<Vector2, 8> allAt(Vector2 p) { return {p, p, p, p, p, p, p, p}; }
+std::array<Vector2, 8> cornerAt(int corner, Vector2 p) {
+  std::array<Vector2, 8> pixels = allAt(kIn);
+  pixels[corner] = p;
+  return pixels;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OnCanvas,
+    ::testing::Values(
+        OnCanvasCase{"AllOnCanvas", kCanvas, allAt(kIn), kAll},
+        // Every corner on one pixel: twelve lines of zero length.
+        OnCanvasCase{"AllOnOnePixel", kCanvas, allAt({0, 0}), kAll},
+        // x == W and y == H: a second point passes (its x equals W), a first point fails.
+        OnCanvasCase{"AtWidthAndHeight", kCanvas, allAt({100, 50}), {}},
+        OnCanvasCase{"SecondPointAtWidth",
+                     kCanvas,
+                     cornerAt(7, {100, 50}),
+                     {1, 2, 3, 4, 5, 6, 9, 10, 11, 12}},
+        // Off to the right with y on the canvas still passes.
+        OnCanvasCase{"FarRightButLevel", kCanvas, allAt({5000, 49}), kAll},
+        OnCanvasCase{"BothNegative", kCanvas, allAt({-1, -1}), {}},
+        // One end up-left, the other down-right: not drawn although it crosses the canvas.
+        OnCanvasCase{"CrossingFromCornerToCorner",
+                     kCanvas,
+                     [] {
+                       std::array<Vector2, 8> p = cornerAt(0, {-10, -10});
+                       p[1] = {200, 100};
+                       return p;
+                     }(),
+                     {4, 6, 7, 8, 9, 11, 12}},
+        OnCanvasCase{"EmptyCanvas", {0, 0}, allAt({0, 0}), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, FrameCostsOneSizeOneColourAndTwoProjectionsPerEdge) {
+  const RecordingProjection projection;
+  std::vector<std::string> ops = opsDuring([&] { frame(projection); });
+  std::vector<std::string> expected{"IsInFreeplay", "GetSize", "SetColor"};
+  for (int e = 0; e < 12; ++e) expected.insert(expected.end(), {"Project", "Project", "DrawLine"});
+  EXPECT_EQ(ops, expected);
+}
+
+TEST_F(RenderTest, FrameAfterFreePlayEndedDrawsNothingAndSwitchesOff) {
+  world().freeplay = false;
+  const RecordingProjection projection;
+  std::vector<sim::DrawnLine> lines;
+  const auto ops = opsDuring([&] { lines = frame(projection); });
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(ops, (std::vector<std::string>{"IsInFreeplay", "UnregisterDrawables", "UnhookEvent"}));
+  EXPECT_EQ(host.game().drawableCount(), 0u);
+  EXPECT_EQ(host.game().hookCount(), 0u);
+}
+
+TEST_F(RenderTest, FrameNeverChangesTheBox) {
+  const DrawnBox before = drawnBox();
+  frame(RecordingProjection());
+  const DrawnBox after = drawnBox();
+  EXPECT_EQ(before.low, after.low);
+  EXPECT_EQ(before.high, after.high);
+}
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PluginFixture.h"
+#include "tolvek-sim/App.h"
+
+namespace tolvek::test {
+
+/// What one run of tolvek-sim gave.
+struct SimRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+/// Runs tolvek-sim in a folder of its own, with the plug-in built beside the tests.
+class SimulatorTest : public ::testing::Test {
+ protected:
+  SimulatorTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '.';
+    }
+    folder = std::filesystem::temp_directory_path() / ("tolvek-sim-test-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~SimulatorTest() override { std::filesystem::remove_all(folder); }
+
+  /// Runs tolvek-sim with `args`, reading `input` as standard input.
+  SimRun runSim(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = simulator::runApp(args, in, out, err, false);
+    return {status, out.str(), err.str()};
+  }
+
+  /// Runs `script`, given on standard input, with any further options.
+  SimRun runScript(const std::string& script, std::vector<std::string> options = {}) {
+    options.push_back("-");
+    return runSim(options, script);
+  }
+
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(folder / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(folder / name, std::ios::binary) << text;
+  }
+
+  std::filesystem::path folder;
+};
+
+}  // namespace tolvek::test

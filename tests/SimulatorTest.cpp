@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SimulatorFixture.h"
+
+namespace tolvek::test {
+namespace {
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> args;  ///< "-" reads the script from standard input
+  std::string script;
+  int status;
+  std::string out;  ///< a line the log must hold, or empty
+  std::string err;  ///< a text standard error must hold, or empty
+  friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExitStatus : public SimulatorTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatus, Run) {
+  const StatusCase& c = GetParam();
+  const SimRun run = runSim(c.args, c.script);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  if (!c.out.empty()) {
+    EXPECT_NE(run.out.find(c.out + "\n"), std::string::npos) << run.out;
+  }
+  if (!c.err.empty()) {
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+const std::vector<std::string> kStdin{"-"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ExitStatus,
+    ::testing::Values(
+        StatusCase{"EveryLineUnderstood", kStdin, "tolvek_x_size 1001\ntolvek_x_size\n", 0,
+                   "tolvek_x_size \"1001\"", ""},
+        StatusCase{"CommentsAndBlankLines", kStdin, "# a comment\n\n   \n\t\n", 0,
+                   "summary: 0 ticks, 0 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"UnknownWordAndTheScriptGoesOn", kStdin, "tolvek_place\nfoo bar\nsim_tick\n", 1,
+                   "line 2: error: there is no setting or command named \"foo\"", ""},
+        StatusCase{"ScriptGoesOnAfterAnError", kStdin, "foo\nsim_tick 3\n", 1,
+                   "summary: 3 ticks, 3 frames, 0 bounces, 1 errors", ""},
+        StatusCase{"RefusedValue", kStdin, "tolvek_x_size wide\n", 1,
+                   "line 1: error: tolvek_x_size: \"wide\" is not a finite number; it keeps "
+                   "\"1000\"",
+                   ""},
+        StatusCase{"ChangeHandlerThrows", kStdin, "\ntolvek_move_center x\n", 1,
+                   "line 2: error: tolvek_move_center: the change handler threw "
+                   "std::invalid_argument: stoi",
+                   ""},
+        StatusCase{"QuotedValue", kStdin, "tolvek_move_center \"  x 300  \"\ntolvek_move_center\n",
+                   0, "tolvek_move_center \"  x 300  \"", ""},
+        StatusCase{"UnclosedQuote", kStdin, "tolvek_move_center \"x 3\n", 1,
+                   "line 1: error: a double quote is not closed", ""},
+        StatusCase{"SimCommandUsage", kStdin, "sim_ball 1 2\n", 1,
+                   "line 1: error: usage: sim_ball X Y Z VX VY VZ | none", ""},
+        StatusCase{"SimCommandRefusesItsValue", kStdin, "sim_tick -5\n", 1,
+                   "line 1: error: sim_tick: N must be a whole number, 0 or more", ""},
+        StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
+                   "line 1: error: sim_camera: the camera cannot look at its own position", ""},
+        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
+        StatusCase{"MissingPlugin",
+                   {"--plugin", "/no/such/tolvekPlugin.so", "-"},
+                   "",
+                   2,
+                   "error: cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no "
+                   "such file",
+                   ""},
+        StatusCase{"UnknownOption", {"--frob"}, "", 2, "", "there is no option --frob"},
+        StatusCase{"OptionWithoutValue", {"--trace"}, "", 2, "", "--trace needs a value"},
+        StatusCase{"TwoScripts", {"a.txt", "b.txt"}, "", 2, "", "only one SCRIPT"},
+        StatusCase{"MissingScript",
+                   {"/no/such/script.txt"},
+                   "",
+                   2,
+                   "",
+                   "cannot read the script \"/no/such/script.txt\""},
+        StatusCase{"UnwritableTrace",
+                   {"--trace", "/no/such/folder/t.jsonl", "-"},
+                   "",
+                   2,
+                   "",
+                   "cannot write the trace"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
+  // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.
+  const SimRun run = runScript("tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 2\n");
+  EXPECT_NE(run.out.find("tick 0: ball velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("summary: 2 ticks, 2 frames, 1 bounces, 0 errors\n"), std::string::npos)
+      << run.out;
+}
+
+TEST_F(SimulatorTest, PrintsTheWorld) {
+  const SimRun run = runScript(
+      "sim_print\nsim_car none\nsim_ball 1 2 300 4 5 6\nsim_freeplay 0\nsim_tick\nsim_print\n");
+  EXPECT_NE(run.out.find("tick 0: free play on, car at (0, 0, 17), no ball\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("tick 1: free play off, no car, ball at (1.0333333, 2.0416667, "
+                         "300.00485) moving (4, 5, 0.583333)\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(SimulatorTest, FramesFollowTheFrameRate) {
+  EXPECT_NE(runScript("sim_fps 60\nsim_tick 10\nsim_fps 0\nsim_tick 10\nsim_frame\n")
+                .out.find("summary: 20 ticks, 6 frames"),
+            std::string::npos);
+}
+
+TEST_F(SimulatorTest, DemoBouncesAndWritesItsPicture) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const SimRun run = runSim({});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(run.status, 0) << run.out;
+  const std::smatch bounces = [&] {
+    std::smatch m;
+    std::regex_search(run.out, m,
+                      std::regex("summary: 900 ticks, 900 frames, (\\d+) bounces, 0 errors"));
+    return m;
+  }();
+  ASSERT_FALSE(bounces.empty()) << run.out;
+  EXPECT_GE(std::stoi(bounces[1]), 1);
+  EXPECT_NE(run.out.find("picture: tolvek-sim.svg"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.svg"));
+}
+
+TEST_F(SimulatorTest, SettingsRoundTrip) {
+  const std::string settings = path("tolvek.cfg");
+  SimRun run = runScript("tolvek_x_size 1234\ntolvek_bouncyness 0.5\ntolvek_move_center x 5\n",
+                         {"--settings", settings});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string saved = read("tolvek.cfg");
+  EXPECT_NE(saved.find("tolvek_x_size \"1234\"\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("tolvek_bouncyness \"0.5\"\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("tolvek_move_center"), std::string::npos) << "it is not saved";
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 11);
+
+  // Restored values reach the plug-in through its change handlers: the bounce keeps half.
+  run = runScript("tolvek_x_size\ntolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick\n",
+                  {"--settings", settings});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("tolvek_x_size \"1234\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("-> (0, 0, 500)"), std::string::npos) << run.out;
+}
+
+TEST_F(SimulatorTest, SettingsFileErrorsNameTheFile) {
+  write("bad.cfg", "tolvek_x_size wide\n");
+  SimRun run = runScript("", {"--settings", path("bad.cfg")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("settings \"" + path("bad.cfg") + "\", line 1: error: tolvek_x_size"),
+            std::string::npos)
+      << run.out;
+
+  run = runScript("", {"--settings", folder.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("cannot read the settings file \"" + folder.string() + "\""),
+            std::string::npos)
+      << run.out;
+
+  const std::string unwritable = path("no/such/folder/tolvek.cfg");
+  run = runScript("", {"--settings", unwritable});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("cannot save the settings: cannot write \"" + unwritable + "\""),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(SimulatorTest, MissingSettingsFileIsFine) {
+  const SimRun run = runScript("", {"--settings", path("new.cfg")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(folder / "new.cfg"));
+}
+
+TEST_F(SimulatorTest, FilesAreWholeOrAbsent) {
+  // A picture that cannot be written leaves neither it nor a temporary file behind.
+  const SimRun run =
+      runScript("sim_svg " + path("sub/p.svg") + "\nsim_svg " + path("p.svg") + "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "p.svg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "p.svg.tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+}  // namespace
+}  // namespace tolvek::test

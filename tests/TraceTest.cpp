@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JsonValue.h"
+#include "SimulatorFixture.h"
+
+namespace tolvek::test {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+// The fields of each call and event after "tick" and "op" or "event", in order.
+const std::map<std::string, Fields> kOpFields{
+    {"registerCvar",
+     {"name", "default", "description", "searchable", "hasMin", "min", "hasMax", "max", "save"}},
+    {"addOnValueChanged", {"cvar"}},
+    {"registerNotifier", {"name", "description", "permission"}},
+    {"getCvar", {"name"}},
+    {"getIntValue", {"cvar", "value"}},
+    {"getFloatValue", {"cvar", "value"}},
+    {"getBoolValue", {"cvar", "value"}},
+    {"getStringValue", {"cvar", "value"}},
+    {"IsInFreeplay", {"value"}},
+    {"GetGameEventAsServer", {}},
+    {"GetGameCar", {}},
+    {"RegisterDrawable", {}},
+    {"UnregisterDrawables", {}},
+    {"IsNull", {"actor", "value"}},
+    {"GetGameBalls", {"count"}},
+    {"Get", {"index"}},
+    {"GetLocation", {"actor", "value"}},
+    {"GetVelocity", {"actor", "value"}},
+    {"SetVelocity", {"actor", "value"}},
+    {"HookEvent", {"event"}},
+    {"UnhookEvent", {"event"}},
+    {"GetSize", {"value"}},
+    {"SetColor", {"value"}},
+    {"Project", {"point", "value"}},
+    {"DrawLine", {"from", "to"}},
+};
+const std::map<std::string, Fields> kEventFields{
+    {"load", {"path"}}, {"line", {"number", "text"}}, {"hook", {}},
+    {"frame", {}},      {"error", {"message"}},       {"unload", {}},
+};
+
+/// A script that makes every call and event happen at least once.
+const char* const kEveryCall = R"(tolvek_bouncyness 0.5
+tolvek_move_center x
+tolvek_place
+sim_ball 100 200 967 0 0 -1000
+sim_tick 2
+tolvek_moving 1
+sim_tick
+sim_freeplay 0
+sim_tick
+)";
+
+bool isVectorOf(const JsonValue& v, std::size_t size, bool integers) {
+  const JsonValue::Array* items = v.array();
+  if (items == nullptr || items->size() != size) return false;
+  for (const JsonValue& item : *items) {
+    if (!item.isNumber()) return false;
+    if (integers && item.number() != static_cast<double>(static_cast<long long>(item.number()))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class TraceTest : public SimulatorTest {
+ protected:
+  /// The trace of `script`, one parsed object a line; fails the test on any line that is
+  /// not a JSON object.
+  std::vector<JsonValue> traceOf(const std::string& script) {
+    const SimRun run = runScript(script, {"--trace", path("t.jsonl")});
+    std::vector<JsonValue> records;
+    std::istringstream lines(read("t.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      std::optional<JsonValue> record = JsonReader::parse(line);
+      EXPECT_TRUE(record && record->object()) << line;
+      if (record && record->object()) records.push_back(std::move(*record));
+    }
+    return records;
+  }
+};
+
+TEST_F(TraceTest, EveryRecordFollowsTheSchema) {
+  const std::vector<JsonValue> records = traceOf(kEveryCall);
+  std::set<std::string> seen;
+  double lastTick = 0;
+  for (const JsonValue& record : records) {
+    const JsonValue::Object& members = *record.object();
+    ASSERT_GE(members.size(), 2u);
+    ASSERT_EQ(members[0].first, "tick");
+    ASSERT_TRUE(members[0].second.isNumber());
+    EXPECT_GE(members[0].second.number(), lastTick) << "ticks never go back";
+    lastTick = members[0].second.number();
+    const std::string kind = members[1].first;
+    ASSERT_TRUE(kind == "op" || kind == "event") << kind;
+    const std::string name = members[1].second.string();
+    const auto& table = kind == "op" ? kOpFields : kEventFields;
+    const auto expected = table.find(name);
+    ASSERT_NE(expected, table.end()) << "unknown " << kind << " " << name;
+    Fields fields;
+    for (std::size_t i = 2; i < members.size(); ++i) fields.push_back(members[i].first);
+    EXPECT_EQ(fields, expected->second) << name;
+    seen.insert(name);
+
+    for (const auto& [key, value] : members) {
+      if (key == "point" || (key == "value" && (name == "GetLocation" || name == "GetVelocity" ||
+                                                name == "SetVelocity"))) {
+        EXPECT_TRUE(isVectorOf(value, 3, false)) << name << " " << key;
+      } else if (key == "from" || key == "to" ||
+                 (key == "value" && (name == "GetSize" || name == "Project"))) {
+        EXPECT_TRUE(isVectorOf(value, 2, true)) << name << " " << key;
+      } else if (key == "value" && name == "SetColor") {
+        EXPECT_TRUE(isVectorOf(value, 4, true)) << name;
+      }
+    }
+  }
+  for (const auto& table : {kOpFields, kEventFields}) {
+    for (const auto& [name, fields] : table) EXPECT_TRUE(seen.count(name)) << name << " unseen";
+  }
+}
+
+TEST_F(TraceTest, TickCountsTicksCompletedBeforeTheRecord) {
+  const std::vector<JsonValue> records = traceOf("tolvek_place\nsim_tick 2\n");
+  std::vector<std::pair<double, std::string>> events;
+  for (const JsonValue& record : records) {
+    const JsonValue::Object& members = *record.object();
+    if (members[1].first == "event") {
+      events.emplace_back(members[0].second.number(), members[1].second.string());
+    }
+  }
+  using Events = std::vector<std::pair<double, std::string>>;
+  EXPECT_EQ(events, (Events{{0, "load"},
+                            {0, "line"},
+                            {0, "line"},
+                            {0, "hook"},
+                            {0, "frame"},  // the first tick's frame carries 0
+                            {1, "hook"},
+                            {1, "frame"},
+                            {2, "unload"}}));
+}
+
+TEST_F(TraceTest, RegistrationIsTheFirstThingThePluginDoes) {
+  const std::vector<JsonValue> records = traceOf("");
+  std::vector<std::string> names;
+  for (const JsonValue& record : records) {
+    const JsonValue* op = record.find("op");
+    if (op && op->string() == "registerCvar") names.push_back(record.find("name")->string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"tolvek_x_size", "tolvek_y_size", "tolvek_z_size",
+                                             "tolvek_moving", "tolvek_x_speed", "tolvek_y_speed",
+                                             "tolvek_z_speed", "tolvek_x_moving_distance",
+                                             "tolvek_y_moving_distance", "tolvek_z_moving_distance",
+                                             "tolvek_move_center", "tolvek_bouncyness"}));
+}
+
+struct ScriptCase {
+  const char* name;
+  std::string script;
+  std::string op;         ///< the call checked
+  int count;              ///< how often it is made
+  std::string lastHolds;  ///< text that its last record holds
+  friend void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PluginThroughTheTrace : public TraceTest, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(PluginThroughTheTrace, Script) {
+  const ScriptCase& c = GetParam();
+  const SimRun run = runScript(c.script, {"--trace", path("t.jsonl")});
+  std::istringstream lines(read("t.jsonl"));
+  int count = 0;
+  std::string last;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"op\":\"" + c.op + "\"") == std::string::npos) continue;
+    ++count;
+    last = line;
+  }
+  EXPECT_EQ(count, c.count) << run.out;
+  EXPECT_NE(last.find(c.lastHolds), std::string::npos) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PluginThroughTheTrace,
+    ::testing::Values(
+        ScriptCase{"PlacedBoxDrawsTwelveWhiteLines", "tolvek_place\nsim_tick\n", "DrawLine", 12,
+                   "\"from\":"},
+        ScriptCase{"LinesAreWhite", "tolvek_place\nsim_tick\n", "SetColor", 1,
+                   "\"value\":[255,255,255,255]"},
+        ScriptCase{"NothingDrawnBeforePlacement", "sim_tick 5\n", "DrawLine", 0, ""},
+        ScriptCase{"BallInsideIsThrownBack",
+                   "tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick\n", "SetVelocity", 1,
+                   "\"actor\":\"ball\",\"value\":[0,0,1000]"},
+        ScriptCase{"BouncinessScalesTheBounce",
+                   "tolvek_bouncyness 0.5\ntolvek_place\nsim_ball 467 100 617 800 0 0\nsim_tick\n",
+                   "SetVelocity", 1, "\"value\":[-400,0,0]"},
+        ScriptCase{"MovingBoxCarriesItsCorners",
+                   "tolvek_moving 1\ntolvek_x_speed 5\ntolvek_x_moving_distance 100\n"
+                   "tolvek_place\nsim_tick 3\n",
+                   "Project", 72, "\"point\":[-485,500,17]"},
+        ScriptCase{"SecondPlacementAddsADrawable", "tolvek_place\ntolvek_place\nsim_tick\n",
+                   "DrawLine", 24, ""},
+        ScriptCase{"FreePlayEndingSwitchesTheBoxOff", "tolvek_place\nsim_freeplay 0\nsim_tick 3\n",
+                   "UnhookEvent", 1, "Function TAGame.Car_TA.SetVehicleInput"},
+        ScriptCase{"NoCarNoPlacement", "sim_car none\ntolvek_place\nsim_tick\n", "IsNull", 1,
+                   "\"actor\":\"car\",\"value\":true"},
+        ScriptCase{"NoBallEndsTheTick", "tolvek_place\nsim_tick\n", "GetGameBalls", 1,
+                   "\"count\":0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,153 @@
+#include "tolvek-sim/App.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "sim/DynamicLibrary.h"
+#include "sim/Trace.h"
+#include "tolvek-sim/AtomicFile.h"
+#include "tolvek-sim/Demo.h"
+#include "tolvek-sim/SettingsFile.h"
+#include "tolvek-sim/Simulator.h"
+
+namespace simulator {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tolvek-sim [options] [SCRIPT]\n"
+    "\n"
+    "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console\n"
+    "lines, or - for standard input; without one, the built-in demo runs and writes\n"
+    "tolvek-sim.svg.\n"
+    "\n"
+    "options:\n"
+    "  --plugin PATH    the plug-in library (default: the one beside this program)\n"
+    "  --trace FILE     writes every call the plug-in makes to the host, as JSON lines\n"
+    "  --svg FILE       writes the picture of the last frame at the end\n"
+    "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
+    "  --help           prints this text\n"
+    "\n"
+    "A console line is a setting (alone it prints the value, with words it sets it), a\n"
+    "command of the plug-in, or a simulator command: sim_help lists those.\n"
+    "\n"
+    "exit status: 0 every line was understood, 1 some line was not, 2 the plug-in could\n"
+    "not be loaded or the command line is wrong\n";
+
+struct Options {
+  std::optional<std::filesystem::path> plugin;
+  std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> svg;
+  std::optional<std::filesystem::path> settings;
+  std::optional<std::string> script;
+  bool help = false;
+};
+
+/// The options, or nothing with `error` set.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "-" || !arg.starts_with("-")) {
+      if (options.script) {
+        error = "only one SCRIPT may be given, not also \"" + arg + "\"";
+        return std::nullopt;
+      }
+      options.script = arg;
+      continue;
+    }
+    std::string value;
+    bool inlineValue = false;
+    if (const auto equals = arg.find('='); equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+      inlineValue = true;
+    }
+    std::optional<std::filesystem::path>* target = arg == "--plugin"     ? &options.plugin
+                                                   : arg == "--trace"    ? &options.trace
+                                                   : arg == "--svg"      ? &options.svg
+                                                   : arg == "--settings" ? &options.settings
+                                                                         : nullptr;
+    if (target == nullptr) {
+      error = "there is no option " + arg;
+      return std::nullopt;
+    }
+    if (!inlineValue && i + 1 < args.size()) value = args[++i];
+    if (value.empty()) {
+      error = "the option " + arg + " needs a value";
+      return std::nullopt;
+    }
+    *target = value;
+  }
+  return options;
+}
+
+}  // namespace
+
+int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, bool interactive) {
+  std::string error;
+  const std::optional<Options> options = parseOptions(args, error);
+  if (!options) {
+    err << "tolvek-sim: " << error << "\n\n" << kUsage;
+    return 2;
+  }
+  if (options->help) {
+    out << kUsage;
+    return 0;
+  }
+
+  std::ifstream scriptFile;
+  std::istringstream demo(kDemoScript);
+  std::istream* script = &demo;
+  if (options->script && *options->script != "-") {
+    scriptFile.open(*options->script, std::ios::binary);
+    if (!scriptFile.is_open() || std::filesystem::is_directory(*options->script)) {
+      err << "tolvek-sim: cannot read the script \"" << *options->script << "\"\n";
+      return 2;
+    }
+    script = &scriptFile;
+  } else if (options->script) {
+    script = &in;
+  }
+
+  std::unique_ptr<AtomicFile> traceFile;
+  std::optional<sim::Trace> trace;
+  if (options->trace) {
+    traceFile = std::make_unique<AtomicFile>(*options->trace);
+    if (!traceFile->ok()) {
+      err << "tolvek-sim: cannot write the trace \"" << options->trace->string() << "\"\n";
+      return 2;
+    }
+    trace.emplace(traceFile->stream());
+  }
+
+  Simulator simulator(out);
+  if (trace) simulator.setTrace(&*trace);
+  const std::filesystem::path plugin =
+      options->plugin.value_or(sim::executableDirectory() / sim::pluginFileName("tolvekPlugin"));
+  if (!simulator.load(plugin)) return 2;
+
+  if (options->settings) loadSettings(simulator, *options->settings);
+  simulator.runScript(*script, "", interactive && script == &in);
+
+  const std::optional<std::filesystem::path> picture =
+      options->svg
+          ? options->svg
+          : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoPicture)));
+  if (picture && simulator.writePicture(*picture)) out << "picture: " << picture->string() << '\n';
+  if (options->settings) saveSettings(simulator, *options->settings);
+  simulator.host().unload();
+  if (traceFile && !traceFile->commit(error)) simulator.reportError(error);
+  out << simulator.summary() << '\n';
+  return simulator.errors() == 0 ? 0 : 1;
+}
+
+}  // namespace simulator

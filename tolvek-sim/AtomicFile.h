@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace simulator {
+
+/// A file written in full or not at all: the text goes to a temporary file beside it,
+/// which replaces the file only when everything was written.
+class AtomicFile {
+ public:
+  /// Starts writing `path`; check ok() before writing.
+  explicit AtomicFile(std::filesystem::path path);
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  /// Removes the temporary file when commit() was not reached.
+  ~AtomicFile();
+
+  /// True while the file can be written.
+  bool ok() const { return out_.good(); }
+  std::ostream& stream() { return out_; }
+
+  /// Puts the file in place. False, with `error` set and the old file untouched, when
+  /// writing or replacing failed.
+  bool commit(std::string& error);
+
+  /// Writes `text` to `path` in one go.
+  static bool write(const std::filesystem::path& path, std::string_view text, std::string& error);
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path temporary_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+}  // namespace simulator

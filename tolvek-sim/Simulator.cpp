@@ -1,0 +1,170 @@
+#include "tolvek-sim/Simulator.h"
+
+#include <string>
+#include <utility>
+
+#include "sim/NumberText.h"
+#include "tolvek-sim/AtomicFile.h"
+#include "tolvek-sim/ConsoleLine.h"
+#include "tolvek-sim/Picture.h"
+#include "tolvek-sim/Text.h"
+
+namespace simulator {
+
+namespace {
+
+constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleInput";
+
+/// A camera that sees a 1000-unit box standing on a car at the origin whole.
+sim::Camera defaultCamera() {
+  std::string error;
+  return *sim::Camera::make({-2600, -1900, 1500}, {0, 0, 450}, 90, error);
+}
+
+std::string joined(const std::vector<std::string>& words, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    if (i > from) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+Simulator::Simulator(std::ostream& log)
+    : log_(log),
+      host_([this](const std::string& message) { logError(message); }),
+      camera_(defaultCamera()),
+      canvas_({1280, 720}, camera_) {
+  host_.world().car = sim::Body{{0, 0, 17}, {}};
+  host_.game().setBallVelocityObserver(
+      [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
+}
+
+Simulator::~Simulator() { host_.unload(); }
+
+void Simulator::setTrace(sim::Trace* trace) {
+  trace_ = trace;
+  host_.setTrace(trace);
+  canvas_.setTrace(trace);
+  if (trace_) trace_->setTick(tick_);
+}
+
+bool Simulator::load(const std::filesystem::path& library) { return host_.load(library); }
+
+void Simulator::logError(const std::string& message) {
+  ++errors_;
+  lineFailed_ = true;
+  log_ << errorPrefix_ << "error: " << message << '\n';
+  if (trace_) trace_->event("error").field("message", message);
+}
+
+void Simulator::reportError(const std::string& message) { logError(message); }
+
+bool Simulator::runLine(std::string_view line, int number) {
+  const ConsoleLine parsed = splitConsoleLine(line);
+  if (parsed.skipped()) return true;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  errorPrefix_ = source_ + "line " + std::to_string(number) + ": ";
+  lineFailed_ = false;
+  if (trace_) trace_->event("line").field("number", number).field("text", line);
+
+  sim::Console& console = host_.console();
+  const std::vector<std::string>& words = parsed.words;
+  if (!parsed.error.empty()) {
+    logError(parsed.error);
+  } else if (const sim::Setting* setting = console.findSetting(words[0])) {
+    if (words.size() == 1) {
+      log_ << setting->name << ' ' << quotedText(setting->value) << '\n';
+    } else {
+      console.set(words[0], joined(words, 1));
+    }
+  } else if (console.findCommand(words[0]) != nullptr) {
+    console.execute(words[0], {words.begin() + 1, words.end()});
+  } else if (!runSimCommand(words)) {
+    logError("there is no setting or command named " + quotedText(sim::abbreviated(words[0])));
+  }
+  errorPrefix_.clear();
+  return !lineFailed_;
+}
+
+bool Simulator::runScript(std::istream& script, const std::string& source, bool prompt) {
+  source_ = source.empty() ? "" : source + ", ";
+  bool fine = true;
+  int number = 0;
+  std::string line;
+  while (true) {
+    if (prompt) log_ << "> " << std::flush;
+    if (!std::getline(script, line)) break;
+    fine = runLine(line, ++number) && fine;
+  }
+  if (prompt) log_ << '\n';
+  source_.clear();
+  return fine;
+}
+
+void Simulator::tick() {
+  sim::World& world = host_.world();
+  if (world.car) host_.game().runEvent(kVehicleInput);
+  for (sim::Body& ball : world.balls) physics_.step(ball);
+  if (!world.balls.empty()) trail_.record(world.balls.front().location);
+  frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
+  if (frameClock_ >= 1) {
+    frameClock_ -= 1;
+    drawFrame();
+  }
+  ++tick_;
+  if (trace_) trace_->setTick(tick_);
+}
+
+void Simulator::drawFrame() {
+  canvas_.clear();
+  host_.game().drawFrame(canvas_);
+  ++frames_;
+}
+
+void Simulator::onBallVelocitySet(Vector before, Vector after) {
+  ++bounces_;
+  trail_.markBounce(host_.world().balls.front().location);
+  log_ << "tick " << tick_ << ": ball velocity " << vectorText(before) << " -> "
+       << vectorText(after) << '\n';
+}
+
+std::vector<std::string> Simulator::legend() const {
+  std::vector<std::string> lines{"tolvek-sim, tick " + std::to_string(tick_) + ", free play " +
+                                 (host_.world().freeplay ? "on" : "off")};
+  const auto values = [&](std::initializer_list<const char*> names) {
+    std::string text;
+    for (const char* name : names) {
+      const sim::Setting* setting = host_.console().findSetting(name);
+      if (!text.empty()) text += ' ';
+      text += setting ? setting->value : "-";
+    }
+    return text;
+  };
+  lines.push_back("size " + values({"tolvek_x_size", "tolvek_y_size", "tolvek_z_size"}));
+  lines.push_back(
+      "moving " + values({"tolvek_moving"}) + ", speed " +
+      values({"tolvek_x_speed", "tolvek_y_speed", "tolvek_z_speed"}) + ", distance " +
+      values({"tolvek_x_moving_distance", "tolvek_y_moving_distance", "tolvek_z_moving_distance"}));
+  lines.push_back("bounciness " + values({"tolvek_bouncyness"}) + ", bounces " +
+                  std::to_string(bounces_));
+  return lines;
+}
+
+bool Simulator::writePicture(const std::filesystem::path& path) {
+  const PictureContent content{canvas_.size(), &camera_,         &host_.world(), canvas_.lines(),
+                               trail_.path(),  trail_.bounces(), legend()};
+  std::string error;
+  if (AtomicFile::write(path, svgPicture(content), error)) return true;
+  logError(error);
+  return false;
+}
+
+std::string Simulator::summary() const {
+  return "summary: " + std::to_string(tick_) + " ticks, " + std::to_string(frames_) + " frames, " +
+         std::to_string(bounces_) + " bounces, " + std::to_string(errors_) + " errors";
+}
+
+}  // namespace simulator

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sim/Camera.h"
+#include "sim/Canvas.h"
+#include "sim/Host.h"
+#include "sim/Trace.h"
+#include "tolvek-sim/BallPhysics.h"
+#include "tolvek-sim/BallTrail.h"
+
+namespace simulator {
+
+/// A headless free-play session: the replacement host with the plug-in loaded, a world that
+/// runs at 120 ticks a second, and console lines that drive both. Writes the log to `log`.
+class Simulator {
+ public:
+  /// A session logging to `log`; load() brings the plug-in in.
+  explicit Simulator(std::ostream& log);
+  ~Simulator();
+
+  /// Records every host call and event to `trace` from now on; null records nothing.
+  void setTrace(sim::Trace* trace);
+
+  /// Loads the plug-in library. False when it could not be loaded (the error is logged).
+  bool load(const std::filesystem::path& library);
+
+  /// Runs one console line; `number` counts from 1 in its script. False when the line was
+  /// not understood or something it ran reported an error.
+  bool runLine(std::string_view line, int number);
+
+  /// Runs every line of a script; `source` names it in errors ("" for the main script).
+  /// A prompt is written before each line when `prompt` is set. False when any line failed.
+  bool runScript(std::istream& script, const std::string& source, bool prompt = false);
+
+  /// Writes the picture of the current state to `path`. False, with the error logged,
+  /// when it could not be written.
+  bool writePicture(const std::filesystem::path& path);
+
+  /// Logs an error that belongs to no line.
+  void reportError(const std::string& message);
+
+  /// The summary line: ticks run, frames drawn, bounces, errors.
+  std::string summary() const;
+
+  sim::Host& host() { return host_; }
+  std::int64_t ticks() const { return tick_; }
+  std::int64_t frames() const { return frames_; }
+  std::int64_t bounces() const { return bounces_; }
+  std::int64_t errors() const { return errors_; }
+
+ private:
+  /// Runs a simulator command, logging its error if it has one; false when the first word
+  /// names no simulator command.
+  bool runSimCommand(const std::vector<std::string>& words);
+  // The simulator commands: each takes the words after its name and returns its error,
+  // empty when it ran.
+  using Words = std::vector<std::string>;
+  std::string simTick(const Words& args);
+  std::string simBall(const Words& args);
+  std::string simCar(const Words& args);
+  std::string simFreeplay(const Words& args);
+  std::string simGravity(const Words& args);
+  std::string simFps(const Words& args);
+  std::string simCanvas(const Words& args);
+  std::string simCamera(const Words& args);
+  std::string simFrame(const Words& args);
+  std::string simSvg(const Words& args);
+  std::string simPrint(const Words& args);
+  void tick();
+  void drawFrame();
+  std::vector<std::string> legend() const;
+  void logError(const std::string& message);
+  void onBallVelocitySet(Vector before, Vector after);
+
+  std::ostream& log_;
+  sim::Host host_;
+  sim::Trace* trace_ = nullptr;
+  BallPhysics physics_;
+  double framesPerSecond_ = BallPhysics::kTicksPerSecond;
+  double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
+  sim::Camera camera_;
+  sim::Canvas canvas_;
+  BallTrail trail_;
+
+  std::int64_t tick_ = 0;
+  std::int64_t frames_ = 0;
+  std::int64_t bounces_ = 0;
+  std::int64_t errors_ = 0;
+  std::string source_;       ///< names the script being run, for its errors
+  std::string errorPrefix_;  ///< names the line being run, for its errors
+  bool lineFailed_ = false;  ///< an error was reported while the current line ran
+};
+
+}  // namespace simulator
