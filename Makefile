@@ -5,7 +5,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Ninja where the machine has it, CMake's default generator elsewhere.
 export CMAKE_GENERATOR ?= $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 
-.PHONY: all build demo test clean
+# The Windows build needs the mingw-w64 cross compiler, and its tests need Wine.
+CROSS_CXX := x86_64-w64-mingw32-g++-posix
+HAVE_WINDOWS_TOOLS := $(and $(shell command -v $(CROSS_CXX) 2>/dev/null),$(shell command -v wine 2>/dev/null))
+# Set to 1 to fail rather than skip when the Windows tools are missing.
+REQUIRE_WINDOWS ?= 0
+
+.PHONY: all build demo test test-linux test-windows windows clean
 
 all: build
 
@@ -16,8 +22,27 @@ build:
 demo: build
 	build/release/bin/tolvek-sim
 
-test: build
+test: test-linux test-windows
+
+test-linux: build
 	ctest --preset release -j $(JOBS)
+
+windows:
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+ifneq ($(HAVE_WINDOWS_TOOLS),)
+# After the Linux tests: the Windows run compares its results with the Linux build's.
+test-windows: windows test-linux
+	ctest --preset windows
+else ifeq ($(REQUIRE_WINDOWS),1)
+test-windows:
+	@echo "the Windows tests need $(CROSS_CXX) and wine, and this machine lacks them" >&2
+	@exit 1
+else
+test-windows:
+	@echo "skipping the Windows tests: $(CROSS_CXX) or wine is not installed"
+endif
 
 clean:
 	rm -rf build

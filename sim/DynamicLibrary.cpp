@@ -50,7 +50,7 @@ void DynamicLibrary::close() {
   handle_ = nullptr;
 }
 
-std::string pluginFileName(const std::string& stem) { return stem + ".dll"; }
+std::string libraryExtension() { return ".dll"; }
 
 std::filesystem::path executableDirectory() {
   wchar_t buffer[32768];
@@ -78,13 +78,23 @@ void DynamicLibrary::close() {
   handle_ = nullptr;
 }
 
-std::string pluginFileName(const std::string& stem) { return stem + ".so"; }
+std::string libraryExtension() { return ".so"; }
 
 std::filesystem::path executableDirectory() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
 #endif
+
+std::filesystem::path libraryFile(const std::filesystem::path& path) {
+  std::error_code status;
+  std::filesystem::path file = path;
+  if (!path.has_extension() && !std::filesystem::exists(path, status)) {
+    file += libraryExtension();
+  }
+  const std::filesystem::path absolute = std::filesystem::absolute(file, status);
+  return status ? file : absolute;
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}

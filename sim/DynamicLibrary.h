@@ -28,8 +28,17 @@ class DynamicLibrary {
   void* handle_;
 };
 
+/// The platform's extension of dynamic libraries: ".so" or ".dll".
+std::string libraryExtension();
+
 /// The file name of a plug-in library on this platform ("tolvekPlugin.so", "tolvekPlugin.dll").
-std::string pluginFileName(const std::string& stem);
+inline std::string pluginFileName(const std::string& stem) { return stem + libraryExtension(); }
+
+/// The library file that `path` names, as an absolute path: the path itself, or, when it
+/// has no extension and names no file, the path with the platform's extension added. So
+/// "plugins/tolvekPlugin" names the same plug-in on every platform, and a relative path is
+/// never looked up along the system's library search path.
+std::filesystem::path libraryFile(const std::filesystem::path& path);
 
 /// The folder of the running executable.
 std::filesystem::path executableDirectory();

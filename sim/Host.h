@@ -37,10 +37,10 @@ class Host {
   /// load and unload; null records nothing. Canvases take the trace themselves.
   void setTrace(Trace* trace);
 
-  /// Loads the plug-in library at `library`: opens it with the system's loader, checks its
-  /// descriptor, creates the plug-in object, hands it the console and the game and calls
-  /// its onLoad. False, with the reason reported and nothing left loaded, when any of this
-  /// fails or a plug-in is loaded already.
+  /// Loads the plug-in library at `library` (see libraryFile for what the path may leave
+  /// out): opens it with the system's loader, checks its descriptor, creates the plug-in object,
+  /// hands it the console and the game and calls its onLoad. False, with the reason reported and
+  /// nothing left loaded, when any of this fails or a plug-in is loaded already.
   bool load(const std::filesystem::path& library);
 
   /// Calls onUnload and the library's deleteFn, forgets the plug-in's settings, commands,

@@ -54,6 +54,11 @@ TEST_F(LoaderTest, RefusesAnotherApiBuild) {
   expectRefused(besideTests("wrongApiBuild"), "API build 94, this host loads 95");
 }
 
+TEST_F(LoaderTest, PathMayLeaveOutThePlatformsExtension) {
+  ASSERT_TRUE(host.load(sim::executableDirectory() / "tolvekPlugin")) << errors.at(0);
+  EXPECT_EQ(host.descriptor()->apiBuild, 95);
+}
+
 TEST_F(LoaderTest, LoadsOnePluginAtATime) {
   ASSERT_TRUE(host.load(pluginPath()));
   EXPECT_FALSE(host.load(pluginPath()));

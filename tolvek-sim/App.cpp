@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "tolvek-sim.svg.\n"
     "\n"
     "options:\n"
-    "  --plugin PATH    the plug-in library (default: the one beside this program)\n"
+    "  --plugin PATH    the plug-in library, its extension optional (default: the\n"
+    "                   tolvekPlugin library beside this program)\n"
     "  --trace FILE     writes every call the plug-in makes to the host, as JSON lines\n"
     "  --svg FILE       writes the picture of the last frame at the end\n"
     "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
@@ -132,7 +133,7 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   Simulator simulator(out);
   if (trace) simulator.setTrace(&*trace);
   const std::filesystem::path plugin =
-      options->plugin.value_or(sim::executableDirectory() / sim::pluginFileName("tolvekPlugin"));
+      options->plugin.value_or(sim::executableDirectory() / "tolvekPlugin");
   if (!simulator.load(plugin)) return 2;
 
   if (options->settings) loadSettings(simulator, *options->settings);
