@@ -112,26 +112,28 @@ TEST(Descriptor, EntryPointsShareOneObject) {
   EXPECT_FALSE(*owner);
 }
 
-TEST_F(LoaderTest, UnloadTakesEveryRegistrationAndReloadGivesAFreshObject) {
+TEST_F(LoaderTest, ThousandLoadsGiveAFreshObjectAndLeaveNothingBehind) {
   host.world().car = sim::Body{{0, 0, 17}, {}};
-  for (int cycle = 0; cycle < 20; ++cycle) {
+  RecordingProjection projection;
+  for (int cycle = 0; cycle < 1000; ++cycle) {
     ASSERT_TRUE(host.load(pluginPath())) << cycle;
-    EXPECT_EQ(host.console().settings().size(), 12u);
-    // A fresh object has never been placed: placing reads all three sizes.
-    std::ostringstream lines;
-    sim::Trace trace(lines);
-    host.setTrace(&trace);
-    host.console().execute("tolvek_place", {});
-    host.setTrace(nullptr);
-    EXPECT_NE(lines.str().find("tolvek_x_size"), std::string::npos) << cycle;
+    ASSERT_EQ(host.console().settings().size(), 12u);
+    // A fresh object was never placed: activating places it at the car, unshifted.
+    host.console().execute("tolvek_activate", {});
+    projection.points.clear();
+    sim::Canvas canvas({1280, 720}, projection);
+    host.game().drawFrame(canvas);
+    ASSERT_EQ(projection.points.size(), 24u) << cycle;
+    ASSERT_EQ(projection.points[0], (Vector{-500, -500, 17})) << cycle;
     host.console().set("tolvek_move_center", "x 300");
-    EXPECT_EQ(host.game().hookCount(), 1u);
+    host.console().set("tolvek_z_size", "200");
+
     host.unload();
-    EXPECT_FALSE(host.loaded());
-    EXPECT_TRUE(host.console().settings().empty());
-    EXPECT_TRUE(host.console().commands().empty());
-    EXPECT_EQ(host.game().hookCount(), 0u);
-    EXPECT_EQ(host.game().drawableCount(), 0u);
+    ASSERT_FALSE(host.loaded());
+    ASSERT_TRUE(host.console().settings().empty());
+    ASSERT_TRUE(host.console().commands().empty());
+    ASSERT_EQ(host.game().hookCount(), 0u);
+    ASSERT_EQ(host.game().drawableCount(), 0u);
   }
   EXPECT_TRUE(errors.empty());
 }

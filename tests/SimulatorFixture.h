@@ -35,8 +35,10 @@ class SimulatorTest : public ::testing::Test {
   }
   ~SimulatorTest() override { std::filesystem::remove_all(folder); }
 
-  /// Runs tolvek-sim with `args`, reading `input` as standard input.
-  SimRun runSim(std::vector<std::string> args, const std::string& input = "") {
+  /// Runs tolvek-sim with `args`, reading `input` as standard input. The summary leaves
+  /// out the speed unless `timing`.
+  SimRun runSim(std::vector<std::string> args, const std::string& input = "", bool timing = false) {
+    if (!timing) args.insert(args.begin(), "--no-timing");
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;

@@ -112,6 +112,13 @@ TEST_F(SimulatorTest, PrintsTheWorld) {
       << run.out;
 }
 
+TEST_F(SimulatorTest, SummaryGivesTheSpeedUnlessTold) {
+  const SimRun run = runSim({"-"}, "sim_tick 50\n", true);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("summary: 50 ticks, 50 frames, 0 bounces, "
+                                                    "0 errors, [1-9][0-9]* ticks/s\n$")))
+      << run.out;
+}
+
 TEST_F(SimulatorTest, FramesFollowTheFrameRate) {
   EXPECT_NE(runScript("sim_fps 60\nsim_tick 10\nsim_fps 0\nsim_tick 10\nsim_frame\n")
                 .out.find("summary: 20 ticks, 6 frames"),
@@ -191,6 +198,25 @@ TEST_F(SimulatorTest, FilesAreWholeOrAbsent) {
   EXPECT_TRUE(std::filesystem::exists(folder / "p.svg"));
   EXPECT_FALSE(std::filesystem::exists(folder / "p.svg.tmp"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(SimulatorTest, FilesBehindLinksAreReplacedAndTheLinksStay) {
+  write("real.svg", "old");
+  std::error_code status;
+  std::filesystem::create_symlink(folder / "real.svg", folder / "link.svg", status);
+  if (status) GTEST_SKIP() << "no symbolic links here: " << status.message();
+  EXPECT_EQ(runScript("sim_svg " + path("link.svg") + "\n").status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.svg"));
+  EXPECT_TRUE(read("real.svg").starts_with("<?xml"));
+}
+
+TEST_F(SimulatorTest, WhatCannotBeReplacedIsWrittenDirectly) {
+  // A folder can be neither replaced nor written: an error, and the folder stays.
+  std::filesystem::create_directory(folder / "picture.svg");
+  const SimRun run = runScript("sim_svg " + path("picture.svg") + "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "picture.svg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "picture.svg.tmp"));
 }
 
 }  // namespace

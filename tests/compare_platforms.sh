@@ -25,9 +25,9 @@ run() {
   cd "$work/$platform"
   status=0
   if [ "$platform" = linux ]; then
-    "$linux/tolvek-sim" --plugin tolvekPlugin "$@" >log.txt 2>&1 || status=$?
+    "$linux/tolvek-sim" --plugin tolvekPlugin --no-timing "$@" >log.txt 2>&1 || status=$?
   else
-    "$wine_run" "$windows/tolvek-sim.exe" --plugin tolvekPlugin "$@" >log.crlf 2>&1 || status=$?
+    "$wine_run" "$windows/tolvek-sim.exe" --plugin tolvekPlugin --no-timing "$@" >log.crlf 2>&1 || status=$?
     tr -d '\r' <log.crlf >log.txt
   fi
   echo "$status" >status.txt

@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --trace FILE     writes every call the plug-in makes to the host, as JSON lines\n"
     "  --svg FILE       writes the picture of the last frame at the end\n"
     "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
+    "  --no-timing      leaves ticks per second out of the summary, so that the logs of\n"
+    "                   the same script are the same\n"
     "  --help           prints this text\n"
     "\n"
     "A console line is a setting (alone it prints the value, with words it sets it), a\n"
@@ -45,6 +47,7 @@ struct Options {
   std::optional<std::filesystem::path> settings;
   std::optional<std::string> script;
   bool help = false;
+  bool timing = true;
 };
 
 /// The options, or nothing with `error` set.
@@ -54,6 +57,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     std::string arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--no-timing") {
+      options.timing = false;
       continue;
     }
     if (arg == "-" || !arg.starts_with("-")) {
@@ -131,6 +138,7 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
 
   Simulator simulator(out);
+  simulator.setTiming(options->timing);
   if (trace) simulator.setTrace(&*trace);
   const std::filesystem::path plugin =
       options->plugin.value_or(sim::executableDirectory() / "tolvekPlugin");

@@ -8,7 +8,9 @@
 namespace simulator {
 
 /// A file written in full or not at all: the text goes to a temporary file beside it,
-/// which replaces the file only when everything was written.
+/// which replaces the file only when everything was written. A link is followed, so that
+/// the file it names is replaced and the link stays; what is neither a file nor absent (a
+/// device such as /dev/null, a pipe) cannot be replaced and is written to directly.
 class AtomicFile {
  public:
   /// Starts writing `path`; check ok() before writing.
@@ -30,8 +32,10 @@ class AtomicFile {
   static bool write(const std::filesystem::path& path, std::string_view text, std::string& error);
 
  private:
-  std::filesystem::path path_;
-  std::filesystem::path temporary_;
+  std::filesystem::path path_;       ///< as given, for messages
+  std::filesystem::path target_;     ///< the file replaced in the end
+  std::filesystem::path temporary_;  ///< what is written; the target itself when direct
+  bool direct_ = false;
   std::ofstream out_;
   bool committed_ = false;
 };

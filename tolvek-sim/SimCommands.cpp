@@ -82,7 +82,7 @@ std::string Simulator::simTick(const Words& args) {
     if (!n || *n < 0) return "N must be a whole number, 0 or more";
     count = *n;
   }
-  for (std::int64_t i = 0; i < count; ++i) tick();
+  runTicks(count);
   return {};
 }
 

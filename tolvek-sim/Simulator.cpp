@@ -1,5 +1,7 @@
 #include "tolvek-sim/Simulator.h"
 
+#include <chrono>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -162,9 +164,21 @@ bool Simulator::writePicture(const std::filesystem::path& path) {
   return false;
 }
 
+void Simulator::runTicks(std::int64_t count) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t i = 0; i < count; ++i) tick();
+  tickSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string Simulator::summary() const {
-  return "summary: " + std::to_string(tick_) + " ticks, " + std::to_string(frames_) + " frames, " +
-         std::to_string(bounces_) + " bounces, " + std::to_string(errors_) + " errors";
+  std::string text = "summary: " + std::to_string(tick_) + " ticks, " + std::to_string(frames_) +
+                     " frames, " + std::to_string(bounces_) + " bounces, " +
+                     std::to_string(errors_) + " errors";
+  if (timing_ && tick_ > 0 && tickSeconds_ > 0) {
+    text +=
+        ", " + std::to_string(std::llround(static_cast<double>(tick_) / tickSeconds_)) + " ticks/s";
+  }
+  return text;
 }
 
 }  // namespace simulator

@@ -47,8 +47,11 @@ class Simulator {
   /// Logs an error that belongs to no line.
   void reportError(const std::string& message);
 
-  /// The summary line: ticks run, frames drawn, bounces, errors.
+  /// The summary line: ticks run, frames drawn, bounces, errors and, unless timing is off,
+  /// ticks per second.
   std::string summary() const;
+  /// Leaves the speed out of the summary, so that logs of the same script are the same.
+  void setTiming(bool on) { timing_ = on; }
 
   sim::Host& host() { return host_; }
   std::int64_t ticks() const { return tick_; }
@@ -75,6 +78,8 @@ class Simulator {
   std::string simSvg(const Words& args);
   std::string simPrint(const Words& args);
   void tick();
+  /// Runs `count` ticks, timing them.
+  void runTicks(std::int64_t count);
   void drawFrame();
   std::vector<std::string> legend() const;
   void logError(const std::string& message);
@@ -94,6 +99,8 @@ class Simulator {
   std::int64_t frames_ = 0;
   std::int64_t bounces_ = 0;
   std::int64_t errors_ = 0;
+  double tickSeconds_ = 0;  ///< wall-clock time spent running ticks
+  bool timing_ = true;
   std::string source_;       ///< names the script being run, for its errors
   std::string errorPrefix_;  ///< names the line being run, for its errors
   bool lineFailed_ = false;  ///< an error was reported while the current line ran

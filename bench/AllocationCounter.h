@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+namespace bench {
+
+/// The number of allocations made through the global operator new since the program
+/// started. A program links AllocationCounter.cpp to count; the count includes those that
+/// the plug-in library makes, since its operator new resolves to the program's.
+std::uint64_t allocationCount();
+
+}  // namespace bench

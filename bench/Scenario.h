@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/CVarManagerWrapper.h"
+#include "host/GameWrapper.h"
+#include "sim/Camera.h"
+#include "sim/Canvas.h"
+#include "sim/Host.h"
+
+namespace bench {
+
+/// The situations of the tick whose cost is measured.
+enum class TickCase { MotionOffBallOutside, MotionOnBallOutside, MotionOnBallInside, NoBall };
+/// The situations of a drawn frame.
+enum class RenderCase { OnScreen, OffScreen };
+
+/// "motion-off/ball-outside", "on-screen": the case's name in benchmark names.
+const char* caseName(TickCase c);
+const char* caseName(RenderCase c);
+
+/// Who answers the host's tick and frame: the plug-in library, or the floor, a handler that
+/// makes the same host calls with the same arguments in the same order and does none of
+/// the plug-in's own work. The floor is the least any plug-in doing this job pays its host.
+enum class Runner { Plugin, Floor };
+
+/// The replacement host with the plug-in library loaded and a placed 1000-unit box centred
+/// on the origin, set up for one case, and the tick or frame of the chosen runner hooked in.
+class Scenario {
+ public:
+  Scenario(TickCase c, Runner runner);
+  Scenario(RenderCase c, Runner runner);
+
+  /// One game tick: the host runs what is hooked on the vehicle-input function.
+  void tick() { host_.game().runEvent(event_); }
+  /// One drawn frame on a fresh canvas.
+  void frame() {
+    canvas_.clear();
+    host_.game().drawFrame(canvas_);
+  }
+
+  sim::Host& host() { return host_; }
+  sim::Canvas& canvas() { return canvas_; }
+  /// The errors the host reported; none in a sound scenario.
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  explicit Scenario(const sim::Camera& camera);
+  void placeBox();
+  void hookFloorTick(TickCase c);
+  void registerFloorFrame();
+
+  std::vector<std::string> errors_;
+  sim::Host host_;
+  const std::string event_;
+  sim::Camera camera_;
+  sim::Canvas canvas_;
+  CVarManagerWrapper cvars_;
+  GameWrapper game_;
+};
+
+}  // namespace bench

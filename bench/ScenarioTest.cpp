@@ -1,0 +1,130 @@
+// The scenarios behind the benchmarks hold what the benchmarks rely on: the floor makes
+// exactly the plug-in's host calls, and neither the plug-in nor the host allocates on a
+// tick or a frame.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "bench/AllocationCounter.h"
+#include "bench/Scenario.h"
+#include "sim/Trace.h"
+
+namespace bench {
+
+// Found by argument-dependent lookup, so that test names show the case.
+void PrintTo(TickCase c, std::ostream* os) { *os << caseName(c); }
+void PrintTo(RenderCase c, std::ostream* os) { *os << caseName(c); }
+
+namespace {
+
+constexpr int kTicks = 200;  // spans the box's turns at +100 and -100
+
+/// Every host call of `count` ticks, or frames, of the runner.
+template <typename Case>
+std::string hostCalls(Case c, Runner runner, int count) {
+  Scenario scenario(c, runner);
+  std::ostringstream lines;
+  sim::Trace trace(lines);
+  scenario.host().setTrace(&trace);
+  scenario.canvas().setTrace(&trace);
+  for (int i = 0; i < count; ++i) {
+    if constexpr (std::is_same_v<Case, TickCase>) {
+      scenario.tick();
+    } else {
+      scenario.frame();
+    }
+  }
+  scenario.host().setTrace(nullptr);
+  scenario.canvas().setTrace(nullptr);
+  EXPECT_TRUE(scenario.errors().empty()) << scenario.errors().front();
+  return lines.str();
+}
+
+/// Allocations made by `count` ticks, or frames, after as many to warm up.
+template <typename Case>
+std::uint64_t allocations(Case c, Runner runner, int count) {
+  Scenario scenario(c, runner);
+  const auto run = [&] {
+    for (int i = 0; i < count; ++i) {
+      if constexpr (std::is_same_v<Case, TickCase>) {
+        scenario.tick();
+      } else {
+        scenario.frame();
+      }
+    }
+  };
+  run();
+  const std::uint64_t before = allocationCount();
+  run();
+  return allocationCount() - before;
+}
+
+class TickScenario : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(TickScenario, FloorMakesThePluginsCalls) {
+  const std::string plugin = hostCalls(GetParam(), Runner::Plugin, kTicks);
+  EXPECT_FALSE(plugin.empty());
+  EXPECT_EQ(hostCalls(GetParam(), Runner::Floor, kTicks), plugin);
+}
+
+TEST_P(TickScenario, NothingIsAllocated) {
+  EXPECT_EQ(allocations(GetParam(), Runner::Plugin, kTicks), 0u);
+  EXPECT_EQ(allocations(GetParam(), Runner::Floor, kTicks), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TickScenario,
+                         ::testing::Values(TickCase::MotionOffBallOutside,
+                                           TickCase::MotionOnBallOutside,
+                                           TickCase::MotionOnBallInside, TickCase::NoBall),
+                         [](const auto& info) {
+                           std::string name = caseName(info.param);
+                           for (char& ch : name) ch = std::isalnum(ch) ? ch : '_';
+                           return name;
+                         });
+
+class RenderScenario : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderScenario, FloorMakesThePluginsCalls) {
+  const std::string plugin = hostCalls(GetParam(), Runner::Plugin, 3);
+  EXPECT_EQ(hostCalls(GetParam(), Runner::Floor, 3), plugin);
+}
+
+TEST_P(RenderScenario, NothingIsAllocated) {
+  EXPECT_EQ(allocations(GetParam(), Runner::Plugin, 50), 0u);
+  EXPECT_EQ(allocations(GetParam(), Runner::Floor, 50), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderScenario,
+                         ::testing::Values(RenderCase::OnScreen, RenderCase::OffScreen),
+                         [](const auto& info) {
+                           std::string name = caseName(info.param);
+                           for (char& ch : name) ch = std::isalnum(ch) ? ch : '_';
+                           return name;
+                         });
+
+TEST(Scenario, DrawsTheBoxOnScreenAndNothingOffScreen) {
+  Scenario onScreen(RenderCase::OnScreen, Runner::Plugin);
+  onScreen.frame();
+  EXPECT_EQ(onScreen.canvas().lines().size(), 12u);
+  Scenario offScreen(RenderCase::OffScreen, Runner::Plugin);
+  offScreen.frame();
+  EXPECT_TRUE(offScreen.canvas().lines().empty());
+}
+
+TEST(Scenario, BallInsideIsBouncedEverySecondTick) {
+  Scenario scenario(TickCase::MotionOnBallInside, Runner::Plugin);
+  const auto velocityZ = [&] { return scenario.host().world().balls.at(0).velocity.z; };
+  scenario.tick();
+  EXPECT_EQ(velocityZ(), 1000);
+  scenario.tick();
+  EXPECT_EQ(velocityZ(), 1000);
+  scenario.tick();
+  EXPECT_EQ(velocityZ(), -1000);
+}
+
+}  // namespace
+}  // namespace bench
