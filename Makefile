@@ -11,7 +11,10 @@ HAVE_WINDOWS_TOOLS := $(and $(shell command -v $(CROSS_CXX) 2>/dev/null),$(shell
 # Set to 1 to fail rather than skip when the Windows tools are missing.
 REQUIRE_WINDOWS ?= 0
 
-.PHONY: all build demo test test-linux test-windows windows clean
+# How long `make fuzz` runs each fuzz target, in seconds.
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build demo test test-linux test-windows windows test-asan bench fuzz clean
 
 all: build
 
@@ -43,6 +46,20 @@ else
 test-windows:
 	@echo "skipping the Windows tests: $(CROSS_CXX) or wine is not installed"
 endif
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# LeakSanitizer checks every test program at its exit.
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+# Each hot path against its floor; ends with a table of ratios and allocations.
+bench: build
+	build/release/bin/tolvek_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -140,6 +140,7 @@ void registerBenchmarks() {
   }
   benchmark::RegisterBenchmark("sim/demo/1000000-ticks", demoMillionTicks)
       ->Iterations(1)
+      ->Repetitions(1)
       ->Unit(benchmark::kMillisecond);
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/BallWrapper.h"
+#include "sim/BoxEdges.h"
 #include "sim/DynamicLibrary.h"
 
 namespace bench {
@@ -20,25 +21,6 @@ sim::Camera camera(bool seesTheBox) {
   const Vector eye{-3000, -1000, 1000};
   const Vector target = seesTheBox ? Vector{0, 0, 0} : Vector{-6000, -2000, 2000};
   return *sim::Camera::make(eye, target, 90, error);
-}
-
-/// The box's edges by corner number, in the order the renderer draws them.
-constexpr std::array<std::array<int, 2>, 12> kEdges{{{0, 1},
-                                                     {0, 2},
-                                                     {0, 4},
-                                                     {3, 2},
-                                                     {3, 1},
-                                                     {3, 7},
-                                                     {7, 6},
-                                                     {7, 5},
-                                                     {5, 4},
-                                                     {5, 1},
-                                                     {2, 6},
-                                                     {6, 4}}};
-
-/// Corner i of the 1000-unit box at the origin.
-Vector corner(int i) {
-  return {i & 1 ? 500.0f : -500.0f, i & 4 ? 500.0f : -500.0f, i & 2 ? 500.0f : -500.0f};
 }
 
 }  // namespace
@@ -131,10 +113,14 @@ void Scenario::hookFloorTick(TickCase c) {
 }
 
 void Scenario::registerFloorFrame() {
+  // The placed box's corners, in the order the plug-in projects them: both ends of each
+  // edge in turn.
+  constexpr Vector kCenter{0, 0, 0};
+  constexpr Vector kHalf{500, 500, 500};
   std::array<Vector, 24> ends;
-  for (std::size_t e = 0; e < kEdges.size(); ++e) {
-    ends[2 * e] = corner(kEdges[e][0]);
-    ends[2 * e + 1] = corner(kEdges[e][1]);
+  for (std::size_t e = 0; e < sim::kBoxEdges.size(); ++e) {
+    ends[2 * e] = sim::boxCorner(kCenter, kHalf, sim::kBoxEdges[e][0]);
+    ends[2 * e + 1] = sim::boxCorner(kCenter, kHalf, sim::kBoxEdges[e][1]);
   }
   // Every line is drawn when the camera sees the box, none when every corner lies behind it.
   const bool drawn = camera_.depth({0, 0, 0}) > 0;

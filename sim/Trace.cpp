@@ -1,6 +1,8 @@
 #include "sim/Trace.h"
 
 #include <charconv>
+#include <initializer_list>
+#include <utility>
 
 #include "sim/JsonText.h"
 
@@ -12,6 +14,25 @@ void appendInteger(std::string& out, std::int64_t number) {
   char text[24];
   const auto result = std::to_chars(text, text + sizeof text, number);
   out.append(text, result.ptr);
+}
+
+/// A JSON array of the numbers.
+void appendIntegers(std::string& out, std::initializer_list<std::int64_t> numbers) {
+  char separator = '[';
+  for (const std::int64_t number : numbers) {
+    out += std::exchange(separator, ',');
+    appendInteger(out, number);
+  }
+  out += ']';
+}
+
+void appendFloats(std::string& out, std::initializer_list<float> numbers) {
+  char separator = '[';
+  for (const float number : numbers) {
+    out += std::exchange(separator, ',');
+    appendJsonNumber(out, number);
+  }
+  out += ']';
 }
 
 }  // namespace
@@ -63,38 +84,17 @@ Trace::Record& Trace::Record::field(std::string_view key, float number) {
 }
 
 Trace::Record& Trace::Record::field(std::string_view key, Vector v) {
-  std::string& line = startField(key);
-  line += '[';
-  appendJsonNumber(line, v.x);
-  line += ',';
-  appendJsonNumber(line, v.y);
-  line += ',';
-  appendJsonNumber(line, v.z);
-  line += ']';
+  appendFloats(startField(key), {v.x, v.y, v.z});
   return *this;
 }
 
 Trace::Record& Trace::Record::field(std::string_view key, Vector2 v) {
-  std::string& line = startField(key);
-  line += '[';
-  appendInteger(line, v.x);
-  line += ',';
-  appendInteger(line, v.y);
-  line += ']';
+  appendIntegers(startField(key), {v.x, v.y});
   return *this;
 }
 
 Trace::Record& Trace::Record::field(std::string_view key, Color c) {
-  std::string& line = startField(key);
-  line += '[';
-  appendInteger(line, c.red);
-  line += ',';
-  appendInteger(line, c.green);
-  line += ',';
-  appendInteger(line, c.blue);
-  line += ',';
-  appendInteger(line, c.alpha);
-  line += ']';
+  appendIntegers(startField(key), {c.red, c.green, c.blue, c.alpha});
   return *this;
 }
 

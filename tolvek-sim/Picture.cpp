@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "sim/BoxEdges.h"
 #include "sim/NumberText.h"
 #include "tolvek-sim/BallPhysics.h"
 
@@ -92,29 +93,12 @@ class SvgWriter {
   }
 
   void car(const Vector& at) {
-    // The car as a box of about its size, standing on the floor below its location.
-    constexpr std::array<float, 3> kHalf{60, 42, 18};
-    std::array<Vector, 8> corners;
-    for (int i = 0; i < 8; ++i) {
-      corners[i] = {at.x + ((i & 1) ? kHalf[0] : -kHalf[0]),
-                    at.y + ((i & 4) ? kHalf[1] : -kHalf[1]),
-                    at.z + ((i & 2) ? kHalf[2] : -kHalf[2])};
-    }
-    constexpr std::array<std::pair<int, int>, 12> kEdges{{{0, 1},
-                                                          {0, 2},
-                                                          {0, 4},
-                                                          {3, 2},
-                                                          {3, 1},
-                                                          {3, 7},
-                                                          {7, 6},
-                                                          {7, 5},
-                                                          {5, 4},
-                                                          {5, 1},
-                                                          {2, 6},
-                                                          {6, 4}}};
+    // The car as a box of about its size, centred on its location.
+    constexpr Vector kHalf{60, 42, 18};
     out_ << "<g id=\"car\">\n";
-    for (const auto& [a, b] : kEdges) {
-      worldLine(corners[a], corners[b], "stroke=\"#4da3ff\" stroke-width=\"2\"");
+    for (const auto& [a, b] : sim::kBoxEdges) {
+      worldLine(sim::boxCorner(at, kHalf, a), sim::boxCorner(at, kHalf, b),
+                "stroke=\"#4da3ff\" stroke-width=\"2\"");
     }
     out_ << "</g>\n";
   }
