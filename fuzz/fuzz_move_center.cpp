@@ -1,0 +1,124 @@
+// Values of the setting tolvek_move_center, set through the host on a freshly placed box:
+// the box's drawn centre and the host's error report must be what the setting's rule gives
+// (MoveCenterModel), and the setting keeps the value as set.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/BuiltPlugin.h"
+#include "fuzz/Check.h"
+#include "fuzz/MoveCenterModel.h"
+#include "sim/Canvas.h"
+#include "sim/Host.h"
+#include "sim/NumberText.h"
+
+using tolvek::fuzz::builtPlugin;
+using tolvek::fuzz::centerShift;
+using tolvek::fuzz::CenterShift;
+using tolvek::fuzz::check;
+using tolvek::fuzz::exceptionName;
+using tolvek::fuzz::shifted;
+
+namespace {
+
+/// Where the car stands: off the origin and off whole units, so that the shift's single
+/// precision sum rounds.
+constexpr Vector kCar{-1234.5f, 2047.25f, 17.75f};
+/// Half the edge of the default 1000-unit box.
+constexpr float kHalfSize = 500;
+
+/// Keeps every projected point, in the order projected, and sends it to one pixel.
+class RecordingProjection final : public sim::Projection {
+ public:
+  Vector2 project(const Vector& point, Vector2) const override {
+    points.push_back(point);
+    return {10, 10};
+  }
+  mutable std::vector<Vector> points;
+};
+
+/// A host with the plug-in loaded and the car at kCar.
+struct Session {
+  Session() : host([this](const std::string& message) { errors.push_back(message); }) {
+    host.world().car = sim::Body{kCar, {}};
+    check(host.load(builtPlugin()), "the plug-in loads: " + (errors.empty() ? "" : errors[0]));
+  }
+  bool run(const std::string& command) { return host.console().execute(command, {}); }
+
+  std::vector<std::string> errors;
+  sim::Host host;
+};
+
+/// The centre between a box's lowest and highest corner, in single precision.
+Vector centerOf(Vector low, Vector high) {
+  return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
+}
+
+/// The centre that the corners of a default box standing at `center` show. Beyond 2^24,
+/// where floats lie 2 or more apart, the corners may round unevenly and it lies off `center`.
+Vector boxCenter(Vector center) {
+  const Vector low{center.x - kHalfSize, center.y - kHalfSize, center.z - kHalfSize};
+  const Vector high{center.x + kHalfSize, center.y + kHalfSize, center.z + kHalfSize};
+  return centerOf(low, high);
+}
+
+/// The centre of the box as one drawn frame shows it: the renderer projects corner 0 first
+/// and corner 7 twelfth, 24 points in all.
+Vector drawnCenter(sim::Host& host) {
+  RecordingProjection projection;
+  sim::Canvas canvas({1280, 720}, projection);
+  host.game().drawFrame(canvas);
+  check(projection.points.size() == 24,
+        "one box is drawn, with 24 points; got " + std::to_string(projection.points.size()));
+  return centerOf(projection.points[0], projection.points[11]);
+}
+
+std::string text(Vector v) {
+  return "(" + sim::floatText(v.x) + ", " + sim::floatText(v.y) + ", " + sim::floatText(v.z) + ")";
+}
+
+/// The one session of the run, made before the first input so that the fuzzer counts the
+/// plug-in's coverage from the start.
+Session& sharedSession() {
+  static Session session;
+  return session;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sharedSession();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Session& session = sharedSession();
+  session.errors.clear();
+  // Switched off, the box has no drawable left: the placement registers the only one and
+  // puts the centre back at the car, so no shift carries over from an earlier input.
+  check(session.run("tolvek_deactivate") && session.run("tolvek_place"), "the box is placed");
+
+  const std::string value(reinterpret_cast<const char*>(data), size);
+  const bool fine = session.host.console().set("tolvek_move_center", value);
+  const CenterShift expected = centerShift(value);
+  const std::string failure = exceptionName(expected.failure);
+
+  if (failure.empty()) {
+    check(fine && session.errors.empty(),
+          "no error is reported; got " + (session.errors.empty() ? "" : session.errors[0]));
+  } else {
+    const std::string report = "tolvek_move_center: the change handler threw " + failure + ": ";
+    check(!fine && session.errors.size() == 1 && session.errors[0].starts_with(report),
+          "one error starting \"" + report + "\"; got " + std::to_string(session.errors.size()) +
+              (session.errors.empty() ? "" : ", the first \"" + session.errors[0] + "\""));
+  }
+  check(session.host.console().findSetting("tolvek_move_center")->value == value,
+        "the setting keeps the value as set");
+
+  const Vector placed{kCar.x, kCar.y, kCar.z + kHalfSize};
+  const Vector want = boxCenter(shifted(placed, expected));
+  const Vector drawn = drawnCenter(session.host);
+  check(drawn == want, "the box's centre is " + text(want) + "; drawn " + text(drawn));
+  return 0;
+}
