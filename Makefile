@@ -54,9 +54,11 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# Each hot path against its floor; ends with a table of ratios and allocations.
+# Each hot path against its floor: times with a table of ratios and allocations, then the
+# same ratios in instructions under callgrind, which repeat exactly.
 bench: build
 	build/release/bin/tolvek_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	bench/instructions.sh build/release/bin
 
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)

@@ -24,16 +24,9 @@ namespace {
 template <typename Case>
 void measure(benchmark::State& state, Case c, Runner runner) {
   Scenario scenario(c, runner);
-  const auto once = [&] {
-    if constexpr (std::is_same_v<Case, TickCase>) {
-      scenario.tick();
-    } else {
-      scenario.frame();
-    }
-  };
-  for (int i = 0; i < 1000; ++i) once();  // first uses may allocate: storage that is kept
+  for (int i = 0; i < 1000; ++i) scenario.run(c);  // first uses may allocate: storage that is kept
   const std::uint64_t before = allocationCount();
-  for (auto _ : state) once();
+  for (auto _ : state) scenario.run(c);
   state.counters["allocs_per_iter"] = benchmark::Counter(
       static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
   if (!scenario.errors().empty()) state.SkipWithError(scenario.errors().front().c_str());

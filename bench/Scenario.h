@@ -40,6 +40,9 @@ class Scenario {
     canvas_.clear();
     host_.game().drawFrame(canvas_);
   }
+  /// One tick for a tick case, one frame for a render case.
+  void run(TickCase) { tick(); }
+  void run(RenderCase) { frame(); }
 
   sim::Host& host() { return host_; }
   sim::Canvas& canvas() { return canvas_; }

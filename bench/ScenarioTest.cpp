@@ -7,7 +7,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <type_traits>
 
 #include "bench/AllocationCounter.h"
 #include "bench/Scenario.h"
@@ -31,13 +30,7 @@ std::string hostCalls(Case c, Runner runner, int count) {
   sim::Trace trace(lines);
   scenario.host().setTrace(&trace);
   scenario.canvas().setTrace(&trace);
-  for (int i = 0; i < count; ++i) {
-    if constexpr (std::is_same_v<Case, TickCase>) {
-      scenario.tick();
-    } else {
-      scenario.frame();
-    }
-  }
+  for (int i = 0; i < count; ++i) scenario.run(c);
   scenario.host().setTrace(nullptr);
   scenario.canvas().setTrace(nullptr);
   EXPECT_TRUE(scenario.errors().empty()) << scenario.errors().front();
@@ -49,13 +42,7 @@ template <typename Case>
 std::uint64_t allocations(Case c, Runner runner, int count) {
   Scenario scenario(c, runner);
   const auto run = [&] {
-    for (int i = 0; i < count; ++i) {
-      if constexpr (std::is_same_v<Case, TickCase>) {
-        scenario.tick();
-      } else {
-        scenario.frame();
-      }
-    }
+    for (int i = 0; i < count; ++i) scenario.run(c);
   };
   run();
   const std::uint64_t before = allocationCount();
