@@ -11,8 +11,9 @@
 #include "fuzz/MoveCenterModel.h"
 #include "sim/Canvas.h"
 #include "sim/Host.h"
-#include "sim/NumberText.h"
+#include "tolvek-sim/Text.h"
 
+using simulator::vectorText;
 using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::centerShift;
 using tolvek::fuzz::CenterShift;
@@ -74,10 +75,6 @@ Vector drawnCenter(sim::Host& host) {
   return centerOf(projection.points[0], projection.points[11]);
 }
 
-std::string text(Vector v) {
-  return "(" + sim::floatText(v.x) + ", " + sim::floatText(v.y) + ", " + sim::floatText(v.z) + ")";
-}
-
 /// The one session of the run, made before the first input so that the fuzzer counts the
 /// plug-in's coverage from the start.
 Session& sharedSession() {
@@ -119,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Vector placed{kCar.x, kCar.y, kCar.z + kHalfSize};
   const Vector want = boxCenter(shifted(placed, expected));
   const Vector drawn = drawnCenter(session.host);
-  check(drawn == want, "the box's centre is " + text(want) + "; drawn " + text(drawn));
+  check(drawn == want, "the box's centre is " + vectorText(want) + "; drawn " + vectorText(drawn));
   return 0;
 }

@@ -31,7 +31,6 @@ class Canvas final : public host::Canvas {
   /// Makes the canvas fresh for the next frame: no lines, opaque white. Keeps the storage.
   void clear();
   void resize(Vector2 size) { size_ = size; }
-  void setProjection(const Projection& projection) { projection_ = &projection; }
 
   Vector2 size() const { return size_; }
   const std::vector<DrawnLine>& lines() const { return lines_; }
