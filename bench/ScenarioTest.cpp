@@ -50,6 +50,14 @@ std::uint64_t allocations(Case c, Runner runner, int count) {
   return allocationCount() - before;
 }
 
+/// The case's name as a test name can hold it: "motion_on_ball_inside".
+template <typename Case>
+std::string testName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = caseName(info.param);
+  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+}
+
 class TickScenario : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(TickScenario, FloorMakesThePluginsCalls) {
@@ -67,11 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TickScenario,
                          ::testing::Values(TickCase::MotionOffBallOutside,
                                            TickCase::MotionOnBallOutside,
                                            TickCase::MotionOnBallInside, TickCase::NoBall),
-                         [](const auto& info) {
-                           std::string name = caseName(info.param);
-                           for (char& ch : name) ch = std::isalnum(ch) ? ch : '_';
-                           return name;
-                         });
+                         testName<TickCase>);
 
 class RenderScenario : public ::testing::TestWithParam<RenderCase> {};
 
@@ -87,11 +91,7 @@ TEST_P(RenderScenario, NothingIsAllocated) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderScenario,
                          ::testing::Values(RenderCase::OnScreen, RenderCase::OffScreen),
-                         [](const auto& info) {
-                           std::string name = caseName(info.param);
-                           for (char& ch : name) ch = std::isalnum(ch) ? ch : '_';
-                           return name;
-                         });
+                         testName<RenderCase>);
 
 TEST(Scenario, DrawsTheBoxOnScreenAndNothingOffScreen) {
   Scenario onScreen(RenderCase::OnScreen, Runner::Plugin);

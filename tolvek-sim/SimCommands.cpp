@@ -65,9 +65,9 @@ bool Simulator::runSimCommand(const std::vector<std::string>& words) {
     }
     const std::string error = (this->*command.run)({words.begin() + 1, words.end()});
     if (error == kWrongArguments) {
-      logError(usage(command));
+      reportError(usage(command));
     } else if (!error.empty()) {
-      logError(std::string(command.name) + ": " + error);
+      reportError(std::string(command.name) + ": " + error);
     }
     return true;
   }

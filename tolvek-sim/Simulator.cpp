@@ -36,7 +36,7 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 
 Simulator::Simulator(std::ostream& log)
     : log_(log),
-      host_([this](const std::string& message) { logError(message); }),
+      host_([this](const std::string& message) { reportError(message); }),
       camera_(defaultCamera()),
       canvas_({1280, 720}, camera_) {
   host_.world().car = sim::Body{{0, 0, 17}, {}};
@@ -55,14 +55,12 @@ void Simulator::setTrace(sim::Trace* trace) {
 
 bool Simulator::load(const std::filesystem::path& library) { return host_.load(library); }
 
-void Simulator::logError(const std::string& message) {
+void Simulator::reportError(const std::string& message) {
   ++errors_;
   lineFailed_ = true;
   log_ << errorPrefix_ << "error: " << message << '\n';
   if (trace_) trace_->event("error").field("message", message);
 }
-
-void Simulator::reportError(const std::string& message) { logError(message); }
 
 bool Simulator::runLine(std::string_view line, int number) {
   const ConsoleLine parsed = splitConsoleLine(line);
@@ -75,7 +73,7 @@ bool Simulator::runLine(std::string_view line, int number) {
   sim::Console& console = host_.console();
   const std::vector<std::string>& words = parsed.words;
   if (!parsed.error.empty()) {
-    logError(parsed.error);
+    reportError(parsed.error);
   } else if (const sim::Setting* setting = console.findSetting(words[0])) {
     if (words.size() == 1) {
       log_ << setting->name << ' ' << quotedText(setting->value) << '\n';
@@ -85,7 +83,7 @@ bool Simulator::runLine(std::string_view line, int number) {
   } else if (console.findCommand(words[0]) != nullptr) {
     console.execute(words[0], {words.begin() + 1, words.end()});
   } else if (!runSimCommand(words)) {
-    logError("there is no setting or command named " + quotedText(sim::abbreviated(words[0])));
+    reportError("there is no setting or command named " + quotedText(sim::abbreviated(words[0])));
   }
   errorPrefix_.clear();
   return !lineFailed_;
@@ -160,7 +158,7 @@ bool Simulator::writePicture(const std::filesystem::path& path) {
                                trail_.path(),  trail_.bounces(), legend()};
   std::string error;
   if (AtomicFile::write(path, svgPicture(content), error)) return true;
-  logError(error);
+  reportError(error);
   return false;
 }
 

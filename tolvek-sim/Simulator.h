@@ -44,7 +44,7 @@ class Simulator {
   /// when it could not be written.
   bool writePicture(const std::filesystem::path& path);
 
-  /// Logs an error that belongs to no line.
+  /// Logs an error, naming the line being run when there is one, and counts it.
   void reportError(const std::string& message);
 
   /// The summary line: ticks run, frames drawn, bounces, errors and, unless timing is off,
@@ -82,7 +82,6 @@ class Simulator {
   void runTicks(std::int64_t count);
   void drawFrame();
   std::vector<std::string> legend() const;
-  void logError(const std::string& message);
   void onBallVelocitySet(Vector before, Vector after);
 
   std::ostream& log_;
