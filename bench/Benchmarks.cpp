@@ -14,7 +14,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/Scenario.h"
-#include "sim/DynamicLibrary.h"
+#include "testhost/DynamicLibrary.h"
 #include "tolvek-sim/Demo.h"
 #include "tolvek-sim/Simulator.h"
 
@@ -51,12 +51,12 @@ void demoMillionTicks(benchmark::State& state) {
   for (auto _ : state) {
     NullBuffer discard;
     std::ostream log(&discard);
-    simulator::Simulator session(log);
-    if (!session.load(sim::executableDirectory() / "tolvekPlugin")) {
+    tolvek_sim::Simulator session(log);
+    if (!session.load(testhost::executableDirectory() / "tolvekPlugin")) {
       state.SkipWithError("cannot load the plug-in");
       return;
     }
-    std::istringstream demo(simulator::kDemoScript);
+    std::istringstream demo(tolvek_sim::kDemoScript);
     int number = 0;
     for (std::string line; std::getline(demo, line);) {
       if (!line.starts_with("sim_tick")) session.runLine(line, ++number);
@@ -131,7 +131,7 @@ void registerBenchmarks() {
           name.c_str(), [c, runner](benchmark::State& state) { measure(state, c, runner); });
     }
   }
-  benchmark::RegisterBenchmark("sim/demo/1000000-ticks", demoMillionTicks)
+  benchmark::RegisterBenchmark("testhost/demo/1000000-ticks", demoMillionTicks)
       ->Iterations(1)
       ->Repetitions(1)
       ->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "host/BallWrapper.h"
-#include "sim/BoxEdges.h"
-#include "sim/DynamicLibrary.h"
+#include "testhost/BoxEdges.h"
+#include "testhost/DynamicLibrary.h"
 
 namespace bench {
 
@@ -16,11 +16,11 @@ constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleInput";
 
 /// A camera that sees the box at the origin whole, or one that looks away from it, so that
 /// every corner lies behind it.
-sim::Camera camera(bool seesTheBox) {
+testhost::Camera camera(bool seesTheBox) {
   std::string error;
   const Vector eye{-3000, -1000, 1000};
   const Vector target = seesTheBox ? Vector{0, 0, 0} : Vector{-6000, -2000, 2000};
-  return *sim::Camera::make(eye, target, 90, error);
+  return *testhost::Camera::make(eye, target, 90, error);
 }
 
 }  // namespace
@@ -43,38 +43,38 @@ const char* caseName(RenderCase c) {
   return c == RenderCase::OnScreen ? "on-screen" : "off-screen";
 }
 
-Scenario::Scenario(const sim::Camera& camera)
+Scenario::Scenario(const testhost::Camera& camera)
     : host_([this](const std::string& message) { errors_.push_back(message); }),
       event_(kVehicleInput),
       camera_(camera),
       canvas_({1280, 720}, camera_),
       cvars_(host_.console()),
       game_(host_.game()) {
-  if (!host_.load(sim::executableDirectory() / "tolvekPlugin")) {
+  if (!host_.load(testhost::executableDirectory() / "tolvekPlugin")) {
     throw std::runtime_error(errors_.empty() ? "cannot load the plug-in" : errors_.front());
   }
   // The box stands on the car: with the car at z = -500 its centre is the origin.
-  host_.world().car = sim::Body{{0, 0, -500}, {}};
+  host_.world().car = testhost::Body{{0, 0, -500}, {}};
 }
 
 void Scenario::placeBox() { host_.console().execute("tolvek_place", {}); }
 
 Scenario::Scenario(TickCase c, Runner runner) : Scenario(camera(true)) {
-  sim::Console& console = host_.console();
+  testhost::Console& console = host_.console();
   console.set("tolvek_moving", c == TickCase::MotionOffBallOutside ? "0" : "1");
   console.set("tolvek_x_speed", "5");
   console.set("tolvek_x_moving_distance", "100");
   placeBox();
-  std::vector<sim::Body>& balls = host_.world().balls;
+  std::vector<testhost::Body>& balls = host_.world().balls;
   switch (c) {
     case TickCase::MotionOffBallOutside:
     case TickCase::MotionOnBallOutside:
-      balls = {sim::Body{{0, 0, 900}, {0, 0, -1000}}};
+      balls = {testhost::Body{{0, 0, 900}, {0, 0, -1000}}};
       break;
     case TickCase::MotionOnBallInside:
       // Nearest to the top face however the box swings along X, and the Z axis does not
       // move: each bounce turns the ball's vertical velocity round.
-      balls = {sim::Body{{300, 200, 450}, {0, 0, -1000}}};
+      balls = {testhost::Body{{300, 200, 450}, {0, 0, -1000}}};
       break;
     case TickCase::NoBall:
       balls.clear();
@@ -118,9 +118,9 @@ void Scenario::registerFloorFrame() {
   constexpr Vector kCenter{0, 0, 0};
   constexpr Vector kHalf{500, 500, 500};
   std::array<Vector, 24> ends;
-  for (std::size_t e = 0; e < sim::kBoxEdges.size(); ++e) {
-    ends[2 * e] = sim::boxCorner(kCenter, kHalf, sim::kBoxEdges[e][0]);
-    ends[2 * e + 1] = sim::boxCorner(kCenter, kHalf, sim::kBoxEdges[e][1]);
+  for (std::size_t e = 0; e < testhost::kBoxEdges.size(); ++e) {
+    ends[2 * e] = testhost::boxCorner(kCenter, kHalf, testhost::kBoxEdges[e][0]);
+    ends[2 * e + 1] = testhost::boxCorner(kCenter, kHalf, testhost::kBoxEdges[e][1]);
   }
   // Every line is drawn when the camera sees the box, none when every corner lies behind it.
   const bool drawn = camera_.depth({0, 0, 0}) > 0;

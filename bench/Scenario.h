@@ -6,9 +6,9 @@
 
 #include "host/CVarManagerWrapper.h"
 #include "host/GameWrapper.h"
-#include "sim/Camera.h"
-#include "sim/Canvas.h"
-#include "sim/Host.h"
+#include "testhost/Camera.h"
+#include "testhost/Canvas.h"
+#include "testhost/Host.h"
 
 namespace bench {
 
@@ -44,22 +44,22 @@ class Scenario {
   void run(TickCase) { tick(); }
   void run(RenderCase) { frame(); }
 
-  sim::Host& host() { return host_; }
-  sim::Canvas& canvas() { return canvas_; }
+  testhost::Host& host() { return host_; }
+  testhost::Canvas& canvas() { return canvas_; }
   /// The errors the host reported; none in a sound scenario.
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
-  explicit Scenario(const sim::Camera& camera);
+  explicit Scenario(const testhost::Camera& camera);
   void placeBox();
   void hookFloorTick(TickCase c);
   void registerFloorFrame();
 
   std::vector<std::string> errors_;
-  sim::Host host_;
+  testhost::Host host_;
   const std::string event_;
-  sim::Camera camera_;
-  sim::Canvas canvas_;
+  testhost::Camera camera_;
+  testhost::Canvas canvas_;
   CVarManagerWrapper cvars_;
   GameWrapper game_;
 };

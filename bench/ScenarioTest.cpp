@@ -10,7 +10,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/Scenario.h"
-#include "sim/Trace.h"
+#include "testhost/Trace.h"
 
 namespace bench {
 
@@ -27,7 +27,7 @@ template <typename Case>
 std::string hostCalls(Case c, Runner runner, int count) {
   Scenario scenario(c, runner);
   std::ostringstream lines;
-  sim::Trace trace(lines);
+  testhost::Trace trace(lines);
   scenario.host().setTrace(&trace);
   scenario.canvas().setTrace(&trace);
   for (int i = 0; i < count; ++i) scenario.run(c);

@@ -16,7 +16,7 @@ namespace {
 std::optional<std::int64_t> requestedTicks(const std::vector<std::string>& words) {
   if (words.size() == 1) return 1;
   if (words.size() != 2) return std::nullopt;
-  const std::optional<std::int64_t> count = simulator::wholeNumber(words[1]);
+  const std::optional<std::int64_t> count = tolvek_sim::wholeNumber(words[1]);
   if (!count || *count < 0) return std::nullopt;
   return count;
 }
@@ -27,7 +27,7 @@ BoundedScript boundedScript(std::string_view input) {
   BoundedScript bounded;
   std::istringstream lines{std::string(input.substr(0, kScriptBytes))};
   for (std::string line; std::getline(lines, line);) {
-    const simulator::ConsoleLine parsed = simulator::splitConsoleLine(line);
+    const tolvek_sim::ConsoleLine parsed = tolvek_sim::splitConsoleLine(line);
     const std::vector<std::string>& words = parsed.words;
     if (!words.empty() && words[0] == "sim_svg") {
       line.clear();

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "fuzz/Check.h"
-#include "sim/DynamicLibrary.h"
+#include "testhost/DynamicLibrary.h"
 
 namespace tolvek::fuzz {
 
 std::filesystem::path builtPlugin() {
-  return sim::executableDirectory() / sim::pluginFileName("tolvekPlugin");
+  return testhost::executableDirectory() / testhost::pluginFileName("tolvekPlugin");
 }
 
 void pinBuiltPlugin() {
   std::string error;
-  static const std::optional<sim::DynamicLibrary> pinned =
-      sim::DynamicLibrary::open(builtPlugin(), error);
+  static const std::optional<testhost::DynamicLibrary> pinned =
+      testhost::DynamicLibrary::open(builtPlugin(), error);
   check(pinned.has_value(), "cannot open " + builtPlugin().string() + ": " + error);
 }
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const BoundedScript script = boundedScript({reinterpret_cast<const char*>(data), size});
   std::ostringstream log;
-  simulator::Simulator session(log);
+  tolvek_sim::Simulator session(log);
   check(session.load(builtPlugin()), "the plug-in loads: " + log.str());
   std::istringstream in(script.text);
   session.runScript(in, "");

@@ -9,17 +9,17 @@
 #include "fuzz/BuiltPlugin.h"
 #include "fuzz/Check.h"
 #include "fuzz/MoveCenterModel.h"
-#include "sim/Canvas.h"
-#include "sim/Host.h"
+#include "testhost/Canvas.h"
+#include "testhost/Host.h"
 #include "tolvek-sim/Text.h"
 
-using simulator::vectorText;
 using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::centerShift;
 using tolvek::fuzz::CenterShift;
 using tolvek::fuzz::check;
 using tolvek::fuzz::exceptionName;
 using tolvek::fuzz::shifted;
+using tolvek_sim::vectorText;
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr Vector kCar{-1234.5f, 2047.25f, 17.75f};
 constexpr float kHalfSize = 500;
 
 /// Keeps every projected point, in the order projected, and sends it to one pixel.
-class RecordingProjection final : public sim::Projection {
+class RecordingProjection final : public testhost::Projection {
  public:
   Vector2 project(const Vector& point, Vector2) const override {
     points.push_back(point);
@@ -42,13 +42,13 @@ class RecordingProjection final : public sim::Projection {
 /// A host with the plug-in loaded and the car at kCar.
 struct Session {
   Session() : host([this](const std::string& message) { errors.push_back(message); }) {
-    host.world().car = sim::Body{kCar, {}};
+    host.world().car = testhost::Body{kCar, {}};
     check(host.load(builtPlugin()), "the plug-in loads: " + (errors.empty() ? "" : errors[0]));
   }
   bool run(const std::string& command) { return host.console().execute(command, {}); }
 
   std::vector<std::string> errors;
-  sim::Host host;
+  testhost::Host host;
 };
 
 /// The centre between a box's lowest and highest corner, in single precision.
@@ -66,9 +66,9 @@ Vector boxCenter(Vector center) {
 
 /// The centre of the box as one drawn frame shows it: the renderer projects corner 0 first
 /// and corner 7 twelfth, 24 points in all.
-Vector drawnCenter(sim::Host& host) {
+Vector drawnCenter(testhost::Host& host) {
   RecordingProjection projection;
-  sim::Canvas canvas({1280, 720}, projection);
+  testhost::Canvas canvas({1280, 720}, projection);
   host.game().drawFrame(canvas);
   check(projection.points.size() == 24,
         "one box is drawn, with 24 points; got " + std::to_string(projection.points.size()));

@@ -45,7 +45,7 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 /// What `session` saves to `path`.
-std::string savedText(simulator::Simulator& session, const std::filesystem::path& path,
+std::string savedText(tolvek_sim::Simulator& session, const std::filesystem::path& path,
                       const std::ostringstream& log) {
   check(saveSettings(session, path), "the settings are saved: " + log.str());
   return readFile(path);
@@ -64,19 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile(input, boundedScript({reinterpret_cast<const char*>(data), size}).text);
 
   std::ostringstream log;
-  simulator::Simulator first(log);
+  tolvek_sim::Simulator first(log);
   check(first.load(builtPlugin()), "the plug-in loads: " + log.str());
   loadSettings(first, input);
   std::filesystem::remove(input);
   const std::string text = savedText(first, saved, log);
 
   std::ostringstream reloadLog;
-  simulator::Simulator second(reloadLog);
+  tolvek_sim::Simulator second(reloadLog);
   check(second.load(builtPlugin()), "the plug-in loads: " + reloadLog.str());
   check(loadSettings(second, saved), "the saved settings load: " + reloadLog.str());
-  for (const sim::Setting& setting : first.host().console().settings()) {
+  for (const testhost::Setting& setting : first.host().console().settings()) {
     if (!setting.save) continue;
-    const sim::Setting* restored = second.host().console().findSetting(setting.name);
+    const testhost::Setting* restored = second.host().console().findSetting(setting.name);
     check(restored != nullptr && restored->value == setting.value,
           setting.name + " is restored to \"" + setting.value + "\"");
   }

@@ -1,4 +1,4 @@
-#include "sim/Camera.h"
+#include "testhost/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 
 namespace {
 
-sim::Camera camera(Vector eye, Vector target, double fov = 90) {
+testhost::Camera camera(Vector eye, Vector target, double fov = 90) {
   std::string error;
-  std::optional<sim::Camera> made = sim::Camera::make(eye, target, fov, error);
+  std::optional<testhost::Camera> made = testhost::Camera::make(eye, target, fov, error);
   EXPECT_TRUE(made) << error;
   return *made;
 }
 
 TEST(Camera, ProjectsThroughThePinhole) {
   // Looking along +X from the origin, with a 90-degree view: +Y to the right, +Z up.
-  const sim::Camera c = camera({0, 0, 0}, {1, 0, 0});
+  const testhost::Camera c = camera({0, 0, 0}, {1, 0, 0});
   const Vector2 size{200, 100};
   EXPECT_EQ(c.project({10, 0, 0}, size), (Vector2{100, 50}));
   EXPECT_EQ(c.project({10, 10, 0}, size), (Vector2{200, 50}));  // the right edge
@@ -25,24 +25,24 @@ TEST(Camera, ProjectsThroughThePinhole) {
 }
 
 TEST(Camera, PointsBehindLieOffTheCanvas) {
-  const sim::Camera c = camera({0, 0, 0}, {1, 0, 0});
+  const testhost::Camera c = camera({0, 0, 0}, {1, 0, 0});
   const Vector2 p = c.project({-10, 0, 0}, {200, 100});
   EXPECT_LT(p.x, 0);
   EXPECT_LT(p.y, 0);
 }
 
 TEST(Camera, LooksStraightDown) {
-  const sim::Camera c = camera({0, 0, 100}, {0, 0, 0});
+  const testhost::Camera c = camera({0, 0, 100}, {0, 0, 0});
   EXPECT_EQ(c.project({0, 0, 0}, {200, 100}), (Vector2{100, 50}));
 }
 
 TEST(Camera, RefusesWhatCannotLook) {
   std::string error;
-  EXPECT_FALSE(sim::Camera::make({1, 2, 3}, {1, 2, 3}, 90, error));
+  EXPECT_FALSE(testhost::Camera::make({1, 2, 3}, {1, 2, 3}, 90, error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(sim::Camera::make({0, 0, 0}, {1, 0, 0}, 180, error));
-  EXPECT_FALSE(
-      sim::Camera::make({0, 0, 0}, {1, 0, 0}, std::numeric_limits<double>::quiet_NaN(), error));
+  EXPECT_FALSE(testhost::Camera::make({0, 0, 0}, {1, 0, 0}, 180, error));
+  EXPECT_FALSE(testhost::Camera::make({0, 0, 0}, {1, 0, 0},
+                                      std::numeric_limits<double>::quiet_NaN(), error));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct SplitCase {
 class SplitConsoleLine : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitConsoleLine, Line) {
-  const simulator::ConsoleLine line = simulator::splitConsoleLine(GetParam().line);
+  const tolvek_sim::ConsoleLine line = tolvek_sim::splitConsoleLine(GetParam().line);
   EXPECT_TRUE(line.error.empty()) << line.error;
   EXPECT_EQ(line.words, GetParam().words);
   EXPECT_EQ(line.skipped(), GetParam().skipped);
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleLine, UnclosedQuoteIsAnError) {
-  const simulator::ConsoleLine line = simulator::splitConsoleLine("a \"b c");
+  const tolvek_sim::ConsoleLine line = tolvek_sim::splitConsoleLine("a \"b c");
   EXPECT_FALSE(line.error.empty());
   EXPECT_TRUE(line.words.empty());
   EXPECT_FALSE(line.skipped());
@@ -52,8 +52,8 @@ TEST(ConsoleLine, UnclosedQuoteIsAnError) {
 
 TEST(ConsoleLine, QuotedTextSplitsBackToItself) {
   for (const std::string text : {"", "x 300", "  a\"b\\c  ", "\\"}) {
-    const simulator::ConsoleLine line =
-        simulator::splitConsoleLine("name " + simulator::quotedText(text));
+    const tolvek_sim::ConsoleLine line =
+        tolvek_sim::splitConsoleLine("name " + tolvek_sim::quotedText(text));
     ASSERT_EQ(line.words.size(), 2u) << text;
     EXPECT_EQ(line.words[1], text);
   }

@@ -1,4 +1,4 @@
-#include "sim/Console.h"
+#include "testhost/Console.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ class ConsoleTest : public ::testing::Test {
   std::string value(const char* name) { return console.findSetting(name)->value; }
 
   std::vector<std::string> errors;
-  sim::Console console;
+  testhost::Console console;
   host::SettingId limited;
   host::SettingId text;
   std::vector<std::string> oldValues;

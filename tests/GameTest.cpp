@@ -1,4 +1,4 @@
-#include "sim/Game.h"
+#include "testhost/Game.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 
 #include "host/BallWrapper.h"
 #include "host/GameWrapper.h"
-#include "sim/Canvas.h"
-#include "sim/Trace.h"
+#include "testhost/Canvas.h"
+#include "testhost/Trace.h"
 
 namespace {
 
 constexpr const char* kEvent = "Function TAGame.Car_TA.SetVehicleInput";
 
-struct FixedProjection final : sim::Projection {
+struct FixedProjection final : testhost::Projection {
   Vector2 project(const Vector&, Vector2) const override { return {1, 2}; }
 };
 
@@ -25,18 +25,18 @@ class GameTest : public ::testing::Test {
 
   void drawFrame() {
     FixedProjection projection;
-    sim::Canvas canvas({100, 100}, projection);
+    testhost::Canvas canvas({100, 100}, projection);
     game.drawFrame(canvas);
   }
 
-  sim::World world;
+  testhost::World world;
   std::vector<std::string> errors;
-  sim::Game game;
+  testhost::Game game;
   GameWrapper wrapper;
 };
 
 TEST_F(GameTest, WithoutALocalGameTheCarIsNullAndThereAreNoBalls) {
-  world.balls = {sim::Body{{1, 2, 3}, {}}};
+  world.balls = {testhost::Body{{1, 2, 3}, {}}};
   const ServerWrapper server = wrapper.GetGameEventAsServer();
   EXPECT_TRUE(server.GetGameCar().IsNull());
   EXPECT_TRUE(server.GetGameBalls().Get(0).IsNull());
@@ -44,8 +44,8 @@ TEST_F(GameTest, WithoutALocalGameTheCarIsNullAndThereAreNoBalls) {
 }
 
 TEST_F(GameTest, ActorsReadAndTakeVelocities) {
-  world.car = sim::Body{{1, 2, 3}, {}};
-  world.balls = {sim::Body{{4, 5, 6}, {7, 8, 9}}};
+  world.car = testhost::Body{{1, 2, 3}, {}};
+  world.balls = {testhost::Body{{4, 5, 6}, {7, 8, 9}}};
   std::vector<Vector> seen;
   game.setBallVelocityObserver([&](std::size_t, Vector before, Vector after) {
     seen = {before, after};
@@ -120,9 +120,9 @@ TEST_F(GameTest, HandlerThatThrowsIsReportedAndOthersRun) {
 
 TEST_F(GameTest, TraceRecordsCallsAndHandlerRuns) {
   std::ostringstream lines;
-  sim::Trace trace(lines);
+  testhost::Trace trace(lines);
   game.setTrace(&trace);
-  world.car = sim::Body{{1, 2, 3}, {}};
+  world.car = testhost::Body{{1, 2, 3}, {}};
   wrapper.HookEvent(kEvent, [&](const std::string&) { wrapper.IsInFreeplay(); });
   trace.setTick(4);
   game.runEvent(kEvent);

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "PluginFixture.h"
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 
 namespace tolvek::test {
 namespace {
@@ -89,9 +89,9 @@ TEST_P(HostileInput, RefusedOrTakenAndThePluginRunsOn) {
     EXPECT_EQ(box.low.x, boxBefore.low.x + value.shiftX);
     EXPECT_EQ(box.low.y, boxBefore.low.y);
     EXPECT_EQ(box.low.z, boxBefore.low.z);
-  } else if (sim::parseFiniteNumber(value.text)) {
+  } else if (testhost::parseFiniteNumber(value.text)) {
     EXPECT_TRUE(fine) << joinedErrors();
-    EXPECT_TRUE(sim::parseFiniteNumber(after)) << after;
+    EXPECT_TRUE(testhost::parseFiniteNumber(after)) << after;
   } else {
     EXPECT_FALSE(fine);
     EXPECT_EQ(after, before);
@@ -104,7 +104,7 @@ TEST_P(HostileInput, RefusedOrTakenAndThePluginRunsOn) {
   // Whatever happened, the plug-in ticks and draws on.
   errors.clear();
   tick(5);
-  const std::vector<sim::DrawnLine> lines = frame(RecordingProjection());
+  const std::vector<testhost::DrawnLine> lines = frame(RecordingProjection());
   EXPECT_TRUE(errors.empty()) << joinedErrors();
   EXPECT_EQ(lines.size(), 12u);
 }

@@ -1,4 +1,4 @@
-#include "sim/JsonText.h"
+#include "testhost/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 std::string json(std::string_view text) {
   std::string out;
-  sim::appendJsonString(out, text);
+  testhost::appendJsonString(out, text);
   return out;
 }
 
@@ -28,11 +28,11 @@ TEST(JsonText, ReplacesBytesThatAreNotUtf8) {
 
 TEST(JsonText, FloatsAreShortestAndNeverInvalid) {
   std::string out;
-  sim::appendJsonNumber(out, 0.1f);
+  testhost::appendJsonNumber(out, 0.1f);
   out += ' ';
-  sim::appendJsonNumber(out, -0.0f);
+  testhost::appendJsonNumber(out, -0.0f);
   out += ' ';
-  sim::appendJsonNumber(out, std::numeric_limits<float>::quiet_NaN());
+  testhost::appendJsonNumber(out, std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(out, "0.1 -0 null");
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PluginFixture.h"
-#include "sim/DynamicLibrary.h"
-#include "sim/Host.h"
+#include "testhost/DynamicLibrary.h"
+#include "testhost/Host.h"
 
 namespace tolvek::test {
 namespace {
@@ -28,11 +28,11 @@ class LoaderTest : public ::testing::Test {
   }
 
   std::vector<std::string> errors;
-  sim::Host host;
+  testhost::Host host;
 };
 
 std::filesystem::path besideTests(const std::string& stem) {
-  return sim::executableDirectory() / sim::pluginFileName(stem);
+  return testhost::executableDirectory() / testhost::pluginFileName(stem);
 }
 
 TEST_F(LoaderTest, RefusesAMissingFile) {
@@ -40,7 +40,8 @@ TEST_F(LoaderTest, RefusesAMissingFile) {
 }
 
 TEST_F(LoaderTest, RefusesAFileThatIsNoLibrary) {
-  const auto path = std::filesystem::temp_directory_path() / sim::pluginFileName("notALibrary");
+  const auto path =
+      std::filesystem::temp_directory_path() / testhost::pluginFileName("notALibrary");
   std::ofstream(path) << "not a library\n";
   expectRefused(path, "cannot load");
   std::filesystem::remove(path);
@@ -55,7 +56,7 @@ TEST_F(LoaderTest, RefusesAnotherApiBuild) {
 }
 
 TEST_F(LoaderTest, PathMayLeaveOutThePlatformsExtension) {
-  ASSERT_TRUE(host.load(sim::executableDirectory() / "tolvekPlugin")) << errors.at(0);
+  ASSERT_TRUE(host.load(testhost::executableDirectory() / "tolvekPlugin")) << errors.at(0);
   EXPECT_EQ(host.descriptor()->apiBuild, 95);
 }
 
@@ -75,7 +76,8 @@ T read(const unsigned char* bytes, std::size_t offset) {
 
 TEST(Descriptor, ExportedBytesFollowTheLayout) {
   std::string error;
-  std::optional<sim::DynamicLibrary> library = sim::DynamicLibrary::open(pluginPath(), error);
+  std::optional<testhost::DynamicLibrary> library =
+      testhost::DynamicLibrary::open(pluginPath(), error);
   ASSERT_TRUE(library) << error;
   const auto* bytes = static_cast<const unsigned char*>(library->symbol("exports"));
   ASSERT_NE(bytes, nullptr);
@@ -93,7 +95,8 @@ TEST(Descriptor, ExportedBytesFollowTheLayout) {
 
 TEST(Descriptor, EntryPointsShareOneObject) {
   std::string error;
-  std::optional<sim::DynamicLibrary> library = sim::DynamicLibrary::open(pluginPath(), error);
+  std::optional<testhost::DynamicLibrary> library =
+      testhost::DynamicLibrary::open(pluginPath(), error);
   ASSERT_TRUE(library) << error;
   const auto getPlugin =
       reinterpret_cast<BakkesMod::Plugin::CreateFn>(library->symbol("getPlugin"));
@@ -113,7 +116,7 @@ TEST(Descriptor, EntryPointsShareOneObject) {
 }
 
 TEST_F(LoaderTest, ThousandLoadsGiveAFreshObjectAndLeaveNothingBehind) {
-  host.world().car = sim::Body{{0, 0, 17}, {}};
+  host.world().car = testhost::Body{{0, 0, 17}, {}};
   RecordingProjection projection;
   for (int cycle = 0; cycle < 1000; ++cycle) {
     ASSERT_TRUE(host.load(pluginPath())) << cycle;
@@ -121,7 +124,7 @@ TEST_F(LoaderTest, ThousandLoadsGiveAFreshObjectAndLeaveNothingBehind) {
     // A fresh object was never placed: activating places it at the car, unshifted.
     host.console().execute("tolvek_activate", {});
     projection.points.clear();
-    sim::Canvas canvas({1280, 720}, projection);
+    testhost::Canvas canvas({1280, 720}, projection);
     host.game().drawFrame(canvas);
     ASSERT_EQ(projection.points.size(), 24u) << cycle;
     ASSERT_EQ(projection.points[0], (Vector{-500, -500, 17})) << cycle;

@@ -1,4 +1,4 @@
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct FiniteCase {
 class ParseFiniteNumber : public ::testing::TestWithParam<FiniteCase> {};
 
 TEST_P(ParseFiniteNumber, Text) {
-  EXPECT_EQ(sim::parseFiniteNumber(GetParam().text), GetParam().number);
+  EXPECT_EQ(testhost::parseFiniteNumber(GetParam().text), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +50,9 @@ struct LeadingCase {
 
 class LeadingNumber : public ::testing::TestWithParam<LeadingCase> {};
 
-TEST_P(LeadingNumber, Text) { EXPECT_EQ(sim::leadingNumber(GetParam().text), GetParam().number); }
+TEST_P(LeadingNumber, Text) {
+  EXPECT_EQ(testhost::leadingNumber(GetParam().text), GetParam().number);
+}
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -66,20 +68,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NumberText, TruncatesTowardZeroAndSaturates) {
-  EXPECT_EQ(sim::truncateToInt32(2.9), 2);
-  EXPECT_EQ(sim::truncateToInt32(-2.9), -2);
-  EXPECT_EQ(sim::truncateToInt32(1e10), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(sim::truncateToInt32(-1e10), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(sim::truncateToInt32(-kInfinity), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(sim::truncateToInt32(std::nan("")), 0);
+  EXPECT_EQ(testhost::truncateToInt32(2.9), 2);
+  EXPECT_EQ(testhost::truncateToInt32(-2.9), -2);
+  EXPECT_EQ(testhost::truncateToInt32(1e10), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(testhost::truncateToInt32(-1e10), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(testhost::truncateToInt32(-kInfinity), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(testhost::truncateToInt32(std::nan("")), 0);
 }
 
 TEST(NumberText, FloatsSaturateAndPrintShortest) {
-  EXPECT_EQ(sim::toFloat(1e300), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(sim::toFloat(-1e300), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(sim::floatText(8000), "8000");
-  EXPECT_EQ(sim::floatText(0.1f), "0.1");
-  EXPECT_EQ(sim::abbreviated(std::string(100, 'a'), 4), "aaaa...");
+  EXPECT_EQ(testhost::toFloat(1e300), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(testhost::toFloat(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(testhost::floatText(8000), "8000");
+  EXPECT_EQ(testhost::floatText(0.1f), "0.1");
+  EXPECT_EQ(testhost::abbreviated(std::string(100, 'a'), 4), "aaaa...");
 }
 
 }  // namespace

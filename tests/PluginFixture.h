@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/Canvas.h"
-#include "sim/DynamicLibrary.h"
-#include "sim/Host.h"
-#include "sim/Trace.h"
+#include "testhost/Canvas.h"
+#include "testhost/DynamicLibrary.h"
+#include "testhost/Host.h"
+#include "testhost/Trace.h"
 
 namespace tolvek::test {
 
@@ -19,11 +19,11 @@ inline constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleI
 
 /// The built plug-in library, beside the test executable.
 inline std::filesystem::path pluginPath() {
-  return sim::executableDirectory() / sim::pluginFileName("tolvekPlugin");
+  return testhost::executableDirectory() / testhost::pluginFileName("tolvekPlugin");
 }
 
 /// Sends every projected point to one pixel and keeps the points, in the order projected.
-class RecordingProjection final : public sim::Projection {
+class RecordingProjection final : public testhost::Projection {
  public:
   Vector2 project(const Vector& point, Vector2) const override {
     points.push_back(point);
@@ -44,11 +44,11 @@ struct DrawnBox {
 class PluginTest : public ::testing::Test {
  protected:
   PluginTest() : host([this](const std::string& message) { errors.push_back(message); }) {
-    world().car = sim::Body{{0, 0, 17}, {}};
+    world().car = testhost::Body{{0, 0, 17}, {}};
   }
   void SetUp() override { ASSERT_TRUE(host.load(pluginPath())) << joinedErrors(); }
 
-  sim::World& world() { return host.world(); }
+  testhost::World& world() { return host.world(); }
   bool set(const std::string& name, const std::string& value) {
     return host.console().set(name, value);
   }
@@ -57,8 +57,9 @@ class PluginTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) host.game().runEvent(kVehicleInput);
   }
   /// One drawn frame on a canvas of `size` seen through `projection`; the lines drawn.
-  std::vector<sim::DrawnLine> frame(const sim::Projection& projection, Vector2 size = {1280, 720}) {
-    sim::Canvas canvas(size, projection);
+  std::vector<testhost::DrawnLine> frame(const testhost::Projection& projection,
+                                         Vector2 size = {1280, 720}) {
+    testhost::Canvas canvas(size, projection);
     canvas.setTrace(trace_);
     host.game().drawFrame(canvas);
     return canvas.lines();
@@ -74,7 +75,7 @@ class PluginTest : public ::testing::Test {
     return {projection.points[0], projection.points[11]};
   }
   void putBall(Vector location, Vector velocity) {
-    world().balls = {sim::Body{location, velocity}};
+    world().balls = {testhost::Body{location, velocity}};
   }
   Vector ballVelocity() { return world().balls.at(0).velocity; }
 
@@ -82,7 +83,7 @@ class PluginTest : public ::testing::Test {
   template <typename Action>
   std::vector<std::string> opsDuring(Action action) {
     std::ostringstream lines;
-    sim::Trace trace(lines);
+    testhost::Trace trace(lines);
     host.setTrace(&trace);
     trace_ = &trace;
     action();
@@ -106,10 +107,10 @@ class PluginTest : public ::testing::Test {
   }
 
   std::vector<std::string> errors;
-  sim::Host host;
+  testhost::Host host;
 
  private:
-  sim::Trace* trace_ = nullptr;  ///< the trace of opsDuring, while it runs
+  testhost::Trace* trace_ = nullptr;  ///< the trace of opsDuring, while it runs
 };
 
 }  // namespace tolvek::test

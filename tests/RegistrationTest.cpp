@@ -52,7 +52,7 @@ TEST_F(RegistrationTest, TwelveSettingsWithTheirArguments) {
   const auto& settings = host.console().settings();
   ASSERT_EQ(settings.size(), std::size(kSettings));
   for (std::size_t i = 0; i < settings.size(); ++i) {
-    const sim::Setting& s = settings[i];
+    const testhost::Setting& s = settings[i];
     const ExpectedSetting& e = kSettings[i];
     SCOPED_TRACE(e.name);
     EXPECT_EQ(s.name, e.name);

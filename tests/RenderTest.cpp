@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PluginFixture.h"
-#include "sim/Camera.h"
+#include "testhost/Camera.h"
 
 namespace tolvek::test {
 namespace {
@@ -37,7 +37,7 @@ class RenderTest : public PluginTest {
 };
 
 /// Sends corner i of that box (its number by the signs of x, z and y) to pixels[i].
-class CornerProjection final : public sim::Projection {
+class CornerProjection final : public testhost::Projection {
  public:
   explicit CornerProjection(std::array<Vector2, 8> pixels) : pixels_(pixels) {}
   Vector2 project(const Vector& p, Vector2) const override {
@@ -50,10 +50,10 @@ class CornerProjection final : public sim::Projection {
 
 TEST_F(RenderTest, BoxOnScreenGivesTwelveWhiteLinesInOrder) {
   std::string error;
-  const auto camera = sim::Camera::make({-3000, -1000, 1000}, {0, 0, 0}, 90, error);
+  const auto camera = testhost::Camera::make({-3000, -1000, 1000}, {0, 0, 0}, 90, error);
   ASSERT_TRUE(camera) << error;
   const Vector2 size{1280, 720};
-  const std::vector<sim::DrawnLine> lines = frame(*camera, size);
+  const std::vector<testhost::DrawnLine> lines = frame(*camera, size);
   ASSERT_EQ(lines.size(), 12u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto corner = [&](int n) {
@@ -61,7 +61,7 @@ TEST_F(RenderTest, BoxOnScreenGivesTwelveWhiteLinesInOrder) {
     };
     EXPECT_EQ(lines[i].from, camera->project(corner(kEdges[i][0]), size)) << i;
     EXPECT_EQ(lines[i].to, camera->project(corner(kEdges[i][1]), size)) << i;
-    EXPECT_EQ(lines[i].color, (sim::Color{255, 255, 255, 255}));
+    EXPECT_EQ(lines[i].color, (testhost::Color{255, 255, 255, 255}));
   }
 }
 
@@ -77,10 +77,10 @@ class OnCanvas : public RenderTest, public ::testing::WithParamInterface<OnCanva
 
 TEST_P(OnCanvas, EdgesDrawn) {
   const OnCanvasCase& c = GetParam();
-  std::vector<sim::DrawnLine> expected;
+  std::vector<testhost::DrawnLine> expected;
   for (const int edge : c.drawn) {
     const auto [first, second] = kEdges[edge - 1];
-    expected.push_back({c.pixels[first], c.pixels[second], sim::Color{}});
+    expected.push_back({c.pixels[first], c.pixels[second], testhost::Color{}});
   }
   EXPECT_EQ(frame(CornerProjection(c.pixels), c.canvas), expected);
 }
@@ -134,7 +134,7 @@ TEST_F(RenderTest, FrameCostsOneSizeOneColourAndTwoProjectionsPerEdge) {
 TEST_F(RenderTest, FrameAfterFreePlayEndedDrawsNothingAndSwitchesOff) {
   world().freeplay = false;
   const RecordingProjection projection;
-  std::vector<sim::DrawnLine> lines;
+  std::vector<testhost::DrawnLine> lines;
   const auto ops = opsDuring([&] { lines = frame(projection); });
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(ops, (std::vector<std::string>{"IsInFreeplay", "UnregisterDrawables", "UnhookEvent"}));

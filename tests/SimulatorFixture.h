@@ -42,7 +42,7 @@ class SimulatorTest : public ::testing::Test {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = simulator::runApp(args, in, out, err, false);
+    const int status = tolvek_sim::runApp(args, in, out, err, false);
     return {status, out.str(), err.str()};
   }
 

@@ -6,14 +6,14 @@
 #include <optional>
 #include <sstream>
 
-#include "sim/DynamicLibrary.h"
-#include "sim/Trace.h"
+#include "testhost/DynamicLibrary.h"
+#include "testhost/Trace.h"
 #include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/Demo.h"
 #include "tolvek-sim/SettingsFile.h"
 #include "tolvek-sim/Simulator.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 namespace {
 
@@ -127,7 +127,7 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
 
   std::unique_ptr<AtomicFile> traceFile;
-  std::optional<sim::Trace> trace;
+  std::optional<testhost::Trace> trace;
   if (options->trace) {
     traceFile = std::make_unique<AtomicFile>(*options->trace);
     if (!traceFile->ok()) {
@@ -141,7 +141,7 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   simulator.setTiming(options->timing);
   if (trace) simulator.setTrace(&*trace);
   const std::filesystem::path plugin =
-      options->plugin.value_or(sim::executableDirectory() / "tolvekPlugin");
+      options->plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
   if (!simulator.load(plugin)) return 2;
 
   if (options->settings) loadSettings(simulator, *options->settings);
@@ -159,4 +159,4 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   return simulator.errors() == 0 ? 0 : 1;
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

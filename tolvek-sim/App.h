@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). The log
 /// goes to `out`, problems with the command line to `err`; a SCRIPT of "-" reads `in`, with
@@ -15,4 +15,4 @@ namespace simulator {
 int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, bool interactive);
 
-}  // namespace simulator
+}  // namespace tolvek_sim

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-namespace simulator {
+namespace tolvek_sim {
 
 namespace {
 
@@ -61,4 +61,4 @@ bool AtomicFile::write(const std::filesystem::path& path, std::string_view text,
   return file.commit(error);
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

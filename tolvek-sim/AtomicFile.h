@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// A file written in full or not at all: the text goes to a temporary file beside it,
 /// which replaces the file only when everything was written. A link is followed, so that
@@ -40,4 +40,4 @@ class AtomicFile {
   bool committed_ = false;
 };
 
-}  // namespace simulator
+}  // namespace tolvek_sim

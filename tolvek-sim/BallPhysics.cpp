@@ -1,8 +1,8 @@
 #include "tolvek-sim/BallPhysics.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
-bool BallPhysics::step(sim::Body& ball) const {
+bool BallPhysics::step(testhost::Body& ball) const {
   constexpr float kTick = 1.0f / kTicksPerSecond;
   ball.velocity.z -= gravity * kTick;
   ball.location.x += ball.velocity.x * kTick;
@@ -15,4 +15,4 @@ bool BallPhysics::step(sim::Body& ball) const {
   return true;
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sim/World.h"
+#include "testhost/World.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// The simulated world's ball physics: gravity, and a floor at z = 0 that a ball of radius
 /// kBallRadius bounces off without loss. Single precision, in a fixed order of operations,
@@ -14,7 +14,7 @@ struct BallPhysics {
   float gravity = 650;  ///< downwards, world units per second squared
 
   /// Moves the ball by one tick. True when it bounced off the floor.
-  bool step(sim::Body& ball) const;
+  bool step(testhost::Body& ball) const;
 };
 
-}  // namespace simulator
+}  // namespace tolvek_sim

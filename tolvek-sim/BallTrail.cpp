@@ -1,6 +1,6 @@
 #include "tolvek-sim/BallTrail.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 BallTrail::BallTrail() {
   path_.reserve(kMaxPoints);
@@ -30,4 +30,4 @@ void BallTrail::markBounce(const Vector& location) {
   bounces_.push_back(location);
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

@@ -5,7 +5,7 @@
 
 #include "host/Vector.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// Where the ball has been and where the plug-in bounced it, for the picture, in bounded
 /// memory: a long path keeps every second point each time it fills up, and only the latest
@@ -34,4 +34,4 @@ class BallTrail {
   std::size_t sinceKept_ = 0;  ///< ticks since the last kept point
 };
 
-}  // namespace simulator
+}  // namespace tolvek_sim

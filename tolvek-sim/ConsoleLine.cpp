@@ -1,6 +1,6 @@
 #include "tolvek-sim/ConsoleLine.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 ConsoleLine splitConsoleLine(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
@@ -45,4 +45,4 @@ std::string quotedText(std::string_view text) {
   return word + "\"";
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

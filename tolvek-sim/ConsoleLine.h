@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// A console line split into words: at blanks (spaces and tabs), with double quotes
 /// grouping a word that may hold blanks ("  x 300  "). Inside quotes, \" stands for a quote
@@ -24,4 +24,4 @@ ConsoleLine splitConsoleLine(std::string_view line);
 /// The text as one quoted word of a console line: "x 300" for x 300.
 std::string quotedText(std::string_view text);
 
-}  // namespace simulator
+}  // namespace tolvek_sim

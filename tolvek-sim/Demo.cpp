@@ -1,6 +1,6 @@
 #include "tolvek-sim/Demo.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 const char* const kDemoScript = R"(# The built-in demo of tolvek-sim.
 # A 1000-unit box at the car swings along X and bobs along Z...
@@ -17,4 +17,4 @@ sim_tick 900
 sim_print
 )";
 
-}  // namespace simulator
+}  // namespace tolvek_sim

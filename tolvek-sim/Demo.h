@@ -1,6 +1,6 @@
 #pragma once
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// The console lines of the built-in demo: a moving box placed at the car and a ball
 /// launched into it.
@@ -9,4 +9,4 @@ extern const char* const kDemoScript;
 /// Where the demo writes its picture unless told otherwise.
 inline constexpr const char* kDemoPicture = "tolvek-sim.svg";
 
-}  // namespace simulator
+}  // namespace tolvek_sim

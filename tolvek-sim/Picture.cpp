@@ -5,18 +5,18 @@
 #include <sstream>
 #include <utility>
 
-#include "sim/BoxEdges.h"
-#include "sim/NumberText.h"
+#include "testhost/BoxEdges.h"
+#include "testhost/NumberText.h"
 #include "tolvek-sim/BallPhysics.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 namespace {
 
 /// A segment between two world points, cut to the part in front of the camera; false when
 /// none of it is.
-bool clipToView(const sim::Camera& camera, Vector& a, Vector& b) {
-  const double near = sim::Camera::kNearDepth * 2;
+bool clipToView(const testhost::Camera& camera, Vector& a, Vector& b) {
+  const double near = testhost::Camera::kNearDepth * 2;
   const double da = camera.depth(a);
   const double db = camera.depth(b);
   if (da < near && db < near) return false;
@@ -96,15 +96,15 @@ class SvgWriter {
     // The car as a box of about its size, centred on its location.
     constexpr Vector kHalf{60, 42, 18};
     out_ << "<g id=\"car\">\n";
-    for (const auto& [a, b] : sim::kBoxEdges) {
-      worldLine(sim::boxCorner(at, kHalf, a), sim::boxCorner(at, kHalf, b),
+    for (const auto& [a, b] : testhost::kBoxEdges) {
+      worldLine(testhost::boxCorner(at, kHalf, a), testhost::boxCorner(at, kHalf, b),
                 "stroke=\"#4da3ff\" stroke-width=\"2\"");
     }
     out_ << "</g>\n";
   }
 
   bool visible(const Vector& point) const {
-    return c_.camera->depth(point) >= sim::Camera::kNearDepth * 2;
+    return c_.camera->depth(point) >= testhost::Camera::kNearDepth * 2;
   }
 
   void ballPath() {
@@ -137,17 +137,17 @@ class SvgWriter {
         c_.camera->project({at.x, at.y, at.z + BallPhysics::kBallRadius}, c_.canvasSize);
     const double radius = std::max(2.0, std::hypot(top.x - p.x, top.y - p.y));
     out_ << "<circle id=\"ball\" cx=\"" << p.x << "\" cy=\"" << p.y << "\" r=\""
-         << sim::floatText(static_cast<float>(radius))
+         << testhost::floatText(static_cast<float>(radius))
          << "\" fill=\"#f0a63a\" fill-opacity=\"0.85\"/>\n";
   }
 
   void pluginLines() {
     out_ << "<g id=\"plugin-lines\" stroke-width=\"1.5\">\n";
-    for (const sim::DrawnLine& line : c_.lines) {
+    for (const testhost::DrawnLine& line : c_.lines) {
       out_ << "<line x1=\"" << line.from.x << "\" y1=\"" << line.from.y << "\" x2=\"" << line.to.x
            << "\" y2=\"" << line.to.y << "\" stroke=\"rgb(" << int{line.color.red} << ','
            << int{line.color.green} << ',' << int{line.color.blue} << ")\" stroke-opacity=\""
-           << sim::floatText(line.color.alpha / 255.0f) << "\"/>\n";
+           << testhost::floatText(line.color.alpha / 255.0f) << "\"/>\n";
     }
     out_ << "</g>\n";
   }
@@ -170,4 +170,4 @@ class SvgWriter {
 
 std::string svgPicture(const PictureContent& content) { return SvgWriter(content).write(); }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

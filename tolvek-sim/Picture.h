@@ -4,21 +4,21 @@
 #include <vector>
 
 #include "host/Vector.h"
-#include "sim/Camera.h"
-#include "sim/Canvas.h"
-#include "sim/World.h"
+#include "testhost/Camera.h"
+#include "testhost/Canvas.h"
+#include "testhost/World.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// What one picture of the session shows.
 struct PictureContent {
-  Vector2 canvasSize;                 ///< the picture's size in pixels
-  const sim::Camera* camera;          ///< how the world is seen
-  const sim::World* world;            ///< the car and the ball
-  std::vector<sim::DrawnLine> lines;  ///< the plug-in's lines of the frame, as drawn
-  std::vector<Vector> ballPath;       ///< where the ball has been, oldest first
-  std::vector<Vector> bounces;        ///< where the plug-in sent the ball off anew
-  std::vector<std::string> legend;    ///< lines of text for the corner
+  Vector2 canvasSize;                      ///< the picture's size in pixels
+  const testhost::Camera* camera;          ///< how the world is seen
+  const testhost::World* world;            ///< the car and the ball
+  std::vector<testhost::DrawnLine> lines;  ///< the plug-in's lines of the frame, as drawn
+  std::vector<Vector> ballPath;            ///< where the ball has been, oldest first
+  std::vector<Vector> bounces;             ///< where the plug-in sent the ball off anew
+  std::vector<std::string> legend;         ///< lines of text for the corner
 };
 
 /// The picture as SVG: the floor grid in perspective, the car, the ball's path with a
@@ -26,4 +26,4 @@ struct PictureContent {
 /// legend.
 std::string svgPicture(const PictureContent& content);
 
-}  // namespace simulator
+}  // namespace tolvek_sim

@@ -8,7 +8,7 @@
 #include "tolvek-sim/ConsoleLine.h"
 #include "tolvek-sim/Simulator.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 bool loadSettings(Simulator& simulator, const std::filesystem::path& path) {
   std::error_code status;
@@ -24,7 +24,7 @@ bool loadSettings(Simulator& simulator, const std::filesystem::path& path) {
 
 bool saveSettings(Simulator& simulator, const std::filesystem::path& path) {
   std::string text;
-  for (const sim::Setting& setting : simulator.host().console().settings()) {
+  for (const testhost::Setting& setting : simulator.host().console().settings()) {
     if (setting.save) text += setting.name + ' ' + quotedText(setting.value) + '\n';
   }
   std::string error;
@@ -33,4 +33,4 @@ bool saveSettings(Simulator& simulator, const std::filesystem::path& path) {
   return false;
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace simulator {
+namespace tolvek_sim {
 
 class Simulator;
 
@@ -15,4 +15,4 @@ bool loadSettings(Simulator& simulator, const std::filesystem::path& path);
 /// one go. False, with the error logged, when it cannot be written.
 bool saveSettings(Simulator& simulator, const std::filesystem::path& path);
 
-}  // namespace simulator
+}  // namespace tolvek_sim

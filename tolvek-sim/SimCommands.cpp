@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 #include "tolvek-sim/Simulator.h"
 #include "tolvek-sim/Text.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 namespace {
 
@@ -22,7 +22,7 @@ struct SimCommand {
 bool readNumbers(const std::vector<std::string>& args, std::size_t from, std::size_t count,
                  float* out) {
   for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<double> number = sim::parseFiniteNumber(args[from + i]);
+    const std::optional<double> number = testhost::parseFiniteNumber(args[from + i]);
     if (!number) return false;
     out[i] = static_cast<float>(*number);
   }
@@ -87,7 +87,7 @@ std::string Simulator::simTick(const Words& args) {
 }
 
 std::string Simulator::simBall(const Words& args) {
-  sim::World& world = host_.world();
+  testhost::World& world = host_.world();
   if (args.size() == 1 && args[0] == "none") {
     world.balls.clear();
     trail_.clear();
@@ -95,21 +95,21 @@ std::string Simulator::simBall(const Words& args) {
   }
   float v[6];
   if (args.size() != 6 || !readNumbers(args, 0, 6, v)) return kWrongArguments;
-  world.balls = {sim::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
+  world.balls = {testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
   trail_.clear();
   trail_.record(world.balls.front().location);
   return {};
 }
 
 std::string Simulator::simCar(const Words& args) {
-  sim::World& world = host_.world();
+  testhost::World& world = host_.world();
   if (args.size() == 1 && args[0] == "none") {
     world.car.reset();
     return {};
   }
   float v[3];
   if (args.size() != 3 || !readNumbers(args, 0, 3, v)) return kWrongArguments;
-  world.car = sim::Body{{v[0], v[1], v[2]}, {}};
+  world.car = testhost::Body{{v[0], v[1], v[2]}, {}};
   return {};
 }
 
@@ -153,8 +153,8 @@ std::string Simulator::simCamera(const Words& args) {
     return kWrongArguments;
   }
   std::string error;
-  std::optional<sim::Camera> camera =
-      sim::Camera::make({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], error);
+  std::optional<testhost::Camera> camera =
+      testhost::Camera::make({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], error);
   if (!camera) return error;
   camera_ = *camera;
   return {};
@@ -174,7 +174,7 @@ std::string Simulator::simSvg(const Words& args) {
 
 std::string Simulator::simPrint(const Words& args) {
   if (!args.empty()) return kWrongArguments;
-  const sim::World& world = host_.world();
+  const testhost::World& world = host_.world();
   log_ << "tick " << tick_ << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {
     log_ << "car at " << vectorText(world.car->location);
@@ -184,11 +184,11 @@ std::string Simulator::simPrint(const Words& args) {
   if (world.balls.empty()) {
     log_ << ", no ball\n";
   } else {
-    const sim::Body& ball = world.balls.front();
+    const testhost::Body& ball = world.balls.front();
     log_ << ", ball at " << vectorText(ball.location) << " moving " << vectorText(ball.velocity)
          << '\n';
   }
   return {};
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

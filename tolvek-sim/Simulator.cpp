@@ -5,22 +5,22 @@
 #include <string>
 #include <utility>
 
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 #include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/ConsoleLine.h"
 #include "tolvek-sim/Picture.h"
 #include "tolvek-sim/Text.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 namespace {
 
 constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleInput";
 
 /// A camera that sees a 1000-unit box standing on a car at the origin whole.
-sim::Camera defaultCamera() {
+testhost::Camera defaultCamera() {
   std::string error;
-  return *sim::Camera::make({-2600, -1900, 1500}, {0, 0, 450}, 90, error);
+  return *testhost::Camera::make({-2600, -1900, 1500}, {0, 0, 450}, 90, error);
 }
 
 std::string joined(const std::vector<std::string>& words, std::size_t from) {
@@ -39,14 +39,14 @@ Simulator::Simulator(std::ostream& log)
       host_([this](const std::string& message) { reportError(message); }),
       camera_(defaultCamera()),
       canvas_({1280, 720}, camera_) {
-  host_.world().car = sim::Body{{0, 0, 17}, {}};
+  host_.world().car = testhost::Body{{0, 0, 17}, {}};
   host_.game().setBallVelocityObserver(
       [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
 }
 
 Simulator::~Simulator() { host_.unload(); }
 
-void Simulator::setTrace(sim::Trace* trace) {
+void Simulator::setTrace(testhost::Trace* trace) {
   trace_ = trace;
   host_.setTrace(trace);
   canvas_.setTrace(trace);
@@ -70,11 +70,11 @@ bool Simulator::runLine(std::string_view line, int number) {
   lineFailed_ = false;
   if (trace_) trace_->event("line").field("number", number).field("text", line);
 
-  sim::Console& console = host_.console();
+  testhost::Console& console = host_.console();
   const std::vector<std::string>& words = parsed.words;
   if (!parsed.error.empty()) {
     reportError(parsed.error);
-  } else if (const sim::Setting* setting = console.findSetting(words[0])) {
+  } else if (const testhost::Setting* setting = console.findSetting(words[0])) {
     if (words.size() == 1) {
       log_ << setting->name << ' ' << quotedText(setting->value) << '\n';
     } else {
@@ -83,7 +83,8 @@ bool Simulator::runLine(std::string_view line, int number) {
   } else if (console.findCommand(words[0]) != nullptr) {
     console.execute(words[0], {words.begin() + 1, words.end()});
   } else if (!runSimCommand(words)) {
-    reportError("there is no setting or command named " + quotedText(sim::abbreviated(words[0])));
+    reportError("there is no setting or command named " +
+                quotedText(testhost::abbreviated(words[0])));
   }
   errorPrefix_.clear();
   return !lineFailed_;
@@ -105,9 +106,9 @@ bool Simulator::runScript(std::istream& script, const std::string& source, bool 
 }
 
 void Simulator::tick() {
-  sim::World& world = host_.world();
+  testhost::World& world = host_.world();
   if (world.car) host_.game().runEvent(kVehicleInput);
-  for (sim::Body& ball : world.balls) physics_.step(ball);
+  for (testhost::Body& ball : world.balls) physics_.step(ball);
   if (!world.balls.empty()) trail_.record(world.balls.front().location);
   frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
   if (frameClock_ >= 1) {
@@ -137,7 +138,7 @@ std::vector<std::string> Simulator::legend() const {
   const auto values = [&](std::initializer_list<const char*> names) {
     std::string text;
     for (const char* name : names) {
-      const sim::Setting* setting = host_.console().findSetting(name);
+      const testhost::Setting* setting = host_.console().findSetting(name);
       if (!text.empty()) text += ' ';
       text += setting ? setting->value : "-";
     }
@@ -179,4 +180,4 @@ std::string Simulator::summary() const {
   return text;
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

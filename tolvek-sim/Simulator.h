@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/Camera.h"
-#include "sim/Canvas.h"
-#include "sim/Host.h"
-#include "sim/Trace.h"
+#include "testhost/Camera.h"
+#include "testhost/Canvas.h"
+#include "testhost/Host.h"
+#include "testhost/Trace.h"
 #include "tolvek-sim/BallPhysics.h"
 #include "tolvek-sim/BallTrail.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// A headless free-play session: the replacement host with the plug-in loaded, a world that
 /// runs at 120 ticks a second, and console lines that drive both. Writes the log to `log`.
@@ -27,7 +27,7 @@ class Simulator {
   ~Simulator();
 
   /// Records every host call and event to `trace` from now on; null records nothing.
-  void setTrace(sim::Trace* trace);
+  void setTrace(testhost::Trace* trace);
 
   /// Loads the plug-in library. False when it could not be loaded (the error is logged).
   bool load(const std::filesystem::path& library);
@@ -53,7 +53,7 @@ class Simulator {
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
   void setTiming(bool on) { timing_ = on; }
 
-  sim::Host& host() { return host_; }
+  testhost::Host& host() { return host_; }
   std::int64_t ticks() const { return tick_; }
   std::int64_t frames() const { return frames_; }
   std::int64_t bounces() const { return bounces_; }
@@ -85,13 +85,13 @@ class Simulator {
   void onBallVelocitySet(Vector before, Vector after);
 
   std::ostream& log_;
-  sim::Host host_;
-  sim::Trace* trace_ = nullptr;
+  testhost::Host host_;
+  testhost::Trace* trace_ = nullptr;
   BallPhysics physics_;
   double framesPerSecond_ = BallPhysics::kTicksPerSecond;
   double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
-  sim::Camera camera_;
-  sim::Canvas canvas_;
+  testhost::Camera camera_;
+  testhost::Canvas canvas_;
   BallTrail trail_;
 
   std::int64_t tick_ = 0;
@@ -105,4 +105,4 @@ class Simulator {
   bool lineFailed_ = false;  ///< an error was reported while the current line ran
 };
 
-}  // namespace simulator
+}  // namespace tolvek_sim

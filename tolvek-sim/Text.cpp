@@ -2,12 +2,13 @@
 
 #include <charconv>
 
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 std::string vectorText(const Vector& v) {
-  return "(" + sim::floatText(v.x) + ", " + sim::floatText(v.y) + ", " + sim::floatText(v.z) + ")";
+  return "(" + testhost::floatText(v.x) + ", " + testhost::floatText(v.y) + ", " +
+         testhost::floatText(v.z) + ")";
 }
 
 std::optional<std::int64_t> wholeNumber(std::string_view word) {
@@ -18,4 +19,4 @@ std::optional<std::int64_t> wholeNumber(std::string_view word) {
   return value;
 }
 
-}  // namespace simulator
+}  // namespace tolvek_sim

@@ -7,7 +7,7 @@
 
 #include "host/Vector.h"
 
-namespace simulator {
+namespace tolvek_sim {
 
 /// "(x, y, z)" with each component as its shortest text.
 std::string vectorText(const Vector& v);
@@ -15,4 +15,4 @@ std::string vectorText(const Vector& v);
 /// The whole word as a whole number, or nothing.
 std::optional<std::int64_t> wholeNumber(std::string_view word);
 
-}  // namespace simulator
+}  // namespace tolvek_sim

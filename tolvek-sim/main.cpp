@@ -13,5 +13,5 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return simulator::runApp(args, std::cin, std::cout, std::cerr, isatty(0) != 0);
+  return tolvek_sim::runApp(args, std::cin, std::cout, std::cerr, isatty(0) != 0);
 }

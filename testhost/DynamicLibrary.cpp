@@ -1,4 +1,4 @@
-#include "sim/DynamicLibrary.h"
+#include "testhost/DynamicLibrary.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace sim {
+namespace testhost {
 
 #if defined(_WIN32)
 
@@ -109,4 +109,4 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
 
 DynamicLibrary::~DynamicLibrary() { close(); }
 
-}  // namespace sim
+}  // namespace testhost

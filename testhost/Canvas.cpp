@@ -1,8 +1,8 @@
-#include "sim/Canvas.h"
+#include "testhost/Canvas.h"
 
-#include "sim/Trace.h"
+#include "testhost/Trace.h"
 
-namespace sim {
+namespace testhost {
 
 void Canvas::clear() {
   lines_.clear();
@@ -30,4 +30,4 @@ void Canvas::DrawLine(Vector2 from, Vector2 to) {
   lines_.push_back({from, to, color_});
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace testhost {
 
 /// The number a whole text spells, when it is a finite number that a float can hold: decimal
 /// digits with an optional sign, fraction and exponent, with blanks around. Anything else
@@ -28,4 +28,4 @@ std::string floatText(float value);
 /// At most `limit` bytes of a text, for quoting in a message; "..." marks a cut.
 std::string abbreviated(std::string_view text, std::size_t limit = 40);
 
-}  // namespace sim
+}  // namespace testhost

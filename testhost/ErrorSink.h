@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace sim {
+namespace testhost {
 
 /// Receives each error the host reports: a refused value, a handler or command that threw,
 /// a library that could not be loaded. One call per error, with one line of text.
@@ -13,4 +13,4 @@ using ErrorSink = std::function<void(const std::string& message)>;
 /// of the standard library's, and its text. Call only from inside a catch block.
 std::string describeCurrentException();
 
-}  // namespace sim
+}  // namespace testhost

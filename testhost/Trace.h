@@ -8,9 +8,9 @@
 
 #include "host/Vector.h"
 #include "host/Vector2.h"
-#include "sim/Color.h"
+#include "testhost/Color.h"
 
-namespace sim {
+namespace testhost {
 
 /// The trace of a session: one JSON object per line for every call a plug-in makes to a host
 /// operation, in the order made, and for every host event. Each object starts with "tick",
@@ -67,4 +67,4 @@ class Trace::Record {
   Trace& trace_;
 };
 
-}  // namespace sim
+}  // namespace testhost

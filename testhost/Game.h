@@ -7,11 +7,11 @@
 
 #include "host/Canvas.h"
 #include "host/Game.h"
-#include "sim/ErrorSink.h"
-#include "sim/HandlerList.h"
-#include "sim/World.h"
+#include "testhost/ErrorSink.h"
+#include "testhost/HandlerList.h"
+#include "testhost/World.h"
 
-namespace sim {
+namespace testhost {
 
 class Trace;
 
@@ -77,4 +77,4 @@ class Game final : public host::Game {
   HandlerList<Hook> hooks_;
 };
 
-}  // namespace sim
+}  // namespace testhost

@@ -1,13 +1,13 @@
-#include "sim/Console.h"
+#include "testhost/Console.h"
 
 #include <limits>
 #include <utility>
 
 #include "host/CVarWrapper.h"
-#include "sim/NumberText.h"
-#include "sim/Trace.h"
+#include "testhost/NumberText.h"
+#include "testhost/Trace.h"
 
-namespace sim {
+namespace testhost {
 
 namespace {
 
@@ -194,4 +194,4 @@ std::string Console::getStringValue(host::SettingId setting) {
   return value;
 }
 
-}  // namespace sim
+}  // namespace testhost

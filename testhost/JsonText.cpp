@@ -1,10 +1,10 @@
-#include "sim/JsonText.h"
+#include "testhost/JsonText.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace sim {
+namespace testhost {
 
 namespace {
 
@@ -79,4 +79,4 @@ void appendJsonNumber(std::string& out, float value) {
   out.append(text, result.ptr);
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -5,7 +5,7 @@
 
 #include "host/Vector.h"
 
-namespace sim {
+namespace testhost {
 
 /// A car or a ball: where it is and how it moves.
 struct Body {
@@ -20,4 +20,4 @@ struct World {
   std::vector<Body> balls;  ///< the balls, seen by plug-ins while a local game runs
 };
 
-}  // namespace sim
+}  // namespace testhost

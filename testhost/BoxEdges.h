@@ -4,7 +4,7 @@
 
 #include "host/Vector.h"
 
-namespace sim {
+namespace testhost {
 
 /// The twelve edges of an axis-aligned box by corner number, each once, in the order the
 /// plug-in draws them. Corner i lies on the positive side of X when bit 0 of i is set, of Z
@@ -29,4 +29,4 @@ inline Vector boxCorner(const Vector& center, const Vector& half, int i) {
           center.z + ((i & 2) != 0 ? half.z : -half.z)};
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -1,4 +1,4 @@
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-namespace sim {
+namespace testhost {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string abbreviated(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, limit)) + "...";
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace testhost {
 
 /// Handlers that the host runs in order, any of which may add or remove handlers of the same
 /// list during its own call. During a run, removed handlers are only marked (the running one
@@ -66,4 +66,4 @@ class HandlerList {
   int running_ = 0;
 };
 
-}  // namespace sim
+}  // namespace testhost

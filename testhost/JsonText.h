@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace testhost {
 
 /// Appends `text` to `out` as a JSON string, quotes included. Bytes that are not UTF-8
 /// become U+FFFD, so that the result is always valid JSON.
@@ -13,4 +13,4 @@ void appendJsonString(std::string& out, std::string_view text);
 /// the infinities, which JSON cannot hold.
 void appendJsonNumber(std::string& out, float value);
 
-}  // namespace sim
+}  // namespace testhost

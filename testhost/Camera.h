@@ -4,9 +4,9 @@
 #include <string>
 
 #include "host/Vector.h"
-#include "sim/Projection.h"
+#include "testhost/Projection.h"
 
-namespace sim {
+namespace testhost {
 
 /// A pinhole camera at `eye` looking at `target`, upright (world Z is up on the picture),
 /// with a horizontal field of view. Projects in double precision with basic arithmetic
@@ -47,4 +47,4 @@ class Camera final : public Projection {
   double focal_;  ///< pixels per unit of view slope, for a canvas 2 units wide
 };
 
-}  // namespace sim
+}  // namespace testhost

@@ -1,9 +1,9 @@
-#include "sim/ErrorSink.h"
+#include "testhost/ErrorSink.h"
 
 #include <exception>
 #include <stdexcept>
 
-namespace sim {
+namespace testhost {
 
 std::string describeCurrentException() {
   try {
@@ -19,4 +19,4 @@ std::string describeCurrentException() {
   }
 }
 
-}  // namespace sim
+}  // namespace testhost

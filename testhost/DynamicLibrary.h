@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace sim {
+namespace testhost {
 
 /// A dynamic library opened with the system's loader, closed when the object goes.
 class DynamicLibrary {
@@ -43,4 +43,4 @@ std::filesystem::path libraryFile(const std::filesystem::path& path);
 /// The folder of the running executable.
 std::filesystem::path executableDirectory();
 
-}  // namespace sim
+}  // namespace testhost

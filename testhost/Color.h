@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace sim {
+namespace testhost {
 
 /// A line colour: red, green, blue and alpha bytes.
 struct Color {
@@ -14,4 +14,4 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-}  // namespace sim
+}  // namespace testhost

@@ -1,11 +1,11 @@
-#include "sim/Camera.h"
+#include "testhost/Camera.h"
 
 #include <cmath>
 #include <limits>
 
-#include "sim/NumberText.h"
+#include "testhost/NumberText.h"
 
-namespace sim {
+namespace testhost {
 
 namespace {
 
@@ -100,4 +100,4 @@ Vector2 Camera::project(const Vector& point, Vector2 canvasSize) const {
           pixel(canvasSize.y / 2.0 - dot(d, up_) * scale)};
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -5,7 +5,7 @@
 
 #include "host/Console.h"
 
-namespace sim {
+namespace testhost {
 
 /// One console setting as the host keeps it.
 struct Setting {
@@ -33,4 +33,4 @@ struct Command {
   host::CommandHandler handler;  ///< runs with the words after the name
 };
 
-}  // namespace sim
+}  // namespace testhost

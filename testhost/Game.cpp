@@ -1,11 +1,11 @@
-#include "sim/Game.h"
+#include "testhost/Game.h"
 
 #include <utility>
 
 #include "host/CanvasWrapper.h"
-#include "sim/Trace.h"
+#include "testhost/Trace.h"
 
-namespace sim {
+namespace testhost {
 
 namespace {
 
@@ -159,4 +159,4 @@ void Game::UnhookEvent(const std::string& eventName) {
   hooks_.removeIf([&](const Hook& hook) { return hook.eventName == eventName; });
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -3,7 +3,7 @@
 #include "host/Vector.h"
 #include "host/Vector2.h"
 
-namespace sim {
+namespace testhost {
 
 /// Where world points land on a canvas of a given size.
 class Projection {
@@ -16,4 +16,4 @@ class Projection {
   ~Projection() = default;
 };
 
-}  // namespace sim
+}  // namespace testhost

@@ -1,11 +1,11 @@
-#include "sim/Host.h"
+#include "testhost/Host.h"
 
 #include <system_error>
 #include <utility>
 
-#include "sim/Trace.h"
+#include "testhost/Trace.h"
 
-namespace sim {
+namespace testhost {
 
 using BakkesMod::Plugin::BakkesModPlugin;
 using BakkesMod::Plugin::PluginDescriptor;
@@ -100,4 +100,4 @@ void Host::unload() {
   plugin_.reset();
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -6,13 +6,13 @@
 
 #include "host/BakkesModPlugin.h"
 #include "host/PluginDescriptor.h"
-#include "sim/Console.h"
-#include "sim/DynamicLibrary.h"
-#include "sim/ErrorSink.h"
-#include "sim/Game.h"
-#include "sim/World.h"
+#include "testhost/Console.h"
+#include "testhost/DynamicLibrary.h"
+#include "testhost/ErrorSink.h"
+#include "testhost/Game.h"
+#include "testhost/World.h"
 
-namespace sim {
+namespace testhost {
 
 class Trace;
 
@@ -73,4 +73,4 @@ class Host {
   std::optional<LoadedPlugin> plugin_;
 };
 
-}  // namespace sim
+}  // namespace testhost

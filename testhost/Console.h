@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/Console.h"
-#include "sim/ErrorSink.h"
-#include "sim/Setting.h"
+#include "testhost/ErrorSink.h"
+#include "testhost/Setting.h"
 
-namespace sim {
+namespace testhost {
 
 class Trace;
 
@@ -74,4 +74,4 @@ class Console final : public host::Console {
   std::map<std::string, std::size_t, std::less<>> commandIndex_;
 };
 
-}  // namespace sim
+}  // namespace testhost

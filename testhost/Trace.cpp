@@ -1,12 +1,12 @@
-#include "sim/Trace.h"
+#include "testhost/Trace.h"
 
 #include <charconv>
 #include <initializer_list>
 #include <utility>
 
-#include "sim/JsonText.h"
+#include "testhost/JsonText.h"
 
-namespace sim {
+namespace testhost {
 
 namespace {
 
@@ -98,4 +98,4 @@ Trace::Record& Trace::Record::field(std::string_view key, Color c) {
   return *this;
 }
 
-}  // namespace sim
+}  // namespace testhost

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "host/Canvas.h"
-#include "sim/Color.h"
-#include "sim/Projection.h"
+#include "testhost/Color.h"
+#include "testhost/Projection.h"
 
-namespace sim {
+namespace testhost {
 
 class Trace;
 
@@ -49,4 +49,4 @@ class Canvas final : public host::Canvas {
   std::vector<DrawnLine> lines_;
 };
 
-}  // namespace sim
+}  // namespace testhost
