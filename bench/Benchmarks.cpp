@@ -114,24 +114,18 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 };
 
 void registerBenchmarks() {
-  for (const TickCase c : {TickCase::MotionOffBallOutside, TickCase::MotionOnBallOutside,
-                           TickCase::MotionOnBallInside, TickCase::NoBall}) {
-    for (const Runner runner : {Runner::Plugin, Runner::Floor}) {
-      const std::string name =
-          std::string(runner == Runner::Plugin ? "plugin" : "floor") + "/tick/" + caseName(c);
-      benchmark::RegisterBenchmark(
-          name.c_str(), [c, runner](benchmark::State& state) { measure(state, c, runner); });
-    }
+  const auto add = [](auto c, Runner runner) {
+    benchmark::RegisterBenchmark(
+        benchmarkName(runner, c).c_str(),
+        [c, runner](benchmark::State& state) { measure(state, c, runner); });
+  };
+  for (const TickCase c : kTickCases) {
+    for (const Runner runner : kRunners) add(c, runner);
   }
-  for (const RenderCase c : {RenderCase::OnScreen, RenderCase::OffScreen}) {
-    for (const Runner runner : {Runner::Plugin, Runner::Floor}) {
-      const std::string name =
-          std::string(runner == Runner::Plugin ? "plugin" : "floor") + "/render/" + caseName(c);
-      benchmark::RegisterBenchmark(
-          name.c_str(), [c, runner](benchmark::State& state) { measure(state, c, runner); });
-    }
+  for (const RenderCase c : kRenderCases) {
+    for (const Runner runner : kRunners) add(c, runner);
   }
-  benchmark::RegisterBenchmark("testhost/demo/1000000-ticks", demoMillionTicks)
+  benchmark::RegisterBenchmark("sim/demo/1000000-ticks", demoMillionTicks)
       ->Iterations(1)
       ->Repetitions(1)
       ->Unit(benchmark::kMillisecond);

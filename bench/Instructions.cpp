@@ -15,14 +15,12 @@ constexpr int kIterations = 10000;
 /// Warms the case up, then counts the instructions of kIterations runs into a callgrind
 /// dump named after the benchmark.
 template <typename Case>
-void count(Case c, bench::Runner runner, const char* kind) {
+void count(Case c, bench::Runner runner) {
   bench::Scenario scenario(c, runner);
   for (int i = 0; i < 1000; ++i) scenario.run(c);
   CALLGRIND_ZERO_STATS;
   for (int i = 0; i < kIterations; ++i) scenario.run(c);
-  const std::string name = std::string(runner == bench::Runner::Plugin ? "plugin/" : "floor/") +
-                           kind + "/" + bench::caseName(c);
-  CALLGRIND_DUMP_STATS_AT(name.c_str());
+  CALLGRIND_DUMP_STATS_AT(bench::benchmarkName(runner, c).c_str());
 }
 
 }  // namespace
@@ -33,15 +31,9 @@ int main() {
     return 2;
   }
   std::printf("iterations %d\n", kIterations);
-  for (const bench::Runner runner : {bench::Runner::Plugin, bench::Runner::Floor}) {
-    for (const bench::TickCase c :
-         {bench::TickCase::MotionOffBallOutside, bench::TickCase::MotionOnBallOutside,
-          bench::TickCase::MotionOnBallInside, bench::TickCase::NoBall}) {
-      count(c, runner, "tick");
-    }
-    for (const bench::RenderCase c : {bench::RenderCase::OnScreen, bench::RenderCase::OffScreen}) {
-      count(c, runner, "render");
-    }
+  for (const bench::Runner runner : bench::kRunners) {
+    for (const bench::TickCase c : bench::kTickCases) count(c, runner);
+    for (const bench::RenderCase c : bench::kRenderCases) count(c, runner);
   }
   return 0;
 }

@@ -4,15 +4,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "box/BoxEdges.h"
 #include "host/BallWrapper.h"
-#include "testhost/BoxEdges.h"
+#include "host/GameFunctions.h"
 #include "testhost/DynamicLibrary.h"
 
 namespace bench {
 
 namespace {
-
-constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleInput";
 
 /// A camera that sees the box at the origin whole, or one that looks away from it, so that
 /// every corner lies behind it.
@@ -43,9 +42,23 @@ const char* caseName(RenderCase c) {
   return c == RenderCase::OnScreen ? "on-screen" : "off-screen";
 }
 
+namespace {
+
+const char* runnerName(Runner runner) { return runner == Runner::Plugin ? "plugin" : "floor"; }
+
+}  // namespace
+
+std::string benchmarkName(Runner runner, TickCase c) {
+  return std::string(runnerName(runner)) + "/tick/" + caseName(c);
+}
+
+std::string benchmarkName(Runner runner, RenderCase c) {
+  return std::string(runnerName(runner)) + "/render/" + caseName(c);
+}
+
 Scenario::Scenario(const testhost::Camera& camera)
     : host_([this](const std::string& message) { errors_.push_back(message); }),
-      event_(kVehicleInput),
+      event_(host::kVehicleInputEvent),
       camera_(camera),
       canvas_({1280, 720}, camera_),
       cvars_(host_.console()),
@@ -118,9 +131,9 @@ void Scenario::registerFloorFrame() {
   constexpr Vector kCenter{0, 0, 0};
   constexpr Vector kHalf{500, 500, 500};
   std::array<Vector, 24> ends;
-  for (std::size_t e = 0; e < testhost::kBoxEdges.size(); ++e) {
-    ends[2 * e] = testhost::boxCorner(kCenter, kHalf, testhost::kBoxEdges[e][0]);
-    ends[2 * e + 1] = testhost::boxCorner(kCenter, kHalf, testhost::kBoxEdges[e][1]);
+  for (std::size_t e = 0; e < kBoxEdges.size(); ++e) {
+    ends[2 * e] = boxCorner(kCenter, kHalf, kBoxEdges[e].first);
+    ends[2 * e + 1] = boxCorner(kCenter, kHalf, kBoxEdges[e].second);
   }
   // Every line is drawn when the camera sees the box, none when every corner lies behind it.
   const bool drawn = camera_.depth({0, 0, 0}) > 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ enum class TickCase { MotionOffBallOutside, MotionOnBallOutside, MotionOnBallIns
 /// The situations of a drawn frame.
 enum class RenderCase { OnScreen, OffScreen };
 
+/// Every case, in the order measured and reported.
+inline constexpr std::array<TickCase, 4> kTickCases{TickCase::MotionOffBallOutside,
+                                                    TickCase::MotionOnBallOutside,
+                                                    TickCase::MotionOnBallInside, TickCase::NoBall};
+inline constexpr std::array<RenderCase, 2> kRenderCases{RenderCase::OnScreen,
+                                                        RenderCase::OffScreen};
+
 /// "motion-off/ball-outside", "on-screen": the case's name in benchmark names.
 const char* caseName(TickCase c);
 const char* caseName(RenderCase c);
@@ -25,6 +33,12 @@ const char* caseName(RenderCase c);
 /// makes the same host calls with the same arguments in the same order and does none of
 /// the plug-in's own work. The floor is the least any plug-in doing this job pays its host.
 enum class Runner { Plugin, Floor };
+inline constexpr std::array<Runner, 2> kRunners{Runner::Plugin, Runner::Floor};
+
+/// "plugin/tick/motion-off/ball-outside", "floor/render/on-screen": what a case is called
+/// when measured through that runner.
+std::string benchmarkName(Runner runner, TickCase c);
+std::string benchmarkName(Runner runner, RenderCase c);
 
 /// The replacement host with the plug-in library loaded and a placed 1000-unit box centred
 /// on the origin, set up for one case, and the tick or frame of the chosen runner hooked in.

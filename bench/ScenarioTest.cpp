@@ -71,11 +71,7 @@ TEST_P(TickScenario, NothingIsAllocated) {
   EXPECT_EQ(allocations(GetParam(), Runner::Floor, kTicks), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TickScenario,
-                         ::testing::Values(TickCase::MotionOffBallOutside,
-                                           TickCase::MotionOnBallOutside,
-                                           TickCase::MotionOnBallInside, TickCase::NoBall),
-                         testName<TickCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, TickScenario, ::testing::ValuesIn(kTickCases), testName<TickCase>);
 
 class RenderScenario : public ::testing::TestWithParam<RenderCase> {};
 
@@ -89,8 +85,7 @@ TEST_P(RenderScenario, NothingIsAllocated) {
   EXPECT_EQ(allocations(GetParam(), Runner::Floor, 50), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderScenario,
-                         ::testing::Values(RenderCase::OnScreen, RenderCase::OffScreen),
+INSTANTIATE_TEST_SUITE_P(Cases, RenderScenario, ::testing::ValuesIn(kRenderCases),
                          testName<RenderCase>);
 
 TEST(Scenario, DrawsTheBoxOnScreenAndNothingOffScreen) {

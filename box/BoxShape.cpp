@@ -2,14 +2,12 @@
 
 #include <cmath>
 
+#include "box/BoxEdges.h"
+
 namespace {
 
-struct HalfSizes {
-  float x, y, z;
-};
-
 // Integer halves, rounded toward zero, converted afterwards.
-HalfSizes halfSizes(const BoxShape& box) {
+Vector halfSizes(const BoxShape& box) {
   return {static_cast<float>(box.sizeX / 2), static_cast<float>(box.sizeY / 2),
           static_cast<float>(box.sizeZ / 2)};
 }
@@ -22,17 +20,13 @@ Vector position(const BoxShape& box) {
 
 void BoxShape::updateCorners() {
   const Vector p = position(*this);
-  const HalfSizes half = halfSizes(*this);
-  for (int i = 0; i < 8; ++i) {
-    corners[i] = {(i & 1) != 0 ? p.x + half.x : p.x - half.x,
-                  (i & 4) != 0 ? p.y + half.y : p.y - half.y,
-                  (i & 2) != 0 ? p.z + half.z : p.z - half.z};
-  }
+  const Vector half = halfSizes(*this);
+  for (int i = 0; i < 8; ++i) corners[i] = boxCorner(p, half, i);
 }
 
 void BoxShape::updateFaceCenters() {
   const Vector p = position(*this);
-  const HalfSizes half = halfSizes(*this);
+  const Vector half = halfSizes(*this);
   faceCenters = {Vector{p.x, p.y - half.y, p.z}, Vector{p.x + half.x, p.y, p.z},
                  Vector{p.x, p.y + half.y, p.z}, Vector{p.x - half.x, p.y, p.z},
                  Vector{p.x, p.y, p.z + half.z}, Vector{p.x, p.y, p.z - half.z}};

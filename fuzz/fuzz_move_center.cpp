@@ -11,6 +11,7 @@
 #include "fuzz/MoveCenterModel.h"
 #include "testhost/Canvas.h"
 #include "testhost/Host.h"
+#include "tests/support/DrawnBox.h"
 #include "tolvek-sim/Text.h"
 
 using tolvek::fuzz::builtPlugin;
@@ -29,16 +30,6 @@ constexpr Vector kCar{-1234.5f, 2047.25f, 17.75f};
 /// Half the edge of the default 1000-unit box.
 constexpr float kHalfSize = 500;
 
-/// Keeps every projected point, in the order projected, and sends it to one pixel.
-class RecordingProjection final : public testhost::Projection {
- public:
-  Vector2 project(const Vector& point, Vector2) const override {
-    points.push_back(point);
-    return {10, 10};
-  }
-  mutable std::vector<Vector> points;
-};
-
 /// A host with the plug-in loaded and the car at kCar.
 struct Session {
   Session() : host([this](const std::string& message) { errors.push_back(message); }) {
@@ -51,28 +42,22 @@ struct Session {
   testhost::Host host;
 };
 
-/// The centre between a box's lowest and highest corner, in single precision.
-Vector centerOf(Vector low, Vector high) {
-  return {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-}
-
 /// The centre that the corners of a default box standing at `center` show. Beyond 2^24,
 /// where floats lie 2 or more apart, the corners may round unevenly and it lies off `center`.
 Vector boxCenter(Vector center) {
   const Vector low{center.x - kHalfSize, center.y - kHalfSize, center.z - kHalfSize};
   const Vector high{center.x + kHalfSize, center.y + kHalfSize, center.z + kHalfSize};
-  return centerOf(low, high);
+  return tolvek::support::DrawnBox{low, high}.center();
 }
 
-/// The centre of the box as one drawn frame shows it: the renderer projects corner 0 first
-/// and corner 7 twelfth, 24 points in all.
+/// The centre of the box as one drawn frame shows it.
 Vector drawnCenter(testhost::Host& host) {
-  RecordingProjection projection;
+  tolvek::support::RecordingProjection projection;
   testhost::Canvas canvas({1280, 720}, projection);
   host.game().drawFrame(canvas);
-  check(projection.points.size() == 24,
-        "one box is drawn, with 24 points; got " + std::to_string(projection.points.size()));
-  return centerOf(projection.points[0], projection.points[11]);
+  check(projection.points.size() == tolvek::support::kPointsPerBox,
+        "one box is drawn; got " + std::to_string(projection.points.size()) + " points");
+  return tolvek::support::firstDrawnBox(projection.points)->center();
 }
 
 /// The one session of the run, made before the first input so that the fuzzer counts the

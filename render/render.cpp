@@ -1,28 +1,7 @@
-#include <array>
-#include <cstdint>
-
+#include "box/BoxEdges.h"
 #include "tolvekPlugin/tolvekPlugin.h"
 
 namespace {
-
-struct Edge {
-  int first;
-  int second;
-};
-
-/// The box's twelve edges by corner number, each once.
-constexpr std::array<Edge, 12> kEdges{{{0, 1},
-                                       {0, 2},
-                                       {0, 4},
-                                       {3, 2},
-                                       {3, 1},
-                                       {3, 7},
-                                       {7, 6},
-                                       {7, 5},
-                                       {5, 4},
-                                       {5, 1},
-                                       {2, 6},
-                                       {6, 4}}};
 
 // A point passes when either coordinate lies on the canvas. The second point of an edge
 // may also stand on the column just right of the canvas (x == width).
@@ -42,7 +21,7 @@ void tolvekPlugin::render(CanvasWrapper canvas) {
   }
   const Vector2 size = canvas.GetSize();
   canvas.SetColor(255, 255, 255, 255);
-  for (const Edge& edge : kEdges) {
+  for (const BoxEdge& edge : kBoxEdges) {
     const Vector2 a = canvas.Project(box.corners[edge.first]);
     const Vector2 b = canvas.Project(box.corners[edge.second]);
     // Lines are handed to the canvas whole, without clipping.

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "host/BallWrapper.h"
+#include "host/GameFunctions.h"
 #include "host/GameWrapper.h"
 #include "testhost/Canvas.h"
 #include "testhost/Trace.h"
 
 namespace {
-
-constexpr const char* kEvent = "Function TAGame.Car_TA.SetVehicleInput";
 
 struct FixedProjection final : testhost::Projection {
   Vector2 project(const Vector&, Vector2) const override { return {1, 2}; }
@@ -65,9 +64,9 @@ TEST_F(GameTest, ActorsReadAndTakeVelocities) {
 TEST_F(GameTest, HookingAgainReplacesTheHandler) {
   int first = 0;
   int second = 0;
-  wrapper.HookEvent(kEvent, [&](const std::string&) { ++first; });
-  wrapper.HookEvent(kEvent, [&](const std::string&) { ++second; });
-  game.runEvent(kEvent);
+  wrapper.HookEvent(host::kVehicleInputEvent, [&](const std::string&) { ++first; });
+  wrapper.HookEvent(host::kVehicleInputEvent, [&](const std::string&) { ++second; });
+  game.runEvent(host::kVehicleInputEvent);
   game.runEvent("Function Other");
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
@@ -77,7 +76,7 @@ TEST_F(GameTest, HookingAgainReplacesTheHandler) {
 TEST_F(GameTest, HandlersMayRemoveThemselvesDuringTheirCall) {
   int ticks = 0;
   int frames = 0;
-  wrapper.HookEvent(kEvent, [&](const std::string& name) {
+  wrapper.HookEvent(host::kVehicleInputEvent, [&](const std::string& name) {
     ++ticks;
     wrapper.UnhookEvent(name);
     wrapper.UnregisterDrawables();
@@ -85,12 +84,12 @@ TEST_F(GameTest, HandlersMayRemoveThemselvesDuringTheirCall) {
   wrapper.RegisterDrawable([&](CanvasWrapper) {
     ++frames;
     wrapper.UnregisterDrawables();
-    wrapper.UnhookEvent(kEvent);
+    wrapper.UnhookEvent(host::kVehicleInputEvent);
   });
   wrapper.RegisterDrawable([&](CanvasWrapper) { ++frames; });
   drawFrame();  // the first drawable removes both, the second does not run
   EXPECT_EQ(frames, 1);
-  game.runEvent(kEvent);
+  game.runEvent(host::kVehicleInputEvent);
   EXPECT_EQ(ticks, 0);
   EXPECT_EQ(game.drawableCount(), 0u);
   EXPECT_EQ(game.hookCount(), 0u);
@@ -123,14 +122,14 @@ TEST_F(GameTest, TraceRecordsCallsAndHandlerRuns) {
   testhost::Trace trace(lines);
   game.setTrace(&trace);
   world.car = testhost::Body{{1, 2, 3}, {}};
-  wrapper.HookEvent(kEvent, [&](const std::string&) { wrapper.IsInFreeplay(); });
+  wrapper.HookEvent(host::kVehicleInputEvent, [&](const std::string&) { wrapper.IsInFreeplay(); });
   trace.setTick(4);
-  game.runEvent(kEvent);
-  EXPECT_EQ(
-      lines.str(),
-      "{\"tick\":0,\"op\":\"HookEvent\",\"event\":\"Function TAGame.Car_TA.SetVehicleInput\"}\n"
-      "{\"tick\":4,\"event\":\"hook\"}\n"
-      "{\"tick\":4,\"op\":\"IsInFreeplay\",\"value\":true}\n");
+  game.runEvent(host::kVehicleInputEvent);
+  EXPECT_EQ(lines.str(), std::string("{\"tick\":0,\"op\":\"HookEvent\",\"event\":\"") +
+                             host::kVehicleInputEvent +
+                             "\"}\n"
+                             "{\"tick\":4,\"event\":\"hook\"}\n"
+                             "{\"tick\":4,\"op\":\"IsInFreeplay\",\"value\":true}\n");
 }
 
 }  // namespace

@@ -4,40 +4,27 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/GameFunctions.h"
 #include "testhost/Canvas.h"
 #include "testhost/DynamicLibrary.h"
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
+#include "tests/support/DrawnBox.h"
 
 namespace tolvek::test {
-
-inline constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleInput";
 
 /// The built plug-in library, beside the test executable.
 inline std::filesystem::path pluginPath() {
   return testhost::executableDirectory() / testhost::pluginFileName("tolvekPlugin");
 }
 
-/// Sends every projected point to one pixel and keeps the points, in the order projected.
-class RecordingProjection final : public testhost::Projection {
- public:
-  Vector2 project(const Vector& point, Vector2) const override {
-    points.push_back(point);
-    return pixel;
-  }
-  Vector2 pixel{10, 10};
-  mutable std::vector<Vector> points;
-};
-
-/// Where the box stands, as its drawn corners show it.
-struct DrawnBox {
-  Vector low;   ///< corner 0: the lowest x, y and z
-  Vector high;  ///< corner 7: the highest
-};
+using support::DrawnBox;
+using support::RecordingProjection;
 
 /// A host with the real plug-in library loaded, driven only through the host: console
 /// lines, game ticks and drawn frames. Collects every error the host reports.
@@ -54,7 +41,7 @@ class PluginTest : public ::testing::Test {
   }
   bool run(const std::string& command) { return host.console().execute(command, {}); }
   void tick(int count = 1) {
-    for (int i = 0; i < count; ++i) host.game().runEvent(kVehicleInput);
+    for (int i = 0; i < count; ++i) host.game().runEvent(host::kVehicleInputEvent);
   }
   /// One drawn frame on a canvas of `size` seen through `projection`; the lines drawn.
   std::vector<testhost::DrawnLine> frame(const testhost::Projection& projection,
@@ -68,11 +55,10 @@ class PluginTest : public ::testing::Test {
   DrawnBox drawnBox() {
     RecordingProjection projection;
     frame(projection);
-    // 24 points per drawable: each registration of the renderer draws the box once.
-    EXPECT_GE(projection.points.size(), 24u) << "the box is not drawn";
-    if (projection.points.size() < 24) return {};
-    // The first edge starts at corner 0; the sixth runs from corner 3 to corner 7.
-    return {projection.points[0], projection.points[11]};
+    // Each registration of the renderer draws the box once.
+    const std::optional<DrawnBox> box = support::firstDrawnBox(projection.points);
+    EXPECT_TRUE(box) << "the box is not drawn";
+    return box.value_or(DrawnBox{});
   }
   void putBall(Vector location, Vector velocity) {
     world().balls = {testhost::Body{location, velocity}};

@@ -2,29 +2,19 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PluginFixture.h"
+#include "box/BoxEdges.h"
 #include "testhost/Camera.h"
 
 namespace tolvek::test {
 namespace {
-
-/// The box's edges by corner number, in the order the renderer draws them.
-constexpr std::array<std::array<int, 2>, 12> kEdges{{{0, 1},
-                                                     {0, 2},
-                                                     {0, 4},
-                                                     {3, 2},
-                                                     {3, 1},
-                                                     {3, 7},
-                                                     {7, 6},
-                                                     {7, 5},
-                                                     {5, 4},
-                                                     {5, 1},
-                                                     {2, 6},
-                                                     {6, 4}}};
 
 /// A placed 1000-unit box centred at the origin: the car is at (0, 0, -500).
 class RenderTest : public PluginTest {
@@ -48,6 +38,23 @@ class CornerProjection final : public testhost::Projection {
   std::array<Vector2, 8> pixels_;
 };
 
+// The renderer draws the edges in the table's order, so the table must hold each of the
+// box's twelve edges once: pairs of corners that differ on exactly one axis.
+TEST(BoxEdges, EveryEdgeOfTheBoxOnce) {
+  std::set<std::pair<int, int>> seen;
+  std::array<int, 8> meeting{};
+  for (const BoxEdge& edge : kBoxEdges) {
+    const int differing = edge.first ^ edge.second;
+    EXPECT_TRUE(differing == 1 || differing == 2 || differing == 4)
+        << edge.first << "-" << edge.second;
+    EXPECT_TRUE(seen.insert(std::minmax(edge.first, edge.second)).second)
+        << edge.first << "-" << edge.second;
+    ++meeting.at(edge.first);
+    ++meeting.at(edge.second);
+  }
+  EXPECT_EQ(meeting, (std::array<int, 8>{3, 3, 3, 3, 3, 3, 3, 3}));
+}
+
 TEST_F(RenderTest, BoxOnScreenGivesTwelveWhiteLinesInOrder) {
   std::string error;
   const auto camera = testhost::Camera::make({-3000, -1000, 1000}, {0, 0, 0}, 90, error);
@@ -59,8 +66,8 @@ TEST_F(RenderTest, BoxOnScreenGivesTwelveWhiteLinesInOrder) {
     const auto corner = [&](int n) {
       return Vector{n & 1 ? 500.f : -500.f, n & 4 ? 500.f : -500.f, n & 2 ? 500.f : -500.f};
     };
-    EXPECT_EQ(lines[i].from, camera->project(corner(kEdges[i][0]), size)) << i;
-    EXPECT_EQ(lines[i].to, camera->project(corner(kEdges[i][1]), size)) << i;
+    EXPECT_EQ(lines[i].from, camera->project(corner(kBoxEdges[i].first), size)) << i;
+    EXPECT_EQ(lines[i].to, camera->project(corner(kBoxEdges[i].second), size)) << i;
     EXPECT_EQ(lines[i].color, (testhost::Color{255, 255, 255, 255}));
   }
 }
@@ -79,7 +86,7 @@ TEST_P(OnCanvas, EdgesDrawn) {
   const OnCanvasCase& c = GetParam();
   std::vector<testhost::DrawnLine> expected;
   for (const int edge : c.drawn) {
-    const auto [first, second] = kEdges[edge - 1];
+    const auto [first, second] = kBoxEdges[edge - 1];
     expected.push_back({c.pixels[first], c.pixels[second], testhost::Color{}});
   }
   EXPECT_EQ(frame(CornerProjection(c.pixels), c.canvas), expected);

@@ -16,11 +16,7 @@ class SettingsTest : public PluginTest {
     PluginTest::SetUp();
     ASSERT_TRUE(run("tolvek_place"));
   }
-  Vector drawnCenter() {
-    const DrawnBox box = drawnBox();
-    return {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2,
-            (box.low.z + box.high.z) / 2};
-  }
+  Vector drawnCenter() { return drawnBox().center(); }
 };
 
 TEST_F(SettingsTest, OddSizeLosesHalfAUnit) {

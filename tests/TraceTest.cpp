@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Project", 72, "\"point\":[-485,500,17]"},
         ScriptCase{"SecondPlacementAddsADrawable", "tolvek_place\ntolvek_place\nsim_tick\n",
                    "DrawLine", 24, ""},
+        // The game function's name as the game spells it: written out here apart from its
+        // declaration, so that a slip in either shows.
         ScriptCase{"FreePlayEndingSwitchesTheBoxOff", "tolvek_place\nsim_freeplay 0\nsim_tick 3\n",
                    "UnhookEvent", 1, "Function TAGame.Car_TA.SetVehicleInput"},
         ScriptCase{"NoCarNoPlacement", "sim_car none\ntolvek_place\nsim_tick\n", "IsNull", 1,

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "testhost/BoxEdges.h"
+#include "box/BoxEdges.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/BallPhysics.h"
 
@@ -96,8 +96,8 @@ class SvgWriter {
     // The car as a box of about its size, centred on its location.
     constexpr Vector kHalf{60, 42, 18};
     out_ << "<g id=\"car\">\n";
-    for (const auto& [a, b] : testhost::kBoxEdges) {
-      worldLine(testhost::boxCorner(at, kHalf, a), testhost::boxCorner(at, kHalf, b),
+    for (const auto& [a, b] : kBoxEdges) {
+      worldLine(boxCorner(at, kHalf, a), boxCorner(at, kHalf, b),
                 "stroke=\"#4da3ff\" stroke-width=\"2\"");
     }
     out_ << "</g>\n";

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "host/GameFunctions.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/ConsoleLine.h"
@@ -14,8 +15,6 @@
 namespace tolvek_sim {
 
 namespace {
-
-constexpr const char* kVehicleInput = "Function TAGame.Car_TA.SetVehicleInput";
 
 /// A camera that sees a 1000-unit box standing on a car at the origin whole.
 testhost::Camera defaultCamera() {
@@ -107,7 +106,7 @@ bool Simulator::runScript(std::istream& script, const std::string& source, bool 
 
 void Simulator::tick() {
   testhost::World& world = host_.world();
-  if (world.car) host_.game().runEvent(kVehicleInput);
+  if (world.car) host_.game().runEvent(host::kVehicleInputEvent);
   for (testhost::Body& ball : world.balls) physics_.step(ball);
   if (!world.balls.empty()) trail_.record(world.balls.front().location);
   frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "host/GameFunctions.h"
 #include "tolvekPlugin/tolvekPlugin.h"
 
 void tolvekPlugin::registerCommands() {
@@ -43,14 +44,14 @@ bool tolvekPlugin::placeAtCar() {
 void tolvekPlugin::activate() {
   active = true;
   game->RegisterDrawable([this](CanvasWrapper canvas) { render(canvas); });
-  game->HookEvent(kVehicleInputEvent,
+  game->HookEvent(host::kVehicleInputEvent,
                   [this](const std::string& eventName) { onVehicleInput(eventName); });
 }
 
 void tolvekPlugin::deactivate() {
   active = false;
   game->UnregisterDrawables();
-  game->UnhookEvent(kVehicleInputEvent);
+  game->UnhookEvent(host::kVehicleInputEvent);
 }
 
 void tolvekPlugin::placeCommand() {

@@ -8,13 +8,6 @@
 #include "host/CVarWrapper.h"
 #include "host/CanvasWrapper.h"
 
-/// The game function on which the box's tick is hooked: the game runs it for the car on
-/// every tick of a running game.
-inline constexpr const char* kVehicleInputEvent = "Function TAGame.Car_TA.SetVehicleInput";
-
-/// Removes spaces (code 32 only) from both ends of `s`. A text of spaces only stays as it is.
-void trimSpaces(std::string& s);
-
 /// The practice box: the library's single plug-in object. It holds all state as plain
 /// members; everything it does happens inside handlers that the host calls one at a time.
 /// Every handler it gives the host holds a plain pointer to it.
