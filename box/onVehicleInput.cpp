@@ -5,7 +5,8 @@
 
 namespace {
 
-/// A box's wall moves at 120 times its speed per tick, in the ball's velocity unit.
+/// The game runs 120 ticks a second and the ball's velocity is in world units per second,
+/// so a box moving `speed` units per tick has a wall velocity of 120 times that.
 constexpr float kWallVelocityPerSpeed = 120.0f;
 
 /// Turns the axis back on every tick on which its offset lies outside [-distance, distance].
@@ -72,6 +73,8 @@ void tolvekPlugin::onVehicleInput(const std::string&) {
   const Axis axis = BoxShape::kFaceAxis[box.nearestFace(location)];
   int wallVelocity = 0;
   if (cvars->getCvar("tolvek_moving").getBoolValue() && distanceOn(axis) > 0) {
+    // The wall velocity is a whole number, truncated toward zero. Speeds are whole numbers
+    // (their settings are read as integers), so within the settings' limits nothing is lost.
     wallVelocity = static_cast<int>(speedOn(axis) * kWallVelocityPerSpeed);
   }
   // Reflect about the wall's own velocity, scaled by the bounciness, in single precision.

@@ -41,7 +41,8 @@ class Console {
                                  float min, bool hasMax, float max, bool save) = 0;
 
   /// Adds a handler that runs after every change of the setting, also when the new value
-  /// equals the old one.
+  /// equals the old one. A handler added while the setting's handlers run (by one of them)
+  /// runs from the next change on.
   virtual void addOnValueChanged(SettingId setting, ChangeHandler handler) = 0;
 
   /// Registers a console command. The permission byte's meaning is the host's.

@@ -65,14 +65,16 @@ class Game {
   /// Gives the actor that velocity; the ball moves with it from then on.
   virtual void SetVelocity(ObjectId actor, Vector velocity) = 0;
 
-  /// Adds a drawable. Drawables accumulate: one registered twice runs twice per frame.
+  /// Adds a drawable. Drawables accumulate: one registered twice runs twice per frame. One
+  /// added while the drawables run (by one of them) runs from the next frame on.
   virtual void RegisterDrawable(DrawHandler handler) = 0;
 
   /// Removes this plug-in's drawables.
   virtual void UnregisterDrawables() = 0;
 
   /// Hooks a handler on a game function. Hooking a function this plug-in has hooked already
-  /// replaces the earlier handler, so the handler runs once per call of the function.
+  /// replaces the earlier handler, so the handler runs once per call of the function. One
+  /// hooked while the hooks run (by one of them) runs from the next call of the function on.
   virtual void HookEvent(const std::string& eventName, EventHandler handler) = 0;
 
   /// Removes this plug-in's handler from the game function.

@@ -59,8 +59,10 @@ bool Console::set(std::string_view name, std::string_view value) {
   const std::string oldValue = std::exchange(settings_[id].value, std::move(*accepted));
 
   bool fine = true;
-  // By index, with each handler copied before it runs: a handler may add handlers.
-  for (std::size_t i = 0; i < settings_[id].handlers.size(); ++i) {
+  // Handlers added while these run join from the next change on. Each is copied before it
+  // runs, since adding one may move the list.
+  const std::size_t count = settings_[id].handlers.size();
+  for (std::size_t i = 0; i < count; ++i) {
     const host::ChangeHandler handler = settings_[id].handlers[i];
     try {
       handler(oldValue, CVarWrapper(*this, id));

@@ -168,15 +168,15 @@ TEST_F(ConsoleTest, CommandsRunWithTheirWordsAndThrowSafely) {
   EXPECT_EQ(errors[0], "fails: the command threw std::out_of_range: far");
 }
 
-TEST_F(ConsoleTest, HandlerMayAddHandlersWhileItRuns) {
+TEST_F(ConsoleTest, HandlersAddedDuringASetRunFromTheNextSetOn) {
   int later = 0;
   console.addOnValueChanged(text, [&](const std::string&, CVarWrapper setting) {
     setting.addOnValueChanged([&](const std::string&, CVarWrapper) { ++later; });
   });
   console.set("text", "a");
   console.set("text", "b");
-  // Handlers added during a set run in that same set: one after "a", two more after "b".
-  EXPECT_EQ(later, 3);
+  // The handler added during the set to "a" runs first after "b"; the one added then waits.
+  EXPECT_EQ(later, 1);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ TEST_F(RegistrationTest, TwelveSettingsWithTheirArguments) {
   }
 }
 
+// The descriptions are the plug-in's own texts, spelling included ("actives", the trailing
+// spaces): players have always seen them so, and they are kept on purpose.
 TEST_F(RegistrationTest, ThreeCommandsInOrder) {
   const auto& commands = host.console().commands();
   ASSERT_EQ(commands.size(), 3u);

@@ -1,4 +1,3 @@
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,35 +10,31 @@ namespace tolvek_sim {
 
 namespace {
 
-struct SimCommand {
-  const char* name;
-  const char* usage;  ///< the arguments it takes
-  const char* help;   ///< what it does
-  std::string (Simulator::*run)(const std::vector<std::string>&);
-};
-
-/// Reads `count` finite numbers from args[from...]; false when any word is no such number.
-bool readNumbers(const std::vector<std::string>& args, std::size_t from, std::size_t count,
-                 float* out) {
+/// Reads `count` finite numbers from the first words of args; false when any of them is no
+/// such number.
+bool readNumbers(const std::vector<std::string>& args, std::size_t count, float* out) {
   for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<double> number = testhost::parseFiniteNumber(args[from + i]);
+    const std::optional<double> number = testhost::parseFiniteNumber(args[i]);
     if (!number) return false;
     out[i] = static_cast<float>(*number);
   }
   return true;
 }
 
-/// What a command returns when its arguments do not fit its usage.
-const std::string kWrongArguments = "usage";
-
-std::string usage(const SimCommand& command) {
-  return std::string("usage: ") + command.name + (*command.usage ? " " : "") + command.usage;
-}
-
 }  // namespace
 
-bool Simulator::runSimCommand(const std::vector<std::string>& words) {
-  static const std::array<SimCommand, 12> kCommands{{
+struct Simulator::SimCommand {
+  const char* name;
+  const char* usage;  ///< the arguments it takes
+  const char* help;   ///< what it does
+  CommandResult (Simulator::*run)(const Words&);
+
+  /// "sim_tick [N]": the command with its arguments.
+  std::string synopsis() const { return std::string(name) + (*usage ? " " : "") + usage; }
+};
+
+const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
+  static const std::vector<SimCommand> kCommands{{
       {"sim_tick", "[N]", "runs N ticks of 1/120 s (default 1)", &Simulator::simTick},
       {"sim_ball", "X Y Z VX VY VZ | none", "puts the ball there with that velocity, or removes it",
        &Simulator::simBall},
@@ -53,40 +48,47 @@ bool Simulator::runSimCommand(const std::vector<std::string>& words) {
       {"sim_frame", "", "draws one frame now", &Simulator::simFrame},
       {"sim_svg", "FILE", "writes the picture of the current state", &Simulator::simSvg},
       {"sim_print", "", "prints the tick, free play, the car and the ball", &Simulator::simPrint},
-      {"sim_help", "", "lists the simulator's commands", nullptr},
+      {"sim_help", "", "lists the simulator's commands", &Simulator::simHelp},
   }};
-  for (const SimCommand& command : kCommands) {
+  return kCommands;
+}
+
+bool Simulator::runSimCommand(const std::vector<std::string>& words) {
+  for (const SimCommand& command : simCommands()) {
     if (words[0] != command.name) continue;
-    if (command.run == nullptr) {
-      for (const SimCommand& c : kCommands) {
-        log_ << "  " << c.name << (*c.usage ? " " : "") << c.usage << ": " << c.help << '\n';
-      }
-      return true;
-    }
-    const std::string error = (this->*command.run)({words.begin() + 1, words.end()});
-    if (error == kWrongArguments) {
-      reportError(usage(command));
-    } else if (!error.empty()) {
-      reportError(std::string(command.name) + ": " + error);
+    const CommandResult result = (this->*command.run)({words.begin() + 1, words.end()});
+    if (!result) return true;
+    if (result->kind == CommandError::Kind::WrongArguments) {
+      reportError("usage: " + command.synopsis());
+    } else {
+      reportError(std::string(command.name) + ": " + result->reason);
     }
     return true;
   }
   return false;
 }
 
-std::string Simulator::simTick(const Words& args) {
-  if (args.size() > 1) return kWrongArguments;
+CommandResult Simulator::simHelp(const Words& args) {
+  if (!args.empty()) return CommandError::wrongArguments();
+  for (const SimCommand& command : simCommands()) {
+    log_ << "  " << command.synopsis() << ": " << command.help << '\n';
+  }
+  return {};
+}
+
+CommandResult Simulator::simTick(const Words& args) {
+  if (args.size() > 1) return CommandError::wrongArguments();
   std::int64_t count = 1;
   if (args.size() == 1) {
     const std::optional<std::int64_t> n = wholeNumber(args[0]);
-    if (!n || *n < 0) return "N must be a whole number, 0 or more";
+    if (!n || *n < 0) return CommandError::failed("N must be a whole number, 0 or more");
     count = *n;
   }
   runTicks(count);
   return {};
 }
 
-std::string Simulator::simBall(const Words& args) {
+CommandResult Simulator::simBall(const Words& args) {
   testhost::World& world = host_.world();
   if (args.size() == 1 && args[0] == "none") {
     world.balls.clear();
@@ -94,86 +96,87 @@ std::string Simulator::simBall(const Words& args) {
     return {};
   }
   float v[6];
-  if (args.size() != 6 || !readNumbers(args, 0, 6, v)) return kWrongArguments;
+  if (args.size() != 6 || !readNumbers(args, 6, v)) return CommandError::wrongArguments();
   world.balls = {testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
   trail_.clear();
   trail_.record(world.balls.front().location);
   return {};
 }
 
-std::string Simulator::simCar(const Words& args) {
+CommandResult Simulator::simCar(const Words& args) {
   testhost::World& world = host_.world();
   if (args.size() == 1 && args[0] == "none") {
     world.car.reset();
     return {};
   }
   float v[3];
-  if (args.size() != 3 || !readNumbers(args, 0, 3, v)) return kWrongArguments;
+  if (args.size() != 3 || !readNumbers(args, 3, v)) return CommandError::wrongArguments();
   world.car = testhost::Body{{v[0], v[1], v[2]}, {}};
   return {};
 }
 
-std::string Simulator::simFreeplay(const Words& args) {
-  if (args.size() != 1 || (args[0] != "0" && args[0] != "1")) return kWrongArguments;
+CommandResult Simulator::simFreeplay(const Words& args) {
+  if (args.size() != 1 || (args[0] != "0" && args[0] != "1")) return CommandError::wrongArguments();
   host_.world().freeplay = args[0] == "1";
   return {};
 }
 
-std::string Simulator::simGravity(const Words& args) {
+CommandResult Simulator::simGravity(const Words& args) {
   float g;
-  if (args.size() != 1 || !readNumbers(args, 0, 1, &g)) return kWrongArguments;
+  if (args.size() != 1 || !readNumbers(args, 1, &g)) return CommandError::wrongArguments();
   physics_.gravity = g;
   return {};
 }
 
-std::string Simulator::simFps(const Words& args) {
+CommandResult Simulator::simFps(const Words& args) {
   float fps;
-  if (args.size() != 1 || !readNumbers(args, 0, 1, &fps)) return kWrongArguments;
-  if (fps < 0 || fps > BallPhysics::kTicksPerSecond) return "F must lie between 0 and 120";
+  if (args.size() != 1 || !readNumbers(args, 1, &fps)) return CommandError::wrongArguments();
+  if (fps < 0 || fps > BallPhysics::kTicksPerSecond)
+    return CommandError::failed("F must lie between 0 and 120");
   framesPerSecond_ = fps;
   frameClock_ = 0;
   return {};
 }
 
-std::string Simulator::simCanvas(const Words& args) {
-  if (args.size() != 2) return kWrongArguments;
+CommandResult Simulator::simCanvas(const Words& args) {
+  if (args.size() != 2) return CommandError::wrongArguments();
   const std::optional<std::int64_t> w = wholeNumber(args[0]);
   const std::optional<std::int64_t> h = wholeNumber(args[1]);
   constexpr std::int64_t kMax = 16384;
   if (!w || !h || *w < 0 || *h < 0 || *w > kMax || *h > kMax) {
-    return "W and H must be whole numbers from 0 to 16384";
+    return CommandError::failed("W and H must be whole numbers from 0 to 16384");
   }
   canvas_.resize({static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h)});
   return {};
 }
 
-std::string Simulator::simCamera(const Words& args) {
+CommandResult Simulator::simCamera(const Words& args) {
   float v[7] = {0, 0, 0, 0, 0, 0, 90};
-  if ((args.size() != 6 && args.size() != 7) || !readNumbers(args, 0, args.size(), v)) {
-    return kWrongArguments;
+  if ((args.size() != 6 && args.size() != 7) || !readNumbers(args, args.size(), v)) {
+    return CommandError::wrongArguments();
   }
   std::string error;
   std::optional<testhost::Camera> camera =
       testhost::Camera::make({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], error);
-  if (!camera) return error;
+  if (!camera) return CommandError::failed(error);
   camera_ = *camera;
   return {};
 }
 
-std::string Simulator::simFrame(const Words& args) {
-  if (!args.empty()) return kWrongArguments;
+CommandResult Simulator::simFrame(const Words& args) {
+  if (!args.empty()) return CommandError::wrongArguments();
   drawFrame();
   return {};
 }
 
-std::string Simulator::simSvg(const Words& args) {
-  if (args.size() != 1) return kWrongArguments;
+CommandResult Simulator::simSvg(const Words& args) {
+  if (args.size() != 1) return CommandError::wrongArguments();
   writePicture(args[0]);
   return {};
 }
 
-std::string Simulator::simPrint(const Words& args) {
-  if (!args.empty()) return kWrongArguments;
+CommandResult Simulator::simPrint(const Words& args) {
+  if (!args.empty()) return CommandError::wrongArguments();
   const testhost::World& world = host_.world();
   log_ << "tick " << tick_ << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {

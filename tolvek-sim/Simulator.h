@@ -15,6 +15,7 @@
 #include "testhost/Trace.h"
 #include "tolvek-sim/BallPhysics.h"
 #include "tolvek-sim/BallTrail.h"
+#include "tolvek-sim/CommandError.h"
 
 namespace tolvek_sim {
 
@@ -63,20 +64,23 @@ class Simulator {
   /// Runs a simulator command, logging its error if it has one; false when the first word
   /// names no simulator command.
   bool runSimCommand(const std::vector<std::string>& words);
-  // The simulator commands: each takes the words after its name and returns its error,
-  // empty when it ran.
+  // The simulator commands: each takes the words after its name.
   using Words = std::vector<std::string>;
-  std::string simTick(const Words& args);
-  std::string simBall(const Words& args);
-  std::string simCar(const Words& args);
-  std::string simFreeplay(const Words& args);
-  std::string simGravity(const Words& args);
-  std::string simFps(const Words& args);
-  std::string simCanvas(const Words& args);
-  std::string simCamera(const Words& args);
-  std::string simFrame(const Words& args);
-  std::string simSvg(const Words& args);
-  std::string simPrint(const Words& args);
+  struct SimCommand;
+  /// Every simulator command, in the order help lists them.
+  static const std::vector<SimCommand>& simCommands();
+  CommandResult simTick(const Words& args);
+  CommandResult simBall(const Words& args);
+  CommandResult simCar(const Words& args);
+  CommandResult simFreeplay(const Words& args);
+  CommandResult simGravity(const Words& args);
+  CommandResult simFps(const Words& args);
+  CommandResult simCanvas(const Words& args);
+  CommandResult simCamera(const Words& args);
+  CommandResult simFrame(const Words& args);
+  CommandResult simSvg(const Words& args);
+  CommandResult simPrint(const Words& args);
+  CommandResult simHelp(const Words& args);
   void tick();
   /// Runs `count` ticks, timing them.
   void runTicks(std::int64_t count);

@@ -2,13 +2,17 @@
 
 #include "tolvekPlugin/tolvekPlugin.h"
 
+namespace {
+
+/// Removes spaces (code 32 only) from both ends of `s`. A text of spaces only stays as it is.
 void trimSpaces(std::string& s) {
-  if (s.empty()) return;
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return;
   s.erase(0, first);
   s.erase(s.find_last_not_of(' ') + 1);
 }
+
+}  // namespace
 
 // The value reads as an axis letter and a whole amount: "x 300", "z-50". The errors of the
 // standard library's at() and stoi() leave this handler for the host to report; each is
