@@ -48,15 +48,14 @@ bool BoxShape::contains(const Vector& point) const {
 
 int BoxShape::nearestFace(const Vector& point) const {
   int best = 0;
-  double bestScore = 0;
+  float bestDistance = 0;
   for (int face = 0; face < 6; ++face) {
-    const Vector& f = faceCenters[face];
-    const double score = static_cast<double>(std::fabs(f.x - point.x)) *
-                         static_cast<double>(std::fabs(f.y - point.y)) *
-                         static_cast<double>(std::fabs(f.z - point.z));
-    if (face == 0 || score < bestScore) {
+    const Axis axis = kFaceAxis[face];
+    const float distance = std::fabs(component(faceCenters[face], axis) - component(point, axis));
+    // A NaN distance never compares smaller, so it never replaces the best.
+    if (face == 0 || distance < bestDistance) {
       best = face;
-      bestScore = score;
+      bestDistance = distance;
     }
   }
   return best;

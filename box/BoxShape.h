@@ -27,6 +27,8 @@ struct BoxShape {
   /// The axis along which each face is crossed.
   static constexpr std::array<Axis, 6> kFaceAxis{Axis::Y, Axis::X, Axis::Y,
                                                  Axis::X, Axis::Z, Axis::Z};
+  /// The side of its axis each face looks out to: +1 for +X, +Y and +Z, -1 for the others.
+  static constexpr std::array<float, 6> kFaceSign{-1, 1, 1, -1, 1, -1};
 
   /// Fills `corners` from P and the half sizes.
   void updateCorners();
@@ -38,8 +40,8 @@ struct BoxShape {
   /// True when the point lies in the box, faces included. NaN is never inside.
   bool contains(const Vector& point) const;
 
-  /// The face whose centre scores lowest by the product of the per-axis distances to the
-  /// point; ties go to the lower index. Not a distance: a point level with a face centre on
-  /// any one axis scores 0 for that face.
+  /// The face whose plane lies nearest the point: the one with the smallest distance from
+  /// its centre along its own axis, in single precision. Ties, and a NaN point, go to the
+  /// lower index.
   int nearestFace(const Vector& point) const;
 };

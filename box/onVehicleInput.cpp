@@ -1,18 +1,16 @@
 #include <string>
 
+#include "box/WallVelocity.h"
 #include "host/BallWrapper.h"
 #include "tolvekPlugin/tolvekPlugin.h"
 
 namespace {
 
-/// The game runs 120 ticks a second and the ball's velocity is in world units per second,
-/// so a box moving `speed` units per tick has a wall velocity of 120 times that.
-constexpr float kWallVelocityPerSpeed = 120.0f;
-
-/// Turns the axis back on every tick on which its offset lies outside [-distance, distance].
-/// The offset is not clamped, so a box set down far outside its range shakes in place.
+/// Turns the axis back once its offset lies past [-distance, distance] and the speed would
+/// carry it further out. The offset is not clamped: a box left outside its range by a
+/// change of distance or speed travels back into it.
 void reverseWhenPast(float offset, float distance, float& speed) {
-  if (offset > distance || offset < -distance) speed *= -1;
+  if ((offset > distance && speed > 0) || (offset < -distance && speed < 0)) speed *= -1;
 }
 
 }  // namespace
@@ -63,23 +61,26 @@ void tolvekPlugin::onVehicleInput(const std::string&) {
   const Vector location = ball.GetLocation();
   Vector velocity = ball.GetVelocity();
 
-  // A ball that stays inside is bounced on every second tick: the latch is cleared on the
-  // tick after a bounce whether or not the ball has left.
+  // A ball that stays inside is looked at on every second tick: the latch is set whenever
+  // it is looked at, and cleared on the next tick whether or not the ball has left.
   if (!box.contains(location) || box.ballInside) {
     box.ballInside = false;
     return;
   }
   box.ballInside = true;
-  const Axis axis = BoxShape::kFaceAxis[box.nearestFace(location)];
-  int wallVelocity = 0;
+  const int face = box.nearestFace(location);
+  const Axis axis = BoxShape::kFaceAxis[face];
+  std::int32_t wall = 0;
   if (cvars->getCvar("tolvek_moving").getBoolValue() && distanceOn(axis) > 0) {
-    // The wall velocity is a whole number, truncated toward zero. Speeds are whole numbers
-    // (their settings are read as integers), so within the settings' limits nothing is lost.
-    wallVelocity = static_cast<int>(speedOn(axis) * kWallVelocityPerSpeed);
+    wall = wallVelocity(speedOn(axis));
   }
-  // Reflect about the wall's own velocity, scaled by the bounciness, in single precision.
-  const auto u = static_cast<float>(wallVelocity);
+  const auto u = static_cast<float>(wall);
   float& along = component(velocity, axis);
+  // Only a ball moving into the face, as the wall sees it, is thrown back: one already on
+  // its way out through it, or keeping pace with it, is left to leave.
+  const bool movingIn = BoxShape::kFaceSign[face] * (along - u) < 0;
+  if (!movingIn) return;
+  // Reflect about the wall's own velocity, scaled by the bounciness, in single precision.
   along = u - (along - u) * bounciness;
   ball.SetVelocity(velocity);
 }

@@ -1,4 +1,11 @@
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "tolvekPlugin/tolvekPlugin.h"
 
@@ -12,31 +19,107 @@ void trimSpaces(std::string& s) {
   s.erase(s.find_last_not_of(' ') + 1);
 }
 
+/// A text as a message quotes it: whole when short, cut after 40 bytes and marked "...".
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kLimit = 40;
+  std::string out = "\"";
+  out += text.substr(0, kLimit);
+  if (text.size() > kLimit) out += "...";
+  return out + "\"";
+}
+
+/// The axis a letter names, in either case; nothing for any other character.
+std::optional<Axis> axisOf(char letter) {
+  switch (letter) {
+    case 'x':
+    case 'X':
+      return Axis::X;
+    case 'y':
+    case 'Y':
+      return Axis::Y;
+    case 'z':
+    case 'Z':
+      return Axis::Z;
+    default:
+      return std::nullopt;
+  }
+}
+
+/// White space as the C locale knows it, which may stand before the amount.
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// A shift that is being read: the whole value as set, for the messages, and its axis
+/// letter once known.
+class ShiftText {
+ public:
+  explicit ShiftText(std::string value) : value_(std::move(value)) {}
+
+  /// The axis and the amount, or the standard library's error for what is wrong, saying
+  /// it in a player's words: std::out_of_range for an empty value or an amount beyond 32
+  /// bits, std::invalid_argument for everything else. The letter is read first.
+  std::pair<Axis, std::int32_t> read() const {
+    std::string trimmed = value_;
+    trimSpaces(trimmed);
+    if (trimmed.empty()) throw std::out_of_range(prefix() + "the value is empty" + advice('x'));
+    const std::optional<Axis> axis = axisOf(trimmed[0]);
+    if (!axis) {
+      throw std::invalid_argument(message("does not start with an axis letter, x, y or z", 'x'));
+    }
+    std::string amount = trimmed.substr(1);
+    trimSpaces(amount);
+    return {*axis, readAmount(amount, trimmed[0])};
+  }
+
+ private:
+  /// A whole number in base 10: white space, an optional sign, digits, and nothing after
+  /// them (the trailing spaces are trimmed already).
+  std::int32_t readAmount(std::string_view text, char letter) const {
+    std::size_t at = 0;
+    while (at < text.size() && isCSpace(text[at])) ++at;
+    const std::size_t signAt = at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t digitsAt = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    const char example = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (at == digitsAt) {
+      throw std::invalid_argument(message("has no whole amount after the axis letter", example));
+    }
+    const std::string_view number = text.substr(signAt, at - signAt);
+    if (at < text.size()) {
+      throw std::invalid_argument(message(
+          "has " + quoted(text.substr(at)) + " after the whole amount " + std::string(number),
+          example));
+    }
+    // from_chars takes a minus sign but no plus.
+    const char* from = text.data() + (text[signAt] == '+' ? digitsAt : signAt);
+    std::int32_t amount = 0;
+    if (std::from_chars(from, text.data() + at, amount).ec != std::errc{}) {
+      throw std::out_of_range(prefix() + quoted(value_) +
+                              " moves too far: the amount must lie between -2147483648 and "
+                              "2147483647");
+    }
+    return amount;
+  }
+
+  static std::string prefix() { return "tolvek_move_center: "; }
+  /// How to write the value right, with the player's own axis letter where it was one.
+  static std::string advice(char letter) { return std::string("; write it as ") + letter + " 300"; }
+  /// "tolvek_move_center: "VALUE" WHAT; write it as x 300".
+  std::string message(const std::string& what, char letter) const {
+    return prefix() + quoted(value_) + " " + what + advice(letter);
+  }
+
+  std::string value_;  ///< the value as set, untrimmed
+};
+
 }  // namespace
 
-// The value reads as an axis letter and a whole amount: "x 300", "z-50". The errors of the
-// standard library's at() and stoi() leave this handler for the host to report; each is
-// raised before the box is touched.
+// The value reads as an axis letter, in either case, and a whole amount: "x 300", "Z-50".
+// Every error is raised before the box is touched and leaves this handler for the host to
+// report.
 void tolvekPlugin::onMoveCenterChanged(const std::string&, CVarWrapper cvar) {
-  std::string value = cvar.getStringValue();
-  trimSpaces(value);
-  const char axis = value.at(0);
-  std::string amountText = value.substr(1);
-  trimSpaces(amountText);
-  // The amount is read before the letter is looked at, so "X abc" fails as well.
-  const auto amount = static_cast<float>(std::stoi(amountText));
-  switch (axis) {
-    case 'x':
-      box.center.x += amount;
-      break;
-    case 'y':
-      box.center.y += amount;
-      break;
-    case 'z':
-      box.center.z += amount;
-      break;
-    default:
-      return;
-  }
+  const auto [axis, amount] = ShiftText(cvar.getStringValue()).read();
+  component(box.center, axis) += static_cast<float>(amount);
   box.recompute();
 }

@@ -17,13 +17,13 @@ void tolvekPlugin::registerSettings() {
     bool save;
     void (tolvekPlugin::*handler)(const std::string&, CVarWrapper);
   };
-  // The sizes pass a minimum of 10 with the has-minimum flag off: only their maximum holds.
+  // Every size is at least 10: a box of no size or a negative one would hold nothing.
   static const std::array<Row, 12> kSettings{{
-      {"tolvek_x_size", "1000", "The size in x dimension", false, false, 10, true, 8000, true,
+      {"tolvek_x_size", "1000", "The size in x dimension", false, true, 10, true, 8000, true,
        &tolvekPlugin::onXSizeChanged},
-      {"tolvek_y_size", "1000", "The size in y dimension", false, false, 10, true, 8000, true,
+      {"tolvek_y_size", "1000", "The size in y dimension", false, true, 10, true, 8000, true,
        &tolvekPlugin::onYSizeChanged},
-      {"tolvek_z_size", "1000", "The size in z dimension", false, false, 10, true, 2000, true,
+      {"tolvek_z_size", "1000", "The size in z dimension", false, true, 10, true, 2000, true,
        &tolvekPlugin::onZSizeChanged},
       {"tolvek_moving", "0", "Determines if the tolvek moves", true, true, 0, true, 1, true,
        nullptr},

@@ -32,8 +32,9 @@ class tolvekPlugin final : public BakkesMod::Plugin::BakkesModPlugin {
   void onYDistanceChanged(const std::string& oldValue, CVarWrapper cvar);
   void onZDistanceChanged(const std::string& oldValue, CVarWrapper cvar);
   void onBouncinessChanged(const std::string& oldValue, CVarWrapper cvar);
-  /// Parses "AXIS AMOUNT" and shifts the box's centre; throws std::out_of_range or
-  /// std::invalid_argument on a value it cannot read, with the box untouched.
+  /// Parses "AXIS AMOUNT" (the letter in either case, a whole amount) and shifts the box's
+  /// centre; throws std::out_of_range or std::invalid_argument, saying what is wrong, on a
+  /// value it cannot read, with the box untouched.
   void onMoveCenterChanged(const std::string& oldValue, CVarWrapper cvar);
 
   // Placement and activation.
