@@ -86,8 +86,8 @@ Scenario::Scenario(TickCase c, Runner runner) : Scenario(camera(true)) {
       break;
     case TickCase::MotionOnBallInside:
       // Nearest to the top face however the box swings along X, and the Z axis does not
-      // move: each bounce turns the ball's vertical velocity round.
-      balls = {testhost::Body{{300, 200, 450}, {0, 0, -1000}}};
+      // move: each bounce throws the falling ball back up.
+      balls = {testhost::Body{{300, 200, 450}, kFalling}};
       break;
     case TickCase::NoBall:
       balls.clear();
@@ -109,7 +109,7 @@ Scenario::Scenario(RenderCase c, Runner runner) : Scenario(camera(c == RenderCas
 
 void Scenario::hookFloorTick(TickCase c) {
   const bool bounces = c == TickCase::MotionOnBallInside;
-  game_.HookEvent(event_, [this, bounces, inside = false, up = true](const std::string&) mutable {
+  game_.HookEvent(event_, [this, bounces, inside = false](const std::string&) mutable {
     if (!game_.IsInFreeplay()) return;
     cvars_.getCvar("tolvek_moving").getBoolValue();
     const BallWrapper ball = game_.GetGameEventAsServer().GetGameBalls().Get(0);
@@ -120,8 +120,7 @@ void Scenario::hookFloorTick(TickCase c) {
     inside = bounces && !inside;
     if (!inside) return;
     cvars_.getCvar("tolvek_moving").getBoolValue();
-    ball.SetVelocity({0, 0, up ? 1000.0f : -1000.0f});
-    up = !up;
+    ball.SetVelocity({0, 0, -kFalling.z});
   });
 }
 

@@ -54,8 +54,13 @@ class Scenario {
     canvas_.clear();
     host_.game().drawFrame(canvas_);
   }
-  /// One tick for a tick case, one frame for a render case.
-  void run(TickCase) { tick(); }
+  /// One tick for a tick case, one frame for a render case. With the ball inside, the
+  /// world first sets it falling again, as if onto the box's top face, so that every
+  /// second tick bounces it.
+  void run(TickCase c) {
+    if (c == TickCase::MotionOnBallInside) host_.world().balls.front().velocity = kFalling;
+    tick();
+  }
   void run(RenderCase) { frame(); }
 
   testhost::Host& host() { return host_; }
@@ -68,6 +73,9 @@ class Scenario {
   void placeBox();
   void hookFloorTick(TickCase c);
   void registerFloorFrame();
+
+  /// The velocity of the ball inside before each tick.
+  static constexpr Vector kFalling{0, 0, -1000};
 
   std::vector<std::string> errors_;
   testhost::Host host_;

@@ -100,12 +100,13 @@ TEST(Scenario, DrawsTheBoxOnScreenAndNothingOffScreen) {
 TEST(Scenario, BallInsideIsBouncedEverySecondTick) {
   Scenario scenario(TickCase::MotionOnBallInside, Runner::Plugin);
   const auto velocityZ = [&] { return scenario.host().world().balls.at(0).velocity.z; };
-  scenario.tick();
+  // Each run sets the ball falling again before the tick.
+  scenario.run(TickCase::MotionOnBallInside);
   EXPECT_EQ(velocityZ(), 1000);
-  scenario.tick();
-  EXPECT_EQ(velocityZ(), 1000);
-  scenario.tick();
+  scenario.run(TickCase::MotionOnBallInside);
   EXPECT_EQ(velocityZ(), -1000);
+  scenario.run(TickCase::MotionOnBallInside);
+  EXPECT_EQ(velocityZ(), 1000);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tolvek-sim/ConsoleLine.h"
 #include "tolvek-sim/Picture.h"
 #include "tolvek-sim/Text.h"
+#include "tolvek-sim/VelocityChange.h"
 
 namespace tolvek_sim {
 
@@ -124,11 +125,23 @@ void Simulator::drawFrame() {
   ++frames_;
 }
 
+// Only a velocity that changed counts as a bounce; one set to what the ball had already is
+// logged as such.
 void Simulator::onBallVelocitySet(Vector before, Vector after) {
+  const VelocityChange change = velocityChange(before, after);
+  log_ << "tick " << tick_ << ": ";
+  if (!change.changed) {
+    log_ << "ball velocity " << vectorText(before) << " set again, unchanged: no bounce\n";
+    return;
+  }
   ++bounces_;
   trail_.markBounce(host_.world().balls.front().location);
-  log_ << "tick " << tick_ << ": ball velocity " << vectorText(before) << " -> "
-       << vectorText(after) << '\n';
+  if (change.face.empty()) {
+    log_ << "ball velocity ";
+  } else {
+    log_ << "ball bounced off " << change.face << ": velocity ";
+  }
+  log_ << vectorText(before) << " -> " << vectorText(after) << '\n';
 }
 
 std::vector<std::string> Simulator::legend() const {

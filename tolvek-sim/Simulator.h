@@ -86,6 +86,7 @@ class Simulator {
   void runTicks(std::int64_t count);
   void drawFrame();
   std::vector<std::string> legend() const;
+  /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
   void onBallVelocitySet(Vector before, Vector after);
 
   std::ostream& log_;
