@@ -1,6 +1,7 @@
 #include "box/BoxShape.h"
 
 #include <cmath>
+#include <limits>
 
 #include "box/BoxEdges.h"
 
@@ -48,12 +49,13 @@ bool BoxShape::contains(const Vector& point) const {
 
 int BoxShape::nearestFace(const Vector& point) const {
   int best = 0;
-  float bestDistance = 0;
+  float bestDistance = std::numeric_limits<float>::infinity();
   for (int face = 0; face < 6; ++face) {
     const Axis axis = kFaceAxis[face];
     const float distance = std::fabs(component(faceCenters[face], axis) - component(point, axis));
-    // A NaN distance never compares smaller, so it never replaces the best.
-    if (face == 0 || distance < bestDistance) {
+    // Only a strictly smaller distance wins, so ties keep the lower index and a NaN
+    // distance never wins.
+    if (distance < bestDistance) {
       best = face;
       bestDistance = distance;
     }

@@ -41,7 +41,7 @@ struct BoxShape {
   bool contains(const Vector& point) const;
 
   /// The face whose plane lies nearest the point: the one with the smallest distance from
-  /// its centre along its own axis, in single precision. Ties, and a NaN point, go to the
-  /// lower index.
+  /// its centre along its own axis, in single precision. Ties go to the lower index and a
+  /// NaN distance never wins; a point that is NaN on every axis gets face 0.
   int nearestFace(const Vector& point) const;
 };

@@ -8,11 +8,12 @@
 namespace tolvek::fuzz {
 
 /// What setting tolvek_move_center to a value does to the box, worked out from the rule of
-/// the setting alone: the value, trimmed of spaces, is an axis letter and an amount read as
-/// std::stoi reads it; the amount is read first, and only x, y and z move the box.
+/// the setting alone: the value, trimmed of spaces, is an axis letter (x, y or z in either
+/// case) and then, after any white space, a whole amount in base 10 with an optional sign
+/// and nothing after it but spaces. The letter is looked at first.
 struct CenterShift {
-  /// The exception that the change handler ends with.
-  enum class Failure { kNone, kOutOfRange, kInvalidArgument };
+  /// Why the change handler refuses the value, if it does.
+  enum class Failure { kNone, kEmpty, kNoAxis, kNoAmount, kAfterAmount, kTooFar };
 
   Failure failure = Failure::kNone;
   int axis = -1;            ///< 0, 1 or 2 for x, y and z; -1 when the box stays
@@ -24,7 +25,12 @@ CenterShift centerShift(std::string_view value);
 /// `center` moved by `shift`, in single precision.
 Vector shifted(Vector center, const CenterShift& shift);
 
-/// The type of the exception as the host names it in its report, "" for none.
+/// The type of the exception as the host names it in its report, "" for none:
+/// std::out_of_range for an empty value or an amount beyond 32 bits, std::invalid_argument
+/// for the rest.
 const char* exceptionName(CenterShift::Failure failure);
+
+/// Words that the message of the failure holds, "" for none.
+const char* messageWords(CenterShift::Failure failure);
 
 }  // namespace tolvek::fuzz

@@ -19,6 +19,7 @@ using tolvek::fuzz::centerShift;
 using tolvek::fuzz::CenterShift;
 using tolvek::fuzz::check;
 using tolvek::fuzz::exceptionName;
+using tolvek::fuzz::messageWords;
 using tolvek::fuzz::shifted;
 using tolvek_sim::vectorText;
 
@@ -90,9 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(fine && session.errors.empty(),
           "no error is reported; got " + (session.errors.empty() ? "" : session.errors[0]));
   } else {
-    const std::string report = "tolvek_move_center: the change handler threw " + failure + ": ";
-    check(!fine && session.errors.size() == 1 && session.errors[0].starts_with(report),
-          "one error starting \"" + report + "\"; got " + std::to_string(session.errors.size()) +
+    const std::string report =
+        "tolvek_move_center: the change handler threw " + failure + ": tolvek_move_center: ";
+    const std::string words = messageWords(expected.failure);
+    check(!fine && session.errors.size() == 1 && session.errors[0].starts_with(report) &&
+              session.errors[0].find(words) != std::string::npos,
+          "one error starting \"" + report + "\" that says \"" + words + "\"; got " +
+              std::to_string(session.errors.size()) +
               (session.errors.empty() ? "" : ", the first \"" + session.errors[0] + "\""));
   }
   check(session.host.console().findSetting("tolvek_move_center")->value == value,

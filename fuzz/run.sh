@@ -39,7 +39,8 @@ for target in fuzz_console_script fuzz_settings_file; do
   cp examples/*.txt examples/settings.cfg "$corpus/$target/"
 done
 mkdir -p "$corpus/fuzz_move_center"
-seeds=("x 300" "  z -50  " "X abc" "x 12345678901" "" "   " "y +20" $'x\t7' "z-2147483648")
+seeds=("x 300" "  z -50  " "X abc" "x 12345678901" "" "   " "y +20" $'x\t7' "z-2147483648" "x 3OO"
+  "w 5" "Y 12abc")
 for i in "${!seeds[@]}"; do
   printf '%s' "${seeds[$i]}" >"$corpus/fuzz_move_center/seed-$i"
 done

@@ -4,8 +4,11 @@
 
 #include <ostream>
 
+#include <array>
 #include <cmath>
 #include <limits>
+
+#include "PrintVector.h"
 
 namespace {
 
@@ -19,19 +22,37 @@ BoxShape box(int x, int y, int z, Vector center = {}) {
   return b;
 }
 
+/// Three different sizes and a centre off the origin on every axis, so that the axes show.
+constexpr Vector kCenter{1200, -700, 250};
+BoxShape unevenBox() { return box(600, 1000, 400, kCenter); }
+
+/// The point at `offset` from kCenter, in single precision.
+Vector at(Vector offset) {
+  return {kCenter.x + offset.x, kCenter.y + offset.y, kCenter.z + offset.z};
+}
+
 TEST(BoxShape, CornersAndFacesFollowTheirNumbering) {
-  const BoxShape b = box(1000, 1000, 1000);
-  EXPECT_EQ(b.corners[0], (Vector{-500, -500, -500}));
-  EXPECT_EQ(b.corners[1], (Vector{500, -500, -500}));
-  EXPECT_EQ(b.corners[2], (Vector{-500, -500, 500}));
-  EXPECT_EQ(b.corners[4], (Vector{-500, 500, -500}));
-  EXPECT_EQ(b.corners[7], (Vector{500, 500, 500}));
-  EXPECT_EQ(b.faceCenters[0], (Vector{0, -500, 0}));
-  EXPECT_EQ(b.faceCenters[1], (Vector{500, 0, 0}));
-  EXPECT_EQ(b.faceCenters[2], (Vector{0, 500, 0}));
-  EXPECT_EQ(b.faceCenters[3], (Vector{-500, 0, 0}));
-  EXPECT_EQ(b.faceCenters[4], (Vector{0, 0, 500}));
-  EXPECT_EQ(b.faceCenters[5], (Vector{0, 0, -500}));
+  const BoxShape b = unevenBox();
+  // Corner i is on the + side of X for bit 0, of Z for bit 1 and of Y for bit 2.
+  EXPECT_EQ(b.corners, (std::array<Vector, 8>{Vector{900, -1200, 50}, Vector{1500, -1200, 50},
+                                              Vector{900, -1200, 450}, Vector{1500, -1200, 450},
+                                              Vector{900, -200, 50}, Vector{1500, -200, 50},
+                                              Vector{900, -200, 450}, Vector{1500, -200, 450}}));
+  EXPECT_EQ(b.faceCenters,
+            (std::array<Vector, 6>{Vector{1200, -1200, 250}, Vector{1500, -700, 250},
+                                   Vector{1200, -200, 250}, Vector{900, -700, 250},
+                                   Vector{1200, -700, 450}, Vector{1200, -700, 50}}));
+}
+
+TEST(BoxShape, EachFaceLiesOnItsAxisAndSide) {
+  const BoxShape b = unevenBox();
+  const Vector half{300, 500, 200};
+  for (int face = 0; face < 6; ++face) {
+    const Axis axis = BoxShape::kFaceAxis[face];
+    Vector expected = kCenter;
+    component(expected, axis) += BoxShape::kFaceSign[face] * component(half, axis);
+    EXPECT_EQ(b.faceCenters[face], expected) << "face " << face;
+  }
 }
 
 TEST(BoxShape, StandsAtCenterPlusOffset) {
@@ -60,8 +81,8 @@ TEST(BoxShape, AllZeroBoxSitsAtTheOrigin) {
 
 struct ContainsCase {
   const char* name;
-  int sizeX;
-  Vector point;
+  int sizeX;     ///< the box's X size; Y and Z are 1000 and 400
+  Vector point;  ///< from kCenter
   bool inside;
   friend void PrintTo(const ContainsCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -70,18 +91,23 @@ class BoxContains : public ::testing::TestWithParam<ContainsCase> {};
 
 TEST_P(BoxContains, Point) {
   const ContainsCase& c = GetParam();
-  EXPECT_EQ(box(c.sizeX, 1000, 1000).contains(c.point), c.inside);
+  EXPECT_EQ(box(c.sizeX, 1000, 400, kCenter).contains(at(c.point)), c.inside);
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxContains,
-    ::testing::Values(ContainsCase{"Centre", 1000, {0, 0, 0}, true},
-                      ContainsCase{"OnAFace", 1000, {500, 0, 0}, true},
-                      ContainsCase{"OnACorner", 1000, {-500, -500, 500}, true},
-                      ContainsCase{"JustOutside", 1000, {500.01f, 0, 0}, false},
-                      ContainsCase{"NaN", 1000, {kNaN, 0, 0}, false},
+    ::testing::Values(ContainsCase{"Centre", 600, {0, 0, 0}, true},
+                      ContainsCase{"OnAFace", 600, {300, 0, 0}, true},
+                      ContainsCase{"OnACorner", 600, {-300, 500, -200}, true},
+                      ContainsCase{"JustPastPlusX", 600, {300.01f, 0, 0}, false},
+                      ContainsCase{"JustPastMinusX", 600, {-300.01f, 0, 0}, false},
+                      ContainsCase{"JustPastPlusY", 600, {0, 500.01f, 0}, false},
+                      ContainsCase{"JustPastMinusY", 600, {0, -500.01f, 0}, false},
+                      ContainsCase{"JustPastPlusZ", 600, {0, 0, 200.01f}, false},
+                      ContainsCase{"JustPastMinusZ", 600, {0, 0, -200.01f}, false},
+                      ContainsCase{"NaN", 600, {kNaN, 0, 0}, false},
                       ContainsCase{"ZeroWidthCentreLine", 0, {0, 100, 100}, true},
                       ContainsCase{"ZeroWidthOffTheLine", 0, {0.5f, 0, 0}, false},
                       ContainsCase{"NegativeSizeCentre", -8, {0, 0, 0}, false},
@@ -90,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FaceCase {
   const char* name;
-  int sizeY;
-  Vector point;
+  bool cube;     ///< a 1000-unit cube at the origin, else the uneven box
+  Vector point;  ///< from the box's centre
   int face;
   friend void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -100,30 +126,39 @@ class NearestFace : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(NearestFace, Point) {
   const FaceCase& c = GetParam();
-  EXPECT_EQ(box(1000, c.sizeY, 1000).nearestFace(c.point), c.face);
+  const BoxShape b = c.cube ? box(1000, 1000, 1000) : unevenBox();
+  EXPECT_EQ(b.nearestFace(c.cube ? c.point : at(c.point)), c.face);
 }
 
-// Scores are products of per-axis distances: level with a face centre on one axis scores 0.
+// The face whose plane is nearest along its own axis, whatever the other two coordinates:
+// the uneven box's faces lie 300, 500 and 200 from its centre.
 INSTANTIATE_TEST_SUITE_P(
     Cases, NearestFace,
-    ::testing::Values(FaceCase{"AtTheCentreAllTie", 1000, {0, 0, 0}, 0},
-                      FaceCase{"LevelInYTieGoesToFace1", 1000, {100, 0, 200}, 1},
-                      FaceCase{"FlatInYEveryFaceScoresZero", 0, {100, 0, 200}, 0},
-                      FaceCase{"NearTheTop", 1000, {100, 200, 450}, 4},
-                      FaceCase{"UnderTheTopButLevelInX", 1000, {0, 100, 450}, 0},
-                      FaceCase{"NearTheBottom", 1000, {100, 200, -450}, 5},
-                      FaceCase{"NearPlusX", 1000, {450, 100, 200}, 1},
-                      FaceCase{"NearMinusY", 1000, {100, -450, 200}, 0},
-                      FaceCase{"NaNStaysAtFace0", 1000, {kNaN, 1, 1}, 0}),
+    ::testing::Values(FaceCase{"NearMinusY", false, {-100, -480, 50}, 0},
+                      FaceCase{"NearPlusX", false, {290, -400, 150}, 1},
+                      FaceCase{"NearPlusY", false, {100, 470, -150}, 2},
+                      FaceCase{"NearMinusX", false, {-280, 400, -150}, 3},
+                      FaceCase{"NearPlusZ", false, {250, -450, 190}, 4},
+                      FaceCase{"NearMinusZ", false, {-250, 450, -190}, 5},
+                      FaceCase{"AtTheCentreTheNearestPlanesAreZ", false, {0, 0, 0}, 4},
+                      FaceCase{"TieGoesToTheLowerIndex", false, {250, 450, 0}, 1},
+                      FaceCase{"NaNStaysAtFace0", false, {kNaN, kNaN, kNaN}, 0},
+                      FaceCase{"NaNOnXLeavesTheXFacesOut", false, {kNaN, 1, 1}, 4},
+                      FaceCase{"NaNOnYLeavesTheYFacesOut", false, {100, kNaN, 190}, 4},
+                      // In a cube, level with the centre on an axis no longer decides.
+                      FaceCase{"CubeNearTheTop", true, {100, 200, 450}, 4},
+                      FaceCase{"CubeUnderTheTopLevelInX", true, {0, 100, 450}, 4},
+                      FaceCase{"CubeLevelInY", true, {100, 0, 200}, 4},
+                      FaceCase{"CubeAtTheCentreAllTie", true, {0, 0, 0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BoxShape, NearestFaceScoresInDoublePrecision) {
-  // 4097 * 4097 * 1 = 16785409 against 16785408: both round to 16785408 in single precision,
-  // where face 0 would win the tie.
+TEST(BoxShape, NearestFaceMeasuresInSinglePrecision) {
+  // 1e8 - 1 rounds to 1e8 in single precision, tying face 1 with face 0, which wins.
+  // Measured in double precision face 1 would be nearer.
   BoxShape b{};
-  const Vector far{1e6f, 1e6f, 1e6f};
-  b.faceCenters = {Vector{4097, 4097, 1}, Vector{16785408, 1, 1}, far, far, far, far};
-  EXPECT_EQ(b.nearestFace({0, 0, 0}), 1);
+  const Vector far{3e8f, 3e8f, 3e8f};
+  b.faceCenters = {Vector{0, 1e8f, 0}, Vector{1e8f, 0, 0}, far, far, far, far};
+  EXPECT_EQ(b.nearestFace({1, 0, 0}), 0);
 }
 
 }  // namespace

@@ -1,102 +1,89 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
 
+#include "ExpectedSettings.h"
 #include "PluginFixture.h"
-#include "testhost/NumberText.h"
 
 namespace tolvek::test {
 namespace {
 
-/// A value nobody should type, and what "tolvek_move_center" makes of it.
+/// A value nobody should type into a numeric setting, and the number it spells when it
+/// spells one that a float holds. The centre shift's own hostile values are in its table.
 struct HostileValue {
   const char* name;
   std::string text;
-  const char* shiftError;  ///< the exception the shift ends with, or null
-  float shiftX;            ///< how far it moves the box along X when it ends normally
+  std::optional<double> number;  ///< none: the console refuses the value
   friend void PrintTo(const HostileValue& v, std::ostream* os) { *os << v.name; }
 };
 
 const std::string kMegabyte(1 << 20, '7');
 
-// For the centre shift the first character is the axis letter and the rest the amount,
-// read before the letter is looked at.
 const HostileValue kValues[] = {
-    {"Empty", "", "std::out_of_range", 0},
-    {"BlanksOnly", "     ", "std::invalid_argument", 0},
-    {"NaN", "nan", "std::invalid_argument", 0},
-    {"Infinity", "inf", "std::invalid_argument", 0},
-    {"MinusInfinity", "-inf", "std::invalid_argument", 0},
-    {"Overflow", "1e999", "std::invalid_argument", 0},
-    {"ElevenDigits", "12345678901", "std::out_of_range", 0},
-    {"TwentyDigits", "12345678901234567890", "std::out_of_range", 0},
-    {"MinusZero", "-0", nullptr, 0},
-    {"Hex", "0x10", "std::invalid_argument", 0},
-    {"Megabyte", kMegabyte, "std::out_of_range", 0},
-    {"NotUtf8", "\xff\xfe\xc3", "std::invalid_argument", 0},
-    {"ShiftAtTheLimit", "x 2147483647", nullptr, 2147483647.0f},
-    {"ShiftPastTheLimit", "x 2147483648", "std::out_of_range", 0},
+    {"Empty", "", std::nullopt},
+    {"BlanksOnly", "     ", std::nullopt},
+    {"BlanksAround", "  7  ", 7},
+    {"NaN", "nan", std::nullopt},
+    {"Infinity", "inf", std::nullopt},
+    {"MinusInfinity", "-inf", std::nullopt},
+    {"Overflow", "1e999", std::nullopt},
+    {"BeyondAFloat", "4e38", std::nullopt},
+    {"FarBelow", "-3e38", -3e38},
+    {"ElevenDigits", "12345678901", 12345678901.0},
+    {"TwentyDigits", "12345678901234567890", 12345678901234567890.0},
+    {"MinusZero", "-0", 0},
+    {"Hex", "0x10", std::nullopt},
+    {"Megabyte", kMegabyte, std::nullopt},
+    {"NotUtf8", "\xff\xfe\xc3", std::nullopt},
+    {"CentreShift", "x 2147483647", std::nullopt},
 };
 
-const char* const kSettings[] = {
-    "tolvek_x_size",
-    "tolvek_y_size",
-    "tolvek_z_size",
-    "tolvek_moving",
-    "tolvek_x_speed",
-    "tolvek_y_speed",
-    "tolvek_z_speed",
-    "tolvek_x_moving_distance",
-    "tolvek_y_moving_distance",
-    "tolvek_z_moving_distance",
-    "tolvek_move_center",
-    "tolvek_bouncyness",
-};
+/// Every numeric setting: all but the centre shift.
+std::vector<ExpectedSetting> numericSettings() {
+  std::vector<ExpectedSetting> numeric;
+  for (const ExpectedSetting& s : kExpectedSettings) {
+    if (std::string(s.name) != "tolvek_move_center") numeric.push_back(s);
+  }
+  return numeric;
+}
 
-/// A placed, moving box with a ball inside, into which each setting gets a hostile value.
-class HostileInput : public PluginTest,
-                     public ::testing::WithParamInterface<std::tuple<const char*, HostileValue>> {
+/// A placed, moving box with a ball inside, into which each numeric setting gets a hostile
+/// value.
+class HostileInput
+    : public PlacedBoxTest,
+      public ::testing::WithParamInterface<std::tuple<ExpectedSetting, HostileValue>> {
  protected:
   void SetUp() override {
-    PluginTest::SetUp();
+    PlacedBoxTest::SetUp();
     set("tolvek_moving", "1");
     set("tolvek_x_speed", "5");
     set("tolvek_x_moving_distance", "100");
-    ASSERT_TRUE(run("tolvek_place"));
-    putBall({100, 200, 600}, {0, 0, -1000});
+    putBall({kCenter.x + 100, kCenter.y + 200, kCenter.z + 150}, {0, 0, -1000});
     tick(3);
   }
 };
 
-TEST_P(HostileInput, RefusedOrTakenAndThePluginRunsOn) {
+TEST_P(HostileInput, RefusedOrTakenWithinTheLimitsAndThePluginRunsOn) {
   const auto& [setting, value] = GetParam();
-  const std::string before = host.console().findSetting(setting)->value;
-  const DrawnBox boxBefore = drawnBox();
-  const bool fine = set(setting, value.text);
-  const std::string& after = host.console().findSetting(setting)->value;
+  const std::string before = host.console().findSetting(setting.name)->value;
+  const bool fine = set(setting.name, value.text);
+  const std::string& after = host.console().findSetting(setting.name)->value;
 
-  if (std::string(setting) == "tolvek_move_center") {
-    EXPECT_EQ(fine, value.shiftError == nullptr);
-    EXPECT_EQ(after, value.text);
-    if (value.shiftError != nullptr) {
-      ASSERT_EQ(errors.size(), 1u);
-      EXPECT_NE(errors[0].find(value.shiftError), std::string::npos) << errors[0];
-    }
-    const DrawnBox box = drawnBox();
-    EXPECT_EQ(box.low.x, boxBefore.low.x + value.shiftX);
-    EXPECT_EQ(box.low.y, boxBefore.low.y);
-    EXPECT_EQ(box.low.z, boxBefore.low.z);
-  } else if (testhost::parseFiniteNumber(value.text)) {
+  if (value.number) {
     EXPECT_TRUE(fine) << joinedErrors();
-    EXPECT_TRUE(testhost::parseFiniteNumber(after)) << after;
+    // Taken, and held within the setting's own limits.
+    const double expected = std::clamp(*value.number, static_cast<double>(setting.min),
+                                       static_cast<double>(setting.max));
+    EXPECT_EQ(std::stod(after), expected) << after;
   } else {
     EXPECT_FALSE(fine);
     EXPECT_EQ(after, before);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind(std::string(setting) + ": \"", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind(std::string(setting.name) + ": \"", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find("is not a finite number"), std::string::npos);
     EXPECT_LT(errors[0].size(), 200u) << "the value is quoted in full";
   }
@@ -110,10 +97,10 @@ TEST_P(HostileInput, RefusedOrTakenAndThePluginRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, HostileInput,
-                         ::testing::Combine(::testing::ValuesIn(kSettings),
+                         ::testing::Combine(::testing::ValuesIn(numericSettings()),
                                             ::testing::ValuesIn(kValues)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param)) + "_" +
+                           return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
 

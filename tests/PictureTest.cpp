@@ -2,9 +2,11 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimulatorFixture.h"
+#include "TraceRecords.h"
 
 namespace tolvek::test {
 namespace {
@@ -61,37 +63,37 @@ TEST_F(PictureTest, PictureIsWellFormedAndShowsThePluginLines) {
             std::string::npos);
 }
 
+/// The two whole numbers of a pixel in a trace record.
+std::pair<int, int> pixelOf(const JsonValue& value) {
+  const JsonValue::Array& xy = *value.array();
+  return {static_cast<int>(xy.at(0).number()), static_cast<int>(xy.at(1).number())};
+}
+
 TEST_F(PictureTest, LinesStandWhereThePluginDrewThem) {
   // The trace's DrawLine records and the picture's lines are the same pixels.
   runScript("tolvek_place\nsim_tick\nsim_svg " + path("p.svg") + "\n",
             {"--trace", path("t.jsonl")});
-  const std::string trace = read("t.jsonl");
   const std::string svg = read("p.svg");
-  const std::regex drawn("\"from\":\\[(-?\\d+),(-?\\d+)\\],\"to\":\\[(-?\\d+),(-?\\d+)\\]");
-  int count = 0;
-  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), drawn);
-       it != std::sregex_iterator(); ++it, ++count) {
-    const std::smatch& m = *it;
-    const std::string line = "<line x1=\"" + m[1].str() + "\" y1=\"" + m[2].str() + "\" x2=\"" +
-                             m[3].str() + "\" y2=\"" + m[4].str() + "\" stroke=\"rgb(";
+  const std::vector<TraceRecord> drawn = callsTo(traceRecords(read("t.jsonl")), "DrawLine");
+  for (const TraceRecord& record : drawn) {
+    const auto [x1, y1] = pixelOf(record.field("from"));
+    const auto [x2, y2] = pixelOf(record.field("to"));
+    const std::string line = "<line x1=\"" + std::to_string(x1) + "\" y1=\"" + std::to_string(y1) +
+                             "\" x2=\"" + std::to_string(x2) + "\" y2=\"" + std::to_string(y2) +
+                             "\" stroke=\"rgb(";
     EXPECT_NE(svg.find(line), std::string::npos) << line;
   }
-  EXPECT_EQ(count, 12);
+  EXPECT_EQ(drawn.size(), 12u);
 }
 
 TEST_F(PictureTest, DefaultCameraSeesTheWholeBoxAtTheCar) {
   runScript("tolvek_place\nsim_tick\n", {"--trace", path("t.jsonl")});
-  const std::string trace = read("t.jsonl");
-  const std::regex projected(
-      "\"op\":\"Project\",\"point\":\\[[^\\]]*\\],\"value\":\\[(-?\\d+),(-?\\d+)\\]");
-  int count = 0;
-  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), projected);
-       it != std::sregex_iterator(); ++it, ++count) {
-    const int x = std::stoi((*it)[1]);
-    const int y = std::stoi((*it)[2]);
+  const std::vector<TraceRecord> projected = callsTo(traceRecords(read("t.jsonl")), "Project");
+  for (const TraceRecord& record : projected) {
+    const auto [x, y] = pixelOf(record.field("value"));
     EXPECT_TRUE(x >= 0 && x < 1280 && y >= 0 && y < 720) << x << "," << y;
   }
-  EXPECT_EQ(count, 24);
+  EXPECT_EQ(projected.size(), 24u);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "PrintVector.h"
+#include "TraceRecords.h"
+#include "box/Axis.h"
 #include "host/GameFunctions.h"
 #include "testhost/Canvas.h"
 #include "testhost/DynamicLibrary.h"
@@ -65,9 +68,10 @@ class PluginTest : public ::testing::Test {
   }
   Vector ballVelocity() { return world().balls.at(0).velocity; }
 
-  /// The ops of every call the plug-in makes while `action` runs, in order.
+  /// The trace of every call the plug-in makes while `action` runs, and of the host's
+  /// events, in order.
   template <typename Action>
-  std::vector<std::string> opsDuring(Action action) {
+  std::vector<TraceRecord> callsDuring(Action action) {
     std::ostringstream lines;
     testhost::Trace trace(lines);
     host.setTrace(&trace);
@@ -75,13 +79,14 @@ class PluginTest : public ::testing::Test {
     action();
     trace_ = nullptr;
     host.setTrace(nullptr);
+    return traceRecords(lines.str());
+  }
+  /// The names of those calls.
+  template <typename Action>
+  std::vector<std::string> opsDuring(Action action) {
     std::vector<std::string> ops;
-    std::istringstream in(lines.str());
-    for (std::string line; std::getline(in, line);) {
-      const auto start = line.find("\"op\":\"");
-      if (start == std::string::npos) continue;
-      const auto from = start + 6;
-      ops.push_back(line.substr(from, line.find('"', from) - from));
+    for (const TraceRecord& record : callsDuring(action)) {
+      if (!record.op().empty()) ops.push_back(record.op());
     }
     return ops;
   }
@@ -98,5 +103,40 @@ class PluginTest : public ::testing::Test {
  private:
   testhost::Trace* trace_ = nullptr;  ///< the trace of opsDuring, while it runs
 };
+
+/// A placed box whose three sizes differ and whose centre lies off the origin on every
+/// axis, so that a fault on one axis shows.
+class PlacedBoxTest : public PluginTest {
+ public:
+  /// Where the box stands: on the car at (1200, -700, 50), raised by half its Z size.
+  static constexpr Vector kCenter{1200, -700, 250};
+  /// Half its sizes, 600, 1000 and 400.
+  static constexpr Vector kHalf{300, 500, 200};
+
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    set("tolvek_x_size", "600");
+    set("tolvek_y_size", "1000");
+    set("tolvek_z_size", "400");
+    world().car->location = {1200, -700, 50};
+    ASSERT_TRUE(run("tolvek_place"));
+  }
+  /// How far the drawn box's centre lies from kCenter.
+  Vector drawnOffset() {
+    const Vector c = drawnBox().center();
+    return {c.x - kCenter.x, c.y - kCenter.y, c.z - kCenter.z};
+  }
+};
+
+/// The axis's letter, lower case, as setting names spell it.
+inline char letterOf(Axis axis) { return "xyz"[static_cast<int>(axis)]; }
+
+/// A vector that is `value` along `axis` and 0 on the others.
+inline Vector along(Axis axis, float value) {
+  Vector v;
+  component(v, axis) = value;
+  return v;
+}
 
 }  // namespace tolvek::test

@@ -3,57 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedSettings.h"
 #include "PluginFixture.h"
 
 namespace tolvek::test {
 namespace {
 
-struct ExpectedSetting {
-  const char* name;
-  const char* defaultValue;
-  const char* description;
-  bool searchable;
-  bool hasMin;
-  float min;
-  bool hasMax;
-  float max;
-  bool save;
-  bool handled;
-};
-
-// The console as the plug-in leaves it after onLoad, in registration order.
-const ExpectedSetting kSettings[] = {
-    {"tolvek_x_size", "1000", "The size in x dimension", false, false, 10, true, 8000, true, true},
-    {"tolvek_y_size", "1000", "The size in y dimension", false, false, 10, true, 8000, true, true},
-    {"tolvek_z_size", "1000", "The size in z dimension", false, false, 10, true, 2000, true, true},
-    {"tolvek_moving", "0", "Determines if the tolvek moves", true, true, 0, true, 1, true, false},
-    {"tolvek_x_speed", "0", "Determines the speed in x dimension", true, true, 0, true, 10, true,
-     true},
-    {"tolvek_y_speed", "0", "Determines the speed in y dimension", true, true, 0, true, 10, true,
-     true},
-    {"tolvek_z_speed", "0", "Determines the speed in z dimension", true, true, 0, true, 10, true,
-     true},
-    {"tolvek_x_moving_distance", "0", "Determines how far the tolvek moves in x dimension", true,
-     true, 0, true, 1000, true, true},
-    {"tolvek_y_moving_distance", "0", "Determines how far the tolvek moves in y dimension", true,
-     true, 0, true, 1000, true, true},
-    {"tolvek_z_moving_distance", "0", "Determines how far the tolvek moves in z dimension", true,
-     true, 0, true, 1000, true, true},
-    {"tolvek_move_center", "", "Usage tolvek_move_center [dimension] [amount]", true, false, 0,
-     false, 0, false, true},
-    {"tolvek_bouncyness", "1.0",
-     "How hard will the ball get pushed back: 1: very hard, 0: not at all", true, true, 0, true, 1,
-     true, true},
-};
-
 using RegistrationTest = PluginTest;
 
 TEST_F(RegistrationTest, TwelveSettingsWithTheirArguments) {
   const auto& settings = host.console().settings();
-  ASSERT_EQ(settings.size(), std::size(kSettings));
+  ASSERT_EQ(settings.size(), kExpectedSettings.size());
   for (std::size_t i = 0; i < settings.size(); ++i) {
     const testhost::Setting& s = settings[i];
-    const ExpectedSetting& e = kSettings[i];
+    const ExpectedSetting& e = kExpectedSettings[i];
     SCOPED_TRACE(e.name);
     EXPECT_EQ(s.name, e.name);
     EXPECT_EQ(s.defaultValue, e.defaultValue);
@@ -89,7 +52,7 @@ TEST_F(RegistrationTest, EachHandlerFollowsItsSettingAndNothingElseHappens) {
   host.unload();
   const std::vector<std::string> ops = opsDuring([&] { ASSERT_TRUE(host.load(pluginPath())); });
   std::vector<std::string> expected;
-  for (const ExpectedSetting& s : kSettings) {
+  for (const ExpectedSetting& s : kExpectedSettings) {
     expected.push_back("registerCvar");
     if (s.handled) expected.push_back("addOnValueChanged");
   }

@@ -16,22 +16,16 @@
 namespace tolvek::test {
 namespace {
 
-/// A placed 1000-unit box centred at the origin: the car is at (0, 0, -500).
-class RenderTest : public PluginTest {
- protected:
-  void SetUp() override {
-    PluginTest::SetUp();
-    world().car->location = {0, 0, -500};
-    ASSERT_TRUE(run("tolvek_place"));
-  }
-};
+using RenderTest = PlacedBoxTest;
 
-/// Sends corner i of that box (its number by the signs of x, z and y) to pixels[i].
+/// Sends corner i of the placed box (its number by the sides of its centre it lies on in x,
+/// z and y) to pixels[i].
 class CornerProjection final : public testhost::Projection {
  public:
   explicit CornerProjection(std::array<Vector2, 8> pixels) : pixels_(pixels) {}
   Vector2 project(const Vector& p, Vector2) const override {
-    return pixels_[(p.x > 0 ? 1 : 0) | (p.z > 0 ? 2 : 0) | (p.y > 0 ? 4 : 0)];
+    const Vector c = PlacedBoxTest::kCenter;
+    return pixels_[(p.x > c.x ? 1 : 0) | (p.z > c.z ? 2 : 0) | (p.y > c.y ? 4 : 0)];
   }
 
  private:
@@ -57,14 +51,16 @@ TEST(BoxEdges, EveryEdgeOfTheBoxOnce) {
 
 TEST_F(RenderTest, BoxOnScreenGivesTwelveWhiteLinesInOrder) {
   std::string error;
-  const auto camera = testhost::Camera::make({-3000, -1000, 1000}, {0, 0, 0}, 90, error);
+  const auto camera = testhost::Camera::make({-1800, -1700, 1250}, kCenter, 90, error);
   ASSERT_TRUE(camera) << error;
   const Vector2 size{1280, 720};
   const std::vector<testhost::DrawnLine> lines = frame(*camera, size);
   ASSERT_EQ(lines.size(), 12u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto corner = [&](int n) {
-      return Vector{n & 1 ? 500.f : -500.f, n & 4 ? 500.f : -500.f, n & 2 ? 500.f : -500.f};
+      return Vector{kCenter.x + (n & 1 ? kHalf.x : -kHalf.x),
+                    kCenter.y + (n & 4 ? kHalf.y : -kHalf.y),
+                    kCenter.z + (n & 2 ? kHalf.z : -kHalf.z)};
     };
     EXPECT_EQ(lines[i].from, camera->project(corner(kBoxEdges[i].first), size)) << i;
     EXPECT_EQ(lines[i].to, camera->project(corner(kBoxEdges[i].second), size)) << i;

@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         StatusCase{"ChangeHandlerThrows", kStdin, "\ntolvek_move_center x\n", 1,
                    "line 2: error: tolvek_move_center: the change handler threw "
-                   "std::invalid_argument: stoi",
+                   "std::invalid_argument: tolvek_move_center: \"x\" has no whole amount after "
+                   "the axis letter; write it as x 300",
                    ""},
         StatusCase{"QuotedValue", kStdin, "tolvek_move_center \"  x 300  \"\ntolvek_move_center\n",
                    0, "tolvek_move_center \"  x 300  \"", ""},
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.
   const SimRun run = runScript("tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 2\n");
-  EXPECT_NE(run.out.find("tick 0: ball velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
+  EXPECT_NE(run.out.find("tick 0: ball bounced off +Z: velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("summary: 2 ticks, 2 frames, 1 bounces, 0 errors\n"), std::string::npos)

@@ -3,12 +3,11 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "JsonValue.h"
 #include "SimulatorFixture.h"
+#include "TraceRecords.h"
 
 namespace tolvek::test {
 namespace {
@@ -75,27 +74,19 @@ bool isVectorOf(const JsonValue& v, std::size_t size, bool integers) {
 
 class TraceTest : public SimulatorTest {
  protected:
-  /// The trace of `script`, one parsed object a line; fails the test on any line that is
-  /// not a JSON object.
-  std::vector<JsonValue> traceOf(const std::string& script) {
-    const SimRun run = runScript(script, {"--trace", path("t.jsonl")});
-    std::vector<JsonValue> records;
-    std::istringstream lines(read("t.jsonl"));
-    for (std::string line; std::getline(lines, line);) {
-      std::optional<JsonValue> record = JsonReader::parse(line);
-      EXPECT_TRUE(record && record->object()) << line;
-      if (record && record->object()) records.push_back(std::move(*record));
-    }
-    return records;
+  /// The trace of `script`, one parsed record a line.
+  std::vector<TraceRecord> traceOf(const std::string& script) {
+    runScript(script, {"--trace", path("t.jsonl")});
+    return traceRecords(read("t.jsonl"));
   }
 };
 
 TEST_F(TraceTest, EveryRecordFollowsTheSchema) {
-  const std::vector<JsonValue> records = traceOf(kEveryCall);
+  const std::vector<TraceRecord> records = traceOf(kEveryCall);
   std::set<std::string> seen;
   double lastTick = 0;
-  for (const JsonValue& record : records) {
-    const JsonValue::Object& members = *record.object();
+  for (const TraceRecord& record : records) {
+    const JsonValue::Object& members = *record.value.object();
     ASSERT_GE(members.size(), 2u);
     ASSERT_EQ(members[0].first, "tick");
     ASSERT_TRUE(members[0].second.isNumber());
@@ -130,13 +121,9 @@ TEST_F(TraceTest, EveryRecordFollowsTheSchema) {
 }
 
 TEST_F(TraceTest, TickCountsTicksCompletedBeforeTheRecord) {
-  const std::vector<JsonValue> records = traceOf("tolvek_place\nsim_tick 2\n");
   std::vector<std::pair<double, std::string>> events;
-  for (const JsonValue& record : records) {
-    const JsonValue::Object& members = *record.object();
-    if (members[1].first == "event") {
-      events.emplace_back(members[0].second.number(), members[1].second.string());
-    }
+  for (const TraceRecord& record : traceOf("tolvek_place\nsim_tick 2\n")) {
+    if (!record.event().empty()) events.emplace_back(record.tick(), record.event());
   }
   using Events = std::vector<std::pair<double, std::string>>;
   EXPECT_EQ(events, (Events{{0, "load"},
@@ -150,11 +137,9 @@ TEST_F(TraceTest, TickCountsTicksCompletedBeforeTheRecord) {
 }
 
 TEST_F(TraceTest, RegistrationIsTheFirstThingThePluginDoes) {
-  const std::vector<JsonValue> records = traceOf("");
   std::vector<std::string> names;
-  for (const JsonValue& record : records) {
-    const JsonValue* op = record.find("op");
-    if (op && op->string() == "registerCvar") names.push_back(record.find("name")->string());
+  for (const TraceRecord& record : callsTo(traceOf(""), "registerCvar")) {
+    names.push_back(record.field("name").string());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"tolvek_x_size", "tolvek_y_size", "tolvek_z_size",
                                              "tolvek_moving", "tolvek_x_speed", "tolvek_y_speed",
@@ -177,15 +162,9 @@ class PluginThroughTheTrace : public TraceTest, public ::testing::WithParamInter
 TEST_P(PluginThroughTheTrace, Script) {
   const ScriptCase& c = GetParam();
   const SimRun run = runScript(c.script, {"--trace", path("t.jsonl")});
-  std::istringstream lines(read("t.jsonl"));
-  int count = 0;
-  std::string last;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("\"op\":\"" + c.op + "\"") == std::string::npos) continue;
-    ++count;
-    last = line;
-  }
-  EXPECT_EQ(count, c.count) << run.out;
+  const std::vector<TraceRecord> calls = callsTo(traceRecords(read("t.jsonl")), c.op);
+  EXPECT_EQ(calls.size(), static_cast<std::size_t>(c.count)) << run.out;
+  const std::string last = calls.empty() ? "" : calls.back().line;
   EXPECT_NE(last.find(c.lastHolds), std::string::npos) << last;
 }
 
@@ -201,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick\n", "SetVelocity", 1,
                    "\"actor\":\"ball\",\"value\":[0,0,1000]"},
         ScriptCase{"BouncinessScalesTheBounce",
-                   "tolvek_bouncyness 0.5\ntolvek_place\nsim_ball 467 100 617 800 0 0\nsim_tick\n",
-                   "SetVelocity", 1, "\"value\":[-400,0,0]"},
+                   "tolvek_bouncyness 0.5\ntolvek_place\nsim_ball 467 100 617 -800 0 0\nsim_tick\n",
+                   "SetVelocity", 1, "\"value\":[400,0,0]"},
         ScriptCase{"MovingBoxCarriesItsCorners",
                    "tolvek_moving 1\ntolvek_x_speed 5\ntolvek_x_moving_distance 100\n"
                    "tolvek_place\nsim_tick 3\n",

@@ -20,10 +20,26 @@ void trimSpaces(std::string& s) {
 }
 
 /// A text as a message quotes it: whole when short, cut after 40 bytes and marked "...".
+/// Control characters are written as escapes (\t, \x05), since a message is a C string that
+/// a NUL would end, and the console shows no others.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kLimit = 40;
   std::string out = "\"";
-  out += text.substr(0, kLimit);
+  for (const char c : text.substr(0, kLimit)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+    } else {
+      out += c;
+    }
+  }
   if (text.size() > kLimit) out += "...";
   return out + "\"";
 }
