@@ -29,6 +29,10 @@ constexpr BoxMotion kMotionOff{false, {5, 3, 2}, {300, 200, 100}, 0};
 constexpr BoxMotion kNoDistanceOnX{true, {5, 3, 2}, {0, 200, 100}, 0};
 constexpr BoxMotion kNoDistanceOnY{true, {5, 3, 2}, {300, 0, 100}, 0};
 constexpr BoxMotion kNoDistanceOnZ{true, {5, 3, 2}, {300, 200, 0}, 0};
+/// Moving along X only.
+constexpr BoxMotion kMovingOnX{true, {5, 0, 0}, {300, 0, 0}, 0};
+/// Moving along Y, 17 ticks on: the offset is 51, past 50, and the speed has turned to -3.
+constexpr BoxMotion kTurnedOnY{true, {0, 3, 0}, {0, 50, 0}, 17};
 
 /// A ball flying at the placed box, and what the box does to it.
 struct BounceCase {
@@ -43,6 +47,9 @@ struct BounceCase {
   friend void PrintTo(const BounceCase& c, std::ostream* os) { *os << c.name; }
 };
 
+/// A ball falling at 3000 bounced with a bounciness of 0.3, in single precision.
+constexpr float kSlowBounce = 0 - -3000.0f * 0.3f;
+
 // The box's half sizes are 300, 500 and 200. A ball coming in at 1200 units a second moves
 // 10 units a tick and is found inside on the tick after it crosses the face.
 const BounceCase kBounceCases[] = {
@@ -56,75 +63,32 @@ const BounceCase kBounceCases[] = {
     {"ThroughMinusZ", kStanding, "1", {-100, 150, -225}, {7, 9, 1200}, 1, {7, 9, -1200}},
     // Level with the centre on X and Y, the ball once tied every side face at a score of
     // 0 and fell through.
-    {"LevelWithTheCentreOffTheTop", kStanding, "1", {0, 0, 225}, {0, 0, -1200}, 1, {0, 0, 1200}},
+    {"LevelWithTheCentre", kStanding, "1", {0, 0, 225}, {0, 0, -1200}, 1, {0, 0, 1200}},
     // A ball on its way out is left to leave, however long it takes.
     {"LeavingBallIsLeftAlone", kStanding, "1", {50, 60, 100}, {0, 0, 600}, 0, {0, 0, 600}},
-    {"SlowBounceLeavesWithoutAnother",
+    {"SlowBounceOnlyOnce",
      kStanding,
      "0.3",
      {100, -150, 230},
      {0, 0, -3000},
      1,
-     {0, 0, 0 - -3000.0f * 0.3f}},
+     {0, 0, kSlowBounce}},
     {"HalfBounciness", kStanding, "0.5", {325, 120, -80}, {-800, 0, 0}, 1, {400, 0, 0}},
-    {"SpeedsIgnoredWhileMotionIsOff",
-     kMotionOff,
-     "1",
-     {325, 120, -80},
-     {-1200, 0, 0},
-     1,
-     {1200, 0, 0}},
+    {"MotionOffNoWall", kMotionOff, "1", {325, 120, -80}, {-1200, 0, 0}, 1, {1200, 0, 0}},
     // A moving wall catches a ball at rest and throws it at twice its own velocity, 120
     // times the speed of the face's axis.
     {"MovingWallOnX", kMoving, "1", {310, 100, 50}, {}, 1, {1200, 0, 0}},
     {"MovingWallOnY", kMoving, "1", {100, 510, 50}, {}, 1, {0, 720, 0}},
     {"MovingWallOnZ", kMoving, "1", {100, 100, 205}, {}, 1, {0, 0, 480}},
     // Without bounciness the ball takes the wall's velocity and rides along on the face.
-    {"NoBouncinessTakesTheWallsVelocity",
-     kMoving,
-     "0",
-     {310, 100, 50},
-     {0, 5, 6},
-     1,
-     {600, 5, 6},
-     true},
-    {"NoDistanceOnXNoWallVelocity",
-     kNoDistanceOnX,
-     "1",
-     {325, 120, -80},
-     {-1200, 0, 0},
-     1,
-     {1200, 0, 0}},
-    {"NoDistanceOnYNoWallVelocity",
-     kNoDistanceOnY,
-     "1",
-     {150, 525, 60},
-     {0, -1200, 0},
-     1,
-     {0, 1200, 0}},
-    {"NoDistanceOnZNoWallVelocity",
-     kNoDistanceOnZ,
-     "1",
-     {100, -150, 225},
-     {0, 0, -1200},
-     1,
-     {0, 0, 1200}},
+    {"NoBounciness", kMoving, "0", {310, 100, 50}, {0, 5, 6}, 1, {600, 5, 6}, true},
+    {"NoDistanceOnX", kNoDistanceOnX, "1", {325, 120, -80}, {-1200, 0, 0}, 1, {1200, 0, 0}},
+    {"NoDistanceOnY", kNoDistanceOnY, "1", {150, 525, 60}, {0, -1200, 0}, 1, {0, 1200, 0}},
+    {"NoDistanceOnZ", kNoDistanceOnZ, "1", {100, -150, 225}, {0, 0, -1200}, 1, {0, 0, 1200}},
     // The -X face moves on past a ball at rest: the ball leaves through it untouched.
-    {"WallMovingAwayLetsTheBallGo",
-     {true, {5, 0, 0}, {300, 0, 0}, 0},
-     "1",
-     {-290, 40, 30},
-     {},
-     0,
-     {}},
-    // After 17 ticks the Y offset is 51, past 50, and the speed has turned to -3.
-    {"TurnedWallThrowsTheBallBack",
-     {true, {0, 3, 0}, {0, 50, 0}, 17},
-     "1",
-     {100, -505, 50},
-     {},
-     1,
-     {0, -720, 0}},
+    {"WallMovingAway", kMovingOnX, "1", {-290, 40, 30}, {}, 0, {}},
+    // The -Y face, turned back, comes at a ball at rest and throws it toward -Y.
+    {"TurnedWall", kTurnedOnY, "1", {100, -505, 50}, {}, 1, {0, -720, 0}},
 };
 
 class Bounce : public PlacedBoxTest, public ::testing::WithParamInterface<BounceCase> {};

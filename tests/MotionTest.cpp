@@ -88,10 +88,7 @@ TEST_P(Motion, AlongTheAxis) {
 INSTANTIATE_TEST_SUITE_P(Cases, Motion,
                          ::testing::Combine(::testing::Values(Axis::X, Axis::Y, Axis::Z),
                                             ::testing::ValuesIn(kMotionCases)),
-                         [](const auto& info) {
-                           return std::string(1, letterOf(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+                         kAxisCaseName);
 
 }  // namespace
 }  // namespace tolvek::test

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PrintVector.h"
@@ -131,6 +132,12 @@ class PlacedBoxTest : public PluginTest {
 
 /// The axis's letter, lower case, as setting names spell it.
 inline char letterOf(Axis axis) { return "xyz"[static_cast<int>(axis)]; }
+
+/// The name of a case run on an axis, "x_Name", for tests whose parameter is a tuple of the
+/// axis and the case.
+inline constexpr auto kAxisCaseName = [](const auto& info) {
+  return std::string(1, letterOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+};
 
 /// A vector that is `value` along `axis` and 0 on the others.
 inline Vector along(Axis axis, float value) {

@@ -57,10 +57,7 @@ TEST_P(Size, ReshapesTheBoxOnItsAxis) {
 INSTANTIATE_TEST_SUITE_P(Cases, Size,
                          ::testing::Combine(::testing::Values(Axis::X, Axis::Y, Axis::Z),
                                             ::testing::ValuesIn(kSizeCases)),
-                         [](const auto& info) {
-                           return std::string(1, letterOf(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+                         kAxisCaseName);
 
 TEST_F(SettingsTest, SizeTheConsoleRefusesChangesNothing) {
   EXPECT_FALSE(set("tolvek_x_size", "wide"));
@@ -187,18 +184,14 @@ TEST_P(MoveCenter, Value) {
   EXPECT_EQ(host.console().findSetting("tolvek_move_center")->value, value);
 }
 
-const auto kCaseName = [](const auto& info) {
-  return std::string(1, letterOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-};
-
 INSTANTIATE_TEST_SUITE_P(OnEachAxis, MoveCenter,
                          ::testing::Combine(::testing::Values(Axis::X, Axis::Y, Axis::Z),
                                             ::testing::ValuesIn(kShiftCases)),
-                         kCaseName);
+                         kAxisCaseName);
 INSTANTIATE_TEST_SUITE_P(Refused, MoveCenter,
                          ::testing::Combine(::testing::Values(Axis::X),
                                             ::testing::ValuesIn(kValueCases)),
-                         kCaseName);
+                         kAxisCaseName);
 
 TEST_F(SettingsTest, ShiftMessageNamesTheValueAndTheWayToWriteIt) {
   set("tolvek_move_center", "x abc");
