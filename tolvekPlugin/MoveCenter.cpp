@@ -65,8 +65,8 @@ std::optional<Axis> axisOf(char letter) {
 bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// A shift that is being read: the whole value as set, for the messages, and its axis
-/// letter once known.
+/// A value of the setting being read as a shift; it keeps the value as set, untrimmed, to
+/// quote in its messages.
 class ShiftText {
  public:
   explicit ShiftText(std::string value) : value_(std::move(value)) {}
