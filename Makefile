@@ -14,7 +14,7 @@ REQUIRE_WINDOWS ?= 0
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-linux test-windows windows test-asan bench fuzz clean
+.PHONY: all build demo test test-linux test-windows windows test-asan bench fuzz update-traces clean
 
 all: build
 
@@ -62,6 +62,11 @@ bench: build
 
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
+
+# Writes the expected traces in tests/traces anew from this build, after a change that
+# alters the plug-in's host calls or the trace on purpose; `make test` compares against them.
+update-traces: build
+	tests/expected_traces.sh update build/release/bin
 
 clean:
 	rm -rf build
