@@ -33,6 +33,7 @@ std::string hostCalls(Case c, Runner runner, int count) {
   for (int i = 0; i < count; ++i) scenario.run(c);
   scenario.host().setTrace(nullptr);
   scenario.canvas().setTrace(nullptr);
+  trace.flush();
   EXPECT_TRUE(scenario.errors().empty()) << scenario.errors().front();
   return lines.str();
 }

@@ -14,12 +14,6 @@ namespace {
 /// The id getCvar gives for a name nobody registered.
 constexpr host::SettingId kUnknownSetting = std::numeric_limits<host::SettingId>::max();
 
-std::string_view trimmedBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 Console::Console(ErrorSink errors) : errors_(std::move(errors)) {}

@@ -1,8 +1,9 @@
 #include "testhost/JsonText.h"
 
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace testhost {
 
@@ -37,46 +38,78 @@ std::size_t utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+enum class ByteClass : std::uint8_t { Clean, Escaped, NonAscii };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    classes[b] = b < 0x20 || b == '"' || b == '\\' ? ByteClass::Escaped
+                 : b >= 0x80                       ? ByteClass::NonAscii
+                                                   : ByteClass::Clean;
+  }
+  return classes;
+}();
+
+/// The \u00XX escape of each byte below 0x20.
+constexpr std::array<std::array<char, 6>, 0x20> kControlEscapes = [] {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::array<std::array<char, 6>, 0x20> escapes{};
+  for (std::size_t b = 0; b < 0x20; ++b)
+    escapes[b] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+  return escapes;
+}();
+
 }  // namespace
 
-void appendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text[0]);
-    const std::size_t length = utf8SequenceLength(text);
-    if (length == 0) {
-      out += "\\ufffd";
-      text.remove_prefix(1);
+std::size_t jsonCleanLength(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const ByteClass kind = kByteClasses[static_cast<unsigned char>(text[i])];
+    if (kind == ByteClass::Clean) {
+      ++i;
       continue;
     }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
+    if (kind == ByteClass::Escaped) break;
+    const std::size_t sequence = utf8SequenceLength(text.substr(i));
+    if (sequence == 0) break;
+    i += sequence;
   }
-  out += '"';
+  return i;
 }
 
-void appendJsonNumber(std::string& out, float value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
+std::string_view jsonEscape(std::string_view text) {
+  const auto byte = static_cast<unsigned char>(text[0]);
+  switch (byte) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    default:
+      break;
   }
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  if (byte < 0x20) return {kControlEscapes[byte].data(), 6};
+  return "\\ufffd";
+}
+
+char* writeJsonNumber(char* at, float value) {
+  // A whole number of at most five digits has the same shortest text as an integer (its
+  // fixed form is never longer than its scientific one), and integers convert far faster.
+  // -0 is left to the float conversion, which keeps its sign.
+  if (value > -100000.0f && value < 100000.0f) {
+    const auto whole = static_cast<std::int32_t>(value);
+    if (static_cast<float>(whole) == value && (whole != 0 || !std::signbit(value))) {
+      return writeJsonInteger(at, whole);
+    }
+  }
+  if (!std::isfinite(value)) {
+    std::memcpy(at, "null", 4);
+    return at + 4;
+  }
+  return std::to_chars(at, at + kMaxJsonNumberLength, value).ptr;
 }
 
 }  // namespace testhost

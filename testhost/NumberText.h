@@ -25,6 +25,9 @@ float toFloat(double value);
 /// The shortest decimal text that reads back as the same float.
 std::string floatText(float value);
 
+/// The text without the blanks (spaces and tabs) around it.
+std::string_view trimmedBlanks(std::string_view text);
+
 /// At most `limit` bytes of a text, for quoting in a message; "..." marks a cut.
 std::string abbreviated(std::string_view text, std::size_t limit = 40);
 

@@ -125,6 +125,7 @@ TEST_F(GameTest, TraceRecordsCallsAndHandlerRuns) {
   wrapper.HookEvent(host::kVehicleInputEvent, [&](const std::string&) { wrapper.IsInFreeplay(); });
   trace.setTick(4);
   game.runEvent(host::kVehicleInputEvent);
+  trace.flush();
   EXPECT_EQ(lines.str(), std::string("{\"tick\":0,\"op\":\"HookEvent\",\"event\":\"") +
                              host::kVehicleInputEvent +
                              "\"}\n"

@@ -80,6 +80,7 @@ class PluginTest : public ::testing::Test {
     action();
     trace_ = nullptr;
     host.setTrace(nullptr);
+    trace.flush();
     return traceRecords(lines.str());
   }
   /// The names of those calls.

@@ -8,6 +8,7 @@
 
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
+#include "testhost/Trace.h"
 
 namespace tolvek::test {
 namespace {
@@ -146,6 +147,51 @@ TEST_F(TraceTest, RegistrationIsTheFirstThingThePluginDoes) {
                                              "tolvek_z_speed", "tolvek_x_moving_distance",
                                              "tolvek_y_moving_distance", "tolvek_z_moving_distance",
                                              "tolvek_move_center", "tolvek_bouncyness"}));
+}
+
+TEST_F(TraceTest, TraceOnlyKeepsTheNamedCallsAndEvents) {
+  const SimRun run = runScript("tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 3\n",
+                               {"--trace", path("t.jsonl"), "--trace-only", "SetVelocity, line"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> kept;
+  for (const TraceRecord& record : traceRecords(read("t.jsonl"))) {
+    kept.push_back(record.op().empty() ? record.event() : record.op());
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"line", "line", "line", "SetVelocity", "SetVelocity"}));
+}
+
+/// Counts the writes that reach it and keeps what they wrote.
+class CountingBuffer final : public std::stringbuf {
+ public:
+  int writes = 0;
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    ++writes;
+    return std::stringbuf::xsputn(text, count);
+  }
+};
+
+TEST(TraceBuffer, ManyRecordsReachTheStreamWholeInFewWrites) {
+  CountingBuffer sink;
+  std::ostream out(&sink);
+  std::string expected;
+  {
+    testhost::Trace trace(out);
+    const std::string longText(100000, 'x');  // longer than the buffer
+    for (int i = 0; i < 4000; ++i) {
+      trace.setTick(i);
+      const std::string text =
+          i == 1234 ? longText : std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26);
+      trace.event("line").field("number", i).field("text", text);
+      expected += "{\"tick\":" + std::to_string(i) +
+                  ",\"event\":\"line\",\"number\":" + std::to_string(i) + ",\"text\":\"" + text +
+                  "\"}\n";
+    }
+    EXPECT_LT(sink.str().size(), expected.size()) << "the last lines wait in the buffer";
+  }
+  EXPECT_EQ(sink.str(), expected);
+  EXPECT_LE(sink.writes, static_cast<int>(expected.size() / testhost::TraceBuffer::kCapacity) + 3);
 }
 
 struct ScriptCase {

@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  --plugin PATH    the plug-in library, its extension optional (default: the\n"
     "                   tolvekPlugin library beside this program)\n"
     "  --trace FILE     writes every call the plug-in makes to the host, as JSON lines\n"
+    "  --trace-only OPS keeps only the trace's records of these calls and events, a comma\n"
+    "                   list such as SetVelocity,DrawLine,line\n"
     "  --svg FILE       writes the picture of the last frame at the end\n"
     "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
     "  --no-timing      leaves ticks per second out of the summary, so that the logs of\n"
@@ -45,6 +47,7 @@ struct Options {
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> svg;
   std::optional<std::filesystem::path> settings;
+  std::optional<std::string> traceOnly;
   std::optional<std::string> script;
   bool help = false;
   bool timing = true;
@@ -83,7 +86,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                                                    : arg == "--svg"      ? &options.svg
                                                    : arg == "--settings" ? &options.settings
                                                                          : nullptr;
-    if (target == nullptr) {
+    const bool traceOnly = arg == "--trace-only";
+    if (target == nullptr && !traceOnly) {
       error = "there is no option " + arg;
       return std::nullopt;
     }
@@ -92,7 +96,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "the option " + arg + " needs a value";
       return std::nullopt;
     }
-    *target = value;
+    if (traceOnly) {
+      options.traceOnly = value;
+    } else {
+      *target = value;
+    }
   }
   return options;
 }
@@ -110,6 +118,10 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (options->help) {
     out << kUsage;
     return 0;
+  }
+  if (options->traceOnly && !options->trace) {
+    err << "tolvek-sim: --trace-only chooses records of the trace, and needs --trace\n";
+    return 2;
   }
 
   std::ifstream scriptFile;
@@ -135,6 +147,10 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
       return 2;
     }
     trace.emplace(traceFile->stream());
+    if (options->traceOnly && !trace->keepOnly(*options->traceOnly, error)) {
+      err << "tolvek-sim: --trace-only: " << error << '\n';
+      return 2;
+    }
   }
 
   Simulator simulator(out);
@@ -154,6 +170,7 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (picture && simulator.writePicture(*picture)) out << "picture: " << picture->string() << '\n';
   if (options->settings) saveSettings(simulator, *options->settings);
   simulator.host().unload();
+  if (trace) trace->flush();
   if (traceFile && !traceFile->commit(error)) simulator.reportError(error);
   out << simulator.summary() << '\n';
   return simulator.errors() == 0 ? 0 : 1;
