@@ -1,22 +1,20 @@
 // What the plug-in's hot paths cost: each tick and render case through the plug-in
-// library, beside its floor, the same host calls with none of the plug-in's work. After the
-// runs a table gives each case's ratio plugin / floor and its allocations per iteration.
+// library, beside its floor, the plug-in's own host calls with none of its work, and the
+// demo's simulator session for a million ticks, untraced and traced to /dev/null. After the
+// runs a table gives each case's times, their difference (the plug-in's own work), their
+// ratio and the allocations per iteration, then each session's speed and peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/DemoSession.h"
 #include "bench/Scenario.h"
-#include "testhost/DynamicLibrary.h"
-#include "tolvek-sim/Demo.h"
-#include "tolvek-sim/Simulator.h"
 
 namespace bench {
 namespace {
@@ -32,44 +30,27 @@ void measure(benchmark::State& state, Case c, Runner runner) {
   if (!scenario.errors().empty()) state.SkipWithError(scenario.errors().front().c_str());
 }
 
-/// Discards what is written to it: the simulator's log, when only its speed matters.
-class NullBuffer final : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
 long peakKibibytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
-/// The demo's session run for a million ticks, without trace or picture: its speed, and its
-/// peak memory after 10 000 ticks and at the end, which must be the same.
-void demoMillionTicks(benchmark::State& state) {
+/// The demo's session run for a million ticks, without picture and traced to /dev/null or
+/// not: its speed, and its peak memory after 10 000 ticks and at the end, which must be the
+/// same.
+void demoMillionTicks(benchmark::State& state, bool traced) {
   for (auto _ : state) {
-    NullBuffer discard;
-    std::ostream log(&discard);
-    tolvek_sim::Simulator session(log);
-    if (!session.load(testhost::executableDirectory() / "tolvekPlugin")) {
-      state.SkipWithError("cannot load the plug-in");
-      return;
-    }
-    std::istringstream demo(tolvek_sim::kDemoScript);
-    int number = 0;
-    for (std::string line; std::getline(demo, line);) {
-      if (!line.starts_with("sim_tick")) session.runLine(line, ++number);
-    }
+    DemoSession session(traced);
     const auto start = std::chrono::steady_clock::now();
-    session.runLine("sim_tick 10000", ++number);
+    session.tick(10000);
     const long peakAt10k = peakKibibytes();
-    session.runLine("sim_tick 990000", ++number);
+    session.tick(990000);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.counters["peak_KiB_at_10k"] = static_cast<double>(peakAt10k);
     state.counters["peak_KiB_at_1M"] = static_cast<double>(peakKibibytes());
     state.counters["ticks_per_s"] = 1e6 / elapsed.count();
-    state.counters["bounces"] = static_cast<double>(session.bounces());
+    state.counters["bounces"] = static_cast<double>(session.simulator().bounces());
   }
 }
 
@@ -83,25 +64,39 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       // With repetitions, the median stands for the case; otherwise its one run.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      std::string name = run.run_name.function_name;
-      const auto allocs = run.counters.find("allocs_per_iter");
-      results_[name] = {run.GetAdjustedRealTime(),
-                        allocs == run.counters.end() ? 0.0 : allocs->second.value};
+      const std::string name = run.run_name.function_name;
+      const auto counter = [&](const char* key) {
+        const auto found = run.counters.find(key);
+        return found == run.counters.end() ? 0.0 : found->second.value;
+      };
+      if (name.starts_with("sim/")) {
+        sessions_[name] = {counter("ticks_per_s"), counter("peak_KiB_at_10k"),
+                           counter("peak_KiB_at_1M")};
+      } else {
+        results_[name] = {run.GetAdjustedRealTime(), counter("allocs_per_iter")};
+      }
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-30s %12s %12s %8s %14s\n", "case", "plugin (ns)", "floor (ns)", "ratio",
-                "allocs/iter");
+    std::printf("\n%-30s %12s %12s %12s %8s %14s\n", "case", "plugin (ns)", "floor (ns)",
+                "difference", "ratio", "allocs/iter");
     for (const auto& [name, plugin] : results_) {
       if (!name.starts_with("plugin/")) continue;
       const std::string sub = name.substr(7);
       const auto floor = results_.find("floor/" + sub);
       if (floor == results_.end()) continue;
-      std::printf("%-30s %12.1f %12.1f %7.2fx %6.0f / %-6.0f\n", sub.c_str(), plugin.nanoseconds,
-                  floor->second.nanoseconds, plugin.nanoseconds / floor->second.nanoseconds,
-                  plugin.allocations, floor->second.allocations);
+      const double floorNanoseconds = floor->second.nanoseconds;
+      std::printf("%-30s %12.1f %12.1f %12.1f %7.2fx %6.0f / %-6.0f\n", sub.c_str(),
+                  plugin.nanoseconds, floorNanoseconds, plugin.nanoseconds - floorNanoseconds,
+                  plugin.nanoseconds / floorNanoseconds, plugin.allocations,
+                  floor->second.allocations);
+    }
+    std::printf("\n%-36s %12s %22s\n", "session", "ticks/s", "peak KiB at 10k / 1M");
+    for (const auto& [name, session] : sessions_) {
+      std::printf("%-36s %12.0f %13.0f / %-8.0f\n", name.c_str(), session.ticksPerSecond,
+                  session.peakAt10k, session.peakAt1M);
     }
   }
 
@@ -110,7 +105,13 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     double nanoseconds;
     double allocations;
   };
+  struct Session {
+    double ticksPerSecond;
+    double peakAt10k;  ///< KiB
+    double peakAt1M;   ///< KiB
+  };
   std::map<std::string, Result> results_;
+  std::map<std::string, Session> sessions_;
 };
 
 void registerBenchmarks() {
@@ -125,10 +126,14 @@ void registerBenchmarks() {
   for (const RenderCase c : kRenderCases) {
     for (const Runner runner : kRunners) add(c, runner);
   }
-  benchmark::RegisterBenchmark("sim/demo/1000000-ticks", demoMillionTicks)
-      ->Iterations(1)
-      ->Repetitions(1)
-      ->Unit(benchmark::kMillisecond);
+  for (const bool traced : {false, true}) {
+    benchmark::RegisterBenchmark(
+        traced ? "sim/demo/1000000-ticks/traced" : "sim/demo/1000000-ticks",
+        [traced](benchmark::State& state) { demoMillionTicks(state, traced); })
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ const char* caseName(TickCase c);
 const char* caseName(RenderCase c);
 
 /// Who answers the host's tick and frame: the plug-in library, or the floor, a handler that
-/// makes the same host calls with the same arguments in the same order and does none of
-/// the plug-in's own work. The floor is the least any plug-in doing this job pays its host.
+/// makes the plug-in's own host calls (the same calls, in the same order, with the same
+/// arguments, as a test holds) and none of its work. The floor's cost is the host's part of
+/// the plug-in's; what the plug-in costs beyond it, plug-in minus floor, is its own work.
 enum class Runner { Plugin, Floor };
 inline constexpr std::array<Runner, 2> kRunners{Runner::Plugin, Runner::Floor};
 

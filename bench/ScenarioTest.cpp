@@ -1,6 +1,6 @@
 // The scenarios behind the benchmarks hold what the benchmarks rely on: the floor makes
 // exactly the plug-in's host calls, and neither the plug-in nor the host allocates on a
-// tick or a frame.
+// tick or a frame, nor does the simulator's own tick loop, traced or not.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/AllocationCounter.h"
+#include "bench/DemoSession.h"
 #include "bench/Scenario.h"
 #include "testhost/Trace.h"
 
@@ -88,6 +89,39 @@ TEST_P(RenderScenario, NothingIsAllocated) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderScenario, ::testing::ValuesIn(kRenderCases),
                          testName<RenderCase>);
+
+/// A session of the simulator: traced or not, drawing a frame every tick or none.
+struct SessionCase {
+  bool traced;
+  bool frames;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+  *os << (c.traced ? "traced" : "untraced") << (c.frames ? "_frames" : "_no_frames");
+}
+
+class SimulatorSession : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(SimulatorSession, TicksAllocateNothing) {
+  DemoSession session(GetParam().traced);
+  if (!GetParam().frames) session.runLine("sim_fps 0");
+  session.tick(100);  // the first frame sizes the canvas's storage
+  const std::uint64_t before = allocationCount();
+  // Spans three bounces of the demo's ball, each logged and traced.
+  session.tick(2900);
+  EXPECT_EQ(allocationCount() - before, 0u);
+  EXPECT_EQ(session.simulator().bounces(), 3);
+  EXPECT_EQ(session.simulator().frames(), GetParam().frames ? 3000 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatorSession,
+                         ::testing::Values(SessionCase{false, true}, SessionCase{false, false},
+                                           SessionCase{true, true}, SessionCase{true, false}),
+                         [](const auto& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
 
 TEST(Scenario, DrawsTheBoxOnScreenAndNothingOffScreen) {
   Scenario onScreen(RenderCase::OnScreen, Runner::Plugin);

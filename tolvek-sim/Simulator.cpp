@@ -37,6 +37,7 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 Simulator::Simulator(std::ostream& log)
     : log_(log),
       host_([this](const std::string& message) { reportError(message); }),
+      vehicleInputEvent_(host::kVehicleInputEvent),
       camera_(defaultCamera()),
       canvas_({1280, 720}, camera_) {
   host_.world().car = testhost::Body{{0, 0, 17}, {}};
@@ -107,7 +108,7 @@ bool Simulator::runScript(std::istream& script, const std::string& source, bool 
 
 void Simulator::tick() {
   testhost::World& world = host_.world();
-  if (world.car) host_.game().runEvent(host::kVehicleInputEvent);
+  if (world.car) host_.game().runEvent(vehicleInputEvent_);
   for (testhost::Body& ball : world.balls) physics_.step(ball);
   if (!world.balls.empty()) trail_.record(world.balls.front().location);
   frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
@@ -131,7 +132,7 @@ void Simulator::onBallVelocitySet(Vector before, Vector after) {
   const VelocityChange change = velocityChange(before, after);
   log_ << "tick " << tick_ << ": ";
   if (!change.changed) {
-    log_ << "ball velocity " << vectorText(before) << " set again, unchanged: no bounce\n";
+    log_ << "ball velocity " << VectorText(before) << " set again, unchanged: no bounce\n";
     return;
   }
   ++bounces_;
@@ -141,7 +142,7 @@ void Simulator::onBallVelocitySet(Vector before, Vector after) {
   } else {
     log_ << "ball bounced off " << change.face << ": velocity ";
   }
-  log_ << vectorText(before) << " -> " << vectorText(after) << '\n';
+  log_ << VectorText(before) << " -> " << VectorText(after) << '\n';
 }
 
 std::vector<std::string> Simulator::legend() const {

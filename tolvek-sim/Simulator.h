@@ -41,6 +41,10 @@ class Simulator {
   /// A prompt is written before each line when `prompt` is set. False when any line failed.
   bool runScript(std::istream& script, const std::string& source, bool prompt = false);
 
+  /// Runs `count` ticks, timing them: what sim_tick does. A tick allocates nothing once the
+  /// first frame has been drawn.
+  void runTicks(std::int64_t count);
+
   /// Writes the picture of the current state to `path`. False, with the error logged,
   /// when it could not be written.
   bool writePicture(const std::filesystem::path& path);
@@ -82,8 +86,6 @@ class Simulator {
   CommandResult simPrint(const Words& args);
   CommandResult simHelp(const Words& args);
   void tick();
-  /// Runs `count` ticks, timing them.
-  void runTicks(std::int64_t count);
   void drawFrame();
   std::vector<std::string> legend() const;
   /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
@@ -92,6 +94,8 @@ class Simulator {
   std::ostream& log_;
   testhost::Host host_;
   testhost::Trace* trace_ = nullptr;
+  /// The game function run on every tick, made a text once: its hooks take a std::string.
+  const std::string vehicleInputEvent_;
   BallPhysics physics_;
   double framesPerSecond_ = BallPhysics::kTicksPerSecond;
   double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1

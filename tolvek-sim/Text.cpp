@@ -2,14 +2,25 @@
 
 #include <charconv>
 
-#include "testhost/NumberText.h"
 
 namespace tolvek_sim {
 
-std::string vectorText(const Vector& v) {
-  return "(" + testhost::floatText(v.x) + ", " + testhost::floatText(v.y) + ", " +
-         testhost::floatText(v.z) + ")";
+VectorText::VectorText(const Vector& v) {
+  char* const end = text_.data() + text_.size();
+  char* at = text_.data();
+  *at++ = '(';
+  for (const float component : {v.x, v.y, v.z}) {
+    if (at != text_.data() + 1) {
+      *at++ = ',';
+      *at++ = ' ';
+    }
+    at = std::to_chars(at, end, component).ptr;
+  }
+  *at++ = ')';
+  size_ = static_cast<std::size_t>(at - text_.data());
 }
+
+std::string vectorText(const Vector& v) { return std::string(VectorText(v).view()); }
 
 std::optional<std::int64_t> wholeNumber(std::string_view word) {
   std::int64_t value = 0;

@@ -1,13 +1,31 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "host/Vector.h"
 
 namespace tolvek_sim {
+
+/// "(x, y, z)" with each component as its shortest text, held in place: writing it to a
+/// stream allocates nothing.
+class VectorText {
+ public:
+  explicit VectorText(const Vector& v);
+  std::string_view view() const { return {text_.data(), size_}; }
+  friend std::ostream& operator<<(std::ostream& out, const VectorText& text) {
+    return out.write(text.text_.data(), static_cast<std::streamsize>(text.size_));
+  }
+
+ private:
+  std::array<char, 64> text_;  ///< room for three floats of up to 15 bytes and the separators
+  std::size_t size_;
+};
 
 /// "(x, y, z)" with each component as its shortest text.
 std::string vectorText(const Vector& v);
