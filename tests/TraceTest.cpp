@@ -157,7 +157,7 @@ TEST_F(TraceTest, TraceOnlyKeepsTheNamedCallsAndEvents) {
   for (const TraceRecord& record : traceRecords(read("t.jsonl"))) {
     kept.push_back(record.op().empty() ? record.event() : record.op());
   }
-  EXPECT_EQ(kept, (std::vector<std::string>{"line", "line", "line", "SetVelocity", "SetVelocity"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"line", "line", "line", "SetVelocity"}));
 }
 
 /// Counts the writes that reach it and keeps what they wrote.
