@@ -25,11 +25,28 @@ inline constexpr std::array<BoxEdge, 12> kBoxEdges{{{0, 1},
                                                     {2, 6},
                                                     {6, 4}}};
 
-/// Corner i (0 to 7) of the box standing at `center` with half sizes `half`: on the
-/// positive side of X when bit 0 of i is set, of Z for bit 1, of Y for bit 2. Each
-/// coordinate is one single-precision sum or difference.
+/// Where the box standing at `center` with half sizes `half` ends on each axis: [0] the low
+/// bound, center - half, and [1] the high one, center + half, each one single-precision
+/// difference or sum.
+struct BoxBounds {
+  std::array<float, 2> x;  ///< low and high X
+  std::array<float, 2> y;  ///< low and high Y
+  std::array<float, 2> z;  ///< low and high Z
+};
+
+inline BoxBounds boxBounds(const Vector& center, const Vector& half) {
+  return {{center.x - half.x, center.x + half.x},
+          {center.y - half.y, center.y + half.y},
+          {center.z - half.z, center.z + half.z}};
+}
+
+/// Corner i (0 to 7) of the box within `bounds`: on the high side of X when bit 0 of i is
+/// set, of Z for bit 1, of Y for bit 2. The bits pick the bounds, without a branch.
+inline Vector boxCorner(const BoxBounds& bounds, int i) {
+  return {bounds.x[i & 1], bounds.y[(i >> 2) & 1], bounds.z[(i >> 1) & 1]};
+}
+
+/// Corner i of the box standing at `center` with half sizes `half`.
 inline Vector boxCorner(const Vector& center, const Vector& half, int i) {
-  return {(i & 1) != 0 ? center.x + half.x : center.x - half.x,
-          (i & 4) != 0 ? center.y + half.y : center.y - half.y,
-          (i & 2) != 0 ? center.z + half.z : center.z - half.z};
+  return boxCorner(boxBounds(center, half), i);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "box/BoxEdges.h"
 
@@ -17,48 +18,62 @@ Vector position(const BoxShape& box) {
   return {box.center.x + box.offset.x, box.center.y + box.offset.y, box.center.z + box.offset.z};
 }
 
+// Unrolled, so that each corner's number is a constant and its bits pick its bounds when
+// the program is compiled.
+void writeCorners(BoxShape& box, const BoxBounds& bounds) {
+  const auto writeEach = [&]<int... I>(std::integer_sequence<int, I...>) {
+    ((box.corners[I] = boxCorner(bounds, I)), ...);
+  };
+  writeEach(std::make_integer_sequence<int, 8>{});
+}
+
+// Each face centre is P moved to a bound on the face's axis: P - half there is the low
+// bound, P + half the high one.
+void writeFaceCenters(BoxShape& box, const Vector& p, const BoxBounds& bounds) {
+  box.faceCenters = {Vector{p.x, bounds.y[0], p.z}, Vector{bounds.x[1], p.y, p.z},
+                     Vector{p.x, bounds.y[1], p.z}, Vector{bounds.x[0], p.y, p.z},
+                     Vector{p.x, p.y, bounds.z[1]}, Vector{p.x, p.y, bounds.z[0]}};
+}
+
 }  // namespace
 
 void BoxShape::updateCorners() {
-  const Vector p = position(*this);
-  const Vector half = halfSizes(*this);
-  for (int i = 0; i < 8; ++i) corners[i] = boxCorner(p, half, i);
+  writeCorners(*this, boxBounds(position(*this), halfSizes(*this)));
 }
 
 void BoxShape::updateFaceCenters() {
   const Vector p = position(*this);
-  const Vector half = halfSizes(*this);
-  faceCenters = {Vector{p.x, p.y - half.y, p.z}, Vector{p.x + half.x, p.y, p.z},
-                 Vector{p.x, p.y + half.y, p.z}, Vector{p.x - half.x, p.y, p.z},
-                 Vector{p.x, p.y, p.z + half.z}, Vector{p.x, p.y, p.z - half.z}};
+  writeFaceCenters(*this, p, boxBounds(p, halfSizes(*this)));
 }
 
 void BoxShape::recompute() {
-  updateCorners();
-  updateFaceCenters();
-}
-
-bool BoxShape::contains(const Vector& point) const {
-  // Corner 0 holds P - half on every axis and corner 7 P + half, computed exactly as the
-  // bounds are defined.
-  const Vector& low = corners[0];
-  const Vector& high = corners[7];
-  return low.x <= point.x && point.x <= high.x && low.y <= point.y && point.y <= high.y &&
-         low.z <= point.z && point.z <= high.z;
+  // updateCorners() then updateFaceCenters(), with P, the half sizes and the bounds worked
+  // out once for both.
+  const Vector p = position(*this);
+  const BoxBounds bounds = boxBounds(p, halfSizes(*this));
+  writeCorners(*this, bounds);
+  writeFaceCenters(*this, p, bounds);
 }
 
 int BoxShape::nearestFace(const Vector& point) const {
+  static_assert(
+      kFaceAxis == std::array<Axis, 6>{Axis::Y, Axis::X, Axis::Y, Axis::X, Axis::Z, Axis::Z},
+      "the distances below are taken along each face's axis");
   int best = 0;
   float bestDistance = std::numeric_limits<float>::infinity();
-  for (int face = 0; face < 6; ++face) {
-    const Axis axis = kFaceAxis[face];
-    const float distance = std::fabs(component(faceCenters[face], axis) - component(point, axis));
-    // Only a strictly smaller distance wins, so ties keep the lower index and a NaN
-    // distance never wins.
+  // Face by face, only a strictly smaller distance wins, so ties keep the lower index and a
+  // NaN distance never wins.
+  const auto consider = [&](int face, float distance) {
     if (distance < bestDistance) {
       best = face;
       bestDistance = distance;
     }
-  }
+  };
+  consider(0, std::fabs(faceCenters[0].y - point.y));
+  consider(1, std::fabs(faceCenters[1].x - point.x));
+  consider(2, std::fabs(faceCenters[2].y - point.y));
+  consider(3, std::fabs(faceCenters[3].x - point.x));
+  consider(4, std::fabs(faceCenters[4].z - point.z));
+  consider(5, std::fabs(faceCenters[5].z - point.z));
   return best;
 }

@@ -37,8 +37,16 @@ struct BoxShape {
   /// updateCorners(), then updateFaceCenters().
   void recompute();
 
-  /// True when the point lies in the box, faces included. NaN is never inside.
-  bool contains(const Vector& point) const;
+  /// True when the point lies in the box, faces included. NaN is never inside. Defined here,
+  /// so that the tick, which asks on every tick, pays no call for it.
+  bool contains(const Vector& point) const {
+    // Corner 0 holds P - half on every axis and corner 7 P + half, computed exactly as the
+    // bounds are defined.
+    const Vector& low = corners[0];
+    const Vector& high = corners[7];
+    return low.x <= point.x && point.x <= high.x && low.y <= point.y && point.y <= high.y &&
+           low.z <= point.z && point.z <= high.z;
+  }
 
   /// The face whose plane lies nearest the point: the one with the smallest distance from
   /// its centre along its own axis, in single precision. Ties go to the lower index and a

@@ -63,7 +63,7 @@ void tolvekPlugin::onVehicleInput(const std::string&) {
 
   // A ball that stays inside is looked at on every second tick: the latch is set whenever
   // it is looked at, and cleared on the next tick whether or not the ball has left.
-  if (!box.contains(location) || box.ballInside) {
+  if (box.ballInside || !box.contains(location)) {
     box.ballInside = false;
     return;
   }

@@ -1,16 +1,38 @@
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
 #include "box/BoxEdges.h"
 #include "tolvekPlugin/tolvekPlugin.h"
 
 namespace {
 
-// A point passes when either coordinate lies on the canvas. The second point of an edge
-// may also stand on the column just right of the canvas (x == width).
-bool firstPointPasses(Vector2 p, Vector2 size) {
-  return (0 <= p.x && p.x < size.x) || (0 <= p.y && p.y < size.y);
-}
-bool secondPointPasses(Vector2 p, Vector2 size) {
-  return (0 <= p.x && p.x <= size.x) || (0 <= p.y && p.y < size.y);
-}
+/// The frame's on-canvas tests, set up once from the canvas size. A point passes when
+/// either coordinate lies on the canvas; the second point of an edge may also stand on the
+/// column just right of it (x == width). Each test of a coordinate c against [0, limit) is
+/// one comparison of c read as unsigned: a negative c reads as 2^31 or more, above every
+/// limit, and a limit of 0 lets nothing pass.
+class CanvasTests {
+ public:
+  explicit CanvasTests(Vector2 size)
+      : firstX_(below(size.x)), secondX_(size.x < 0 ? 0 : below(size.x) + 1), y_(below(size.y)) {}
+
+  bool firstPointPasses(Vector2 p) const { return within(p.x, firstX_) || within(p.y, y_); }
+  bool secondPointPasses(Vector2 p) const { return within(p.x, secondX_) || within(p.y, y_); }
+
+ private:
+  /// The limit of [0, size): size itself, or 0 when it is negative.
+  static std::uint32_t below(std::int32_t size) {
+    return size < 0 ? 0 : static_cast<std::uint32_t>(size);
+  }
+  static bool within(std::int32_t c, std::uint32_t limit) {
+    return static_cast<std::uint32_t>(c) < limit;
+  }
+
+  std::uint32_t firstX_;   ///< x of a first point lies in [0, width)
+  std::uint32_t secondX_;  ///< x of a second point lies in [0, width]
+  std::uint32_t y_;        ///< y of either lies in [0, height)
+};
 
 }  // namespace
 
@@ -19,12 +41,17 @@ void tolvekPlugin::render(CanvasWrapper canvas) {
     deactivate();
     return;
   }
-  const Vector2 size = canvas.GetSize();
+  const CanvasTests tests(canvas.GetSize());
   canvas.SetColor(255, 255, 255, 255);
-  for (const BoxEdge& edge : kBoxEdges) {
-    const Vector2 a = canvas.Project(box.corners[edge.first]);
-    const Vector2 b = canvas.Project(box.corners[edge.second]);
+  const auto drawEdge = [&](const Vector& first, const Vector& second) {
+    const Vector2 a = canvas.Project(first);
+    const Vector2 b = canvas.Project(second);
     // Lines are handed to the canvas whole, without clipping.
-    if (secondPointPasses(b, size) && firstPointPasses(a, size)) canvas.DrawLine(a, b);
-  }
+    if (tests.secondPointPasses(b) && tests.firstPointPasses(a)) canvas.DrawLine(a, b);
+  };
+  // Unrolled, in the table's order, so that each edge finds its corners at fixed places.
+  const auto drawEach = [&]<std::size_t... E>(std::index_sequence<E...>) {
+    (drawEdge(box.corners[kBoxEdges[E].first], box.corners[kBoxEdges[E].second]), ...);
+  };
+  drawEach(std::make_index_sequence<kBoxEdges.size()>{});
 }

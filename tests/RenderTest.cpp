@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -123,7 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                        return p;
                      }(),
                      {4, 6, 7, 8, 9, 11, 12}},
-        OnCanvasCase{"EmptyCanvas", {0, 0}, allAt({0, 0}), {}}),
+        OnCanvasCase{"EmptyCanvas", {0, 0}, allAt({0, 0}), {}},
+        OnCanvasCase{"NegativeCanvas", {-100, -50}, allAt({0, 0}), {}},
+        // x == W on the widest canvas: the second point's bound is just past the 32 bits.
+        OnCanvasCase{"SecondPointAtTheWidestWidth",
+                     {std::numeric_limits<std::int32_t>::max(), 50},
+                     cornerAt(7, {std::numeric_limits<std::int32_t>::max(), -1}),
+                     {1, 2, 3, 4, 5, 6, 9, 10, 11, 12}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, FrameCostsOneSizeOneColourAndTwoProjectionsPerEdge) {
