@@ -9,8 +9,12 @@ set -eu
 bin=$1
 dumps=$(mktemp -d)
 trap 'rm -rf "$dumps"' EXIT
-iterations=$(valgrind --tool=callgrind -q --callgrind-out-file="$dumps/cg.%p" \
-  "$bin/tolvek_instructions" | sed -n 's/^iterations //p')
+# Run from its own folder with an empty environment: where the stack starts, and with it
+# the path a string comparison takes, moves with the size of the program's name and
+# environment, by a few instructions a tick.
+valgrind=$(command -v valgrind)
+iterations=$(cd "$bin" && env -i "$valgrind" --tool=callgrind -q \
+  --callgrind-out-file="$dumps/cg.%p" ./tolvek_instructions | sed -n 's/^iterations //p')
 # Each dump names its case in its description and holds the instructions since the last
 # zeroing, which came right before the counted runs.
 for dump in "$dumps"/cg.*.*; do
