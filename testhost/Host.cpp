@@ -54,12 +54,16 @@ std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& librar
   return LoadedPlugin{std::move(*opened), descriptor, nullptr};
 }
 
-bool Host::load(const std::filesystem::path& library) {
+bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fields) {
   if (plugin_) {
     errors_("cannot load the plug-in \"" + library.string() + "\": a plug-in is loaded already");
     return false;
   }
-  if (trace_) trace_->event("load").field("path", library.string());
+  if (trace_) {
+    Trace::Record record = trace_->event("load");
+    record.field("path", library.string());
+    if (fields) fields(record);
+  }
   plugin_ = open(library);
   if (!plugin_) return false;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,11 +11,14 @@
 #include "testhost/DynamicLibrary.h"
 #include "testhost/ErrorSink.h"
 #include "testhost/Game.h"
+#include "testhost/Trace.h"
 #include "testhost/World.h"
 
 namespace testhost {
 
-class Trace;
+/// Adds the fields that describe the world a plug-in is loaded into to the trace's load
+/// record.
+using LoadRecordFields = std::function<void(Trace::Record&)>;
 
 /// The replacement host: a console, a game world, and at most one plug-in library loaded
 /// into them. It calls the plug-in on the calling thread, one call at a time.
@@ -40,8 +44,9 @@ class Host {
   /// Loads the plug-in library at `library` (see libraryFile for what the path may leave
   /// out): opens it with the system's loader, checks its descriptor, creates the plug-in object,
   /// hands it the console and the game and calls its onLoad. False, with the reason reported and
-  /// nothing left loaded, when any of this fails or a plug-in is loaded already.
-  bool load(const std::filesystem::path& library);
+  /// nothing left loaded, when any of this fails or a plug-in is loaded already. The trace's
+  /// load record holds the path, then what `fields` adds.
+  bool load(const std::filesystem::path& library, const LoadRecordFields& fields = {});
 
   /// Calls onUnload and the library's deleteFn, forgets the plug-in's settings, commands,
   /// drawables and hooks, and closes the library. Nothing when no plug-in is loaded.

@@ -126,8 +126,8 @@ TEST_F(SimulatorTest, PrintsTheWorld) {
       "sim_print\nsim_car none\nsim_ball 1 2 300 4 5 6\nsim_freeplay 0\nsim_tick\nsim_print\n");
   EXPECT_NE(run.out.find("tick 0: free play on, car at (0, 0, 17), no ball\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("tick 1: free play off, no car, ball at (1.0333333, 2.0416667, "
-                         "300.00485) moving (4, 5, 0.583333)\n"),
+  EXPECT_NE(run.out.find("tick 1: free play off, no car, ball at (1.033325, 2.0416563, "
+                         "300.00485) moving (3.999, 4.99875, 0.5831872)\n"),
             std::string::npos)
       << run.out;
 }

@@ -45,8 +45,12 @@ const std::map<std::string, Fields> kOpFields{
     {"DrawLine", {"from", "to"}},
 };
 const std::map<std::string, Fields> kEventFields{
-    {"load", {"path"}}, {"line", {"number", "text"}}, {"hook", {}},
-    {"frame", {}},      {"error", {"message"}},       {"unload", {}},
+    {"load", {"path", "world", "gravity", "restitution", "drag", "maxSpeed", "ballRadius"}},
+    {"line", {"number", "text"}},
+    {"hook", {}},
+    {"frame", {}},
+    {"error", {"message"}},
+    {"unload", {}},
 };
 
 /// A script that makes every call and event happen at least once.

@@ -7,7 +7,7 @@
 
 #include "box/BoxEdges.h"
 #include "testhost/NumberText.h"
-#include "tolvek-sim/BallPhysics.h"
+#include "tolvek-sim/RoomLines.h"
 
 namespace tolvek_sim {
 
@@ -60,7 +60,7 @@ class SvgWriter {
          << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << size.x << "\" height=\""
          << size.y << "\" viewBox=\"0 0 " << size.x << ' ' << size.y << "\">\n"
          << "<rect width=\"100%\" height=\"100%\" fill=\"#1b2230\"/>\n";
-    floorGrid();
+    room();
     if (c_.world->car) car(c_.world->car->location);
     ballPath();
     if (!c_.world->balls.empty()) ball(c_.world->balls.front().location);
@@ -79,17 +79,23 @@ class SvgWriter {
          << "\" " << style << "/>\n";
   }
 
-  void floorGrid() {
-    constexpr float kExtent = 6000;
-    constexpr float kStep = 500;
-    out_ << "<g id=\"floor\">\n";
-    for (float t = -kExtent; t <= kExtent; t += kStep) {
-      const char* style = t == 0 ? "stroke=\"#56627a\" stroke-width=\"1.5\""
-                                 : "stroke=\"#313b4f\" stroke-width=\"1\"";
-      worldLine({t, -kExtent, 0}, {t, kExtent, 0}, style);
-      worldLine({-kExtent, t, 0}, {kExtent, t, 0}, style);
+  void room() {
+    out_ << "<g id=\"room\">\n";
+    for (const RoomLine& line : roomLines(c_.physics->shape)) {
+      worldLine(line.from, line.to, roomLineStyle(line.kind));
     }
     out_ << "</g>\n";
+  }
+
+  static const char* roomLineStyle(RoomLine::Kind kind) {
+    switch (kind) {
+      case RoomLine::Kind::Axis:
+        return "stroke=\"#56627a\" stroke-width=\"1.5\"";
+      case RoomLine::Kind::Edge:
+        return "stroke=\"#7d8db0\" stroke-width=\"2\"";
+      default:
+        return "stroke=\"#313b4f\" stroke-width=\"1\"";
+    }
   }
 
   void car(const Vector& at) {
@@ -134,7 +140,7 @@ class SvgWriter {
     if (!visible(at)) return;
     const Vector2 p = c_.camera->project(at, c_.canvasSize);
     const Vector2 top =
-        c_.camera->project({at.x, at.y, at.z + BallPhysics::kBallRadius}, c_.canvasSize);
+        c_.camera->project({at.x, at.y, at.z + c_.physics->ballRadius}, c_.canvasSize);
     const double radius = std::max(2.0, std::hypot(top.x - p.x, top.y - p.y));
     out_ << "<circle id=\"ball\" cx=\"" << p.x << "\" cy=\"" << p.y << "\" r=\""
          << testhost::floatText(static_cast<float>(radius))

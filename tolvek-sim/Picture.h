@@ -7,6 +7,7 @@
 #include "testhost/Camera.h"
 #include "testhost/Canvas.h"
 #include "testhost/World.h"
+#include "tolvek-sim/BallPhysics.h"
 
 namespace tolvek_sim {
 
@@ -15,15 +16,16 @@ struct PictureContent {
   Vector2 canvasSize;                      ///< the picture's size in pixels
   const testhost::Camera* camera;          ///< how the world is seen
   const testhost::World* world;            ///< the car and the ball
+  const BallPhysics* physics;              ///< the ball's size and its room
   std::vector<testhost::DrawnLine> lines;  ///< the plug-in's lines of the frame, as drawn
   std::vector<Vector> ballPath;            ///< where the ball has been, oldest first
   std::vector<Vector> bounces;             ///< where the plug-in sent the ball off anew
   std::vector<std::string> legend;         ///< lines of text for the corner
 };
 
-/// The picture as SVG: the floor grid in perspective, the car, the ball's path with a
-/// mark at each bounce, the plug-in's lines exactly where and in the colour drawn, and the
-/// legend.
+/// The picture as SVG: the room (floor grid, and the arena's edges) in perspective, the car, the
+/// ball's path with a mark at each bounce, the plug-in's lines exactly where and in the colour
+/// drawn, and the legend.
 std::string svgPicture(const PictureContent& content);
 
 }  // namespace tolvek_sim

@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,22 @@ const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
        &Simulator::simBall},
       {"sim_car", "X Y Z | none", "puts the car there, or ends the local game", &Simulator::simCar},
       {"sim_freeplay", "0|1", "ends or starts free play", &Simulator::simFreeplay},
-      {"sim_gravity", "G", "sets gravity, downwards, in units/s^2", &Simulator::simGravity},
+      {"sim_world", "[arena|open]",
+       "the ball's room: the arena (walls and ceiling) or a floor alone; arena by default",
+       &Simulator::simWorld},
+      {"sim_gravity", "[G]", "gravity, downwards, in units/s^2; 650 by default",
+       &Simulator::simGravity},
+      {"sim_restitution", "[E]",
+       "the share of its speed into a surface that the ball keeps, 0 to 1; 0.6 by default",
+       &Simulator::simRestitution},
+      {"sim_drag", "[D]",
+       "the share of its velocity the ball loses per second to the air, 0 to 120; 0.03 by "
+       "default",
+       &Simulator::simDrag},
+      {"sim_max_speed", "[S]", "the ball's greatest speed, in units/s; 6000 by default",
+       &Simulator::simMaxSpeed},
+      {"sim_ball_radius", "[R]", "the ball's radius, 0 to 1000; 92.75 by default",
+       &Simulator::simBallRadius},
       {"sim_fps", "F", "draws F frames a second, 0 to 120", &Simulator::simFps},
       {"sim_canvas", "W H", "sets the canvas size in pixels", &Simulator::simCanvas},
       {"sim_camera", "X Y Z TX TY TZ [FOV]", "places the camera, looking at TX TY TZ",
@@ -121,11 +137,56 @@ CommandResult Simulator::simFreeplay(const Words& args) {
   return {};
 }
 
-CommandResult Simulator::simGravity(const Words& args) {
-  float g;
-  if (args.size() != 1 || !readNumbers(args, 1, &g)) return CommandError::wrongArguments();
-  physics_.gravity = g;
+CommandResult Simulator::worldNumber(const Words& args, const char* name, float& value, float min,
+                                     float max) {
+  if (args.empty()) {
+    log_ << name << ' ' << testhost::floatText(value) << '\n';
+    return {};
+  }
+  float number;
+  if (args.size() != 1 || !readNumbers(args, 1, &number)) return CommandError::wrongArguments();
+  if (number < min || number > max) {
+    return CommandError::failed("the value must lie between " + testhost::floatText(min) + " and " +
+                                testhost::floatText(max));
+  }
+  value = number;
   return {};
+}
+
+CommandResult Simulator::simWorld(const Words& args) {
+  if (args.empty()) {
+    log_ << "sim_world " << worldShapeName(physics_.shape) << '\n';
+    return {};
+  }
+  if (args.size() != 1 || (args[0] != "arena" && args[0] != "open")) {
+    return CommandError::wrongArguments();
+  }
+  physics_.shape = args[0] == "arena" ? WorldShape::Arena : WorldShape::Open;
+  return {};
+}
+
+CommandResult Simulator::simGravity(const Words& args) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  return worldNumber(args, "sim_gravity", physics_.gravity, -kLargest, kLargest);
+}
+
+CommandResult Simulator::simRestitution(const Words& args) {
+  return worldNumber(args, "sim_restitution", physics_.restitution, 0, 1);
+}
+
+CommandResult Simulator::simDrag(const Words& args) {
+  // Beyond one tick's worth of drag a second the velocity would turn round.
+  return worldNumber(args, "sim_drag", physics_.drag, 0, BallPhysics::kTicksPerSecond);
+}
+
+CommandResult Simulator::simMaxSpeed(const Words& args) {
+  return worldNumber(args, "sim_max_speed", physics_.maxSpeed, 0,
+                     std::numeric_limits<float>::max());
+}
+
+CommandResult Simulator::simBallRadius(const Words& args) {
+  // The arena's ceiling stands 2044 above its floor: a ball of at most 1000 fits.
+  return worldNumber(args, "sim_ball_radius", physics_.ballRadius, 0, 1000);
 }
 
 CommandResult Simulator::simFps(const Words& args) {

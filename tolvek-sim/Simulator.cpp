@@ -54,7 +54,16 @@ void Simulator::setTrace(testhost::Trace* trace) {
   if (trace_) trace_->setTick(tick_);
 }
 
-bool Simulator::load(const std::filesystem::path& library) { return host_.load(library); }
+bool Simulator::load(const std::filesystem::path& library) {
+  return host_.load(library, [this](testhost::Trace::Record& record) {
+    record.field("world", worldShapeName(physics_.shape))
+        .field("gravity", physics_.gravity)
+        .field("restitution", physics_.restitution)
+        .field("drag", physics_.drag)
+        .field("maxSpeed", physics_.maxSpeed)
+        .field("ballRadius", physics_.ballRadius);
+  });
+}
 
 void Simulator::reportError(const std::string& message) {
   ++errors_;
@@ -164,12 +173,21 @@ std::vector<std::string> Simulator::legend() const {
       values({"tolvek_x_moving_distance", "tolvek_y_moving_distance", "tolvek_z_moving_distance"}));
   lines.push_back("bounciness " + values({"tolvek_bouncyness"}) + ", bounces " +
                   std::to_string(bounces_));
+  lines.push_back(worldText());
   return lines;
 }
 
+std::string Simulator::worldText() const {
+  using testhost::floatText;
+  return std::string("world ") + worldShapeName(physics_.shape) + ", gravity " +
+         floatText(physics_.gravity) + ", restitution " + floatText(physics_.restitution) +
+         ", drag " + floatText(physics_.drag) + ", max speed " + floatText(physics_.maxSpeed) +
+         ", ball radius " + floatText(physics_.ballRadius);
+}
+
 bool Simulator::writePicture(const std::filesystem::path& path) {
-  const PictureContent content{canvas_.size(), &camera_,         &host_.world(), canvas_.lines(),
-                               trail_.path(),  trail_.bounces(), legend()};
+  const PictureContent content{canvas_.size(),  &camera_,      &host_.world(),   &physics_,
+                               canvas_.lines(), trail_.path(), trail_.bounces(), legend()};
   std::string error;
   if (AtomicFile::write(path, svgPicture(content), error)) return true;
   reportError(error);

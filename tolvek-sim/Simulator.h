@@ -77,7 +77,16 @@ class Simulator {
   CommandResult simBall(const Words& args);
   CommandResult simCar(const Words& args);
   CommandResult simFreeplay(const Words& args);
+  CommandResult simWorld(const Words& args);
   CommandResult simGravity(const Words& args);
+  CommandResult simRestitution(const Words& args);
+  CommandResult simDrag(const Words& args);
+  CommandResult simMaxSpeed(const Words& args);
+  CommandResult simBallRadius(const Words& args);
+  /// A number setting of the world: alone, the command prints `value` after `name`; with a
+  /// number from `min` to `max` it sets it.
+  CommandResult worldNumber(const Words& args, const char* name, float& value, float min,
+                            float max);
   CommandResult simFps(const Words& args);
   CommandResult simCanvas(const Words& args);
   CommandResult simCamera(const Words& args);
@@ -88,6 +97,8 @@ class Simulator {
   void tick();
   void drawFrame();
   std::vector<std::string> legend() const;
+  /// The world's settings in one line: "world arena, gravity 650, ...".
+  std::string worldText() const;
   /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
   void onBallVelocitySet(Vector before, Vector after);
 
