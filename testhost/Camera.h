@@ -33,6 +33,12 @@ class Camera final : public Projection {
   const Vector& eye() const { return eye_; }
   const Vector& target() const { return target_; }
   double fovDegrees() const { return fovDegrees_; }
+  /// The unit directions the camera looks along, and that are right and up on the picture.
+  const Axis3& forward() const { return forward_; }
+  const Axis3& right() const { return right_; }
+  const Axis3& up() const { return up_; }
+  /// Pixels per unit of view slope, for a canvas 2 units wide.
+  double focal() const { return focal_; }
 
  private:
   Camera(const Vector& eye, const Vector& target, double fovDegrees, Axis3 forward, Axis3 right,

@@ -12,6 +12,7 @@
 #include "tolvek-sim/Demo.h"
 #include "tolvek-sim/SettingsFile.h"
 #include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/WorldCsv.h"
 
 namespace tolvek_sim {
 
@@ -22,7 +23,7 @@ constexpr const char* kUsage =
     "\n"
     "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console\n"
     "lines, or - for standard input; without one, the built-in demo runs and writes\n"
-    "tolvek-sim.svg.\n"
+    "tolvek-sim.svg and tolvek-sim.html.\n"
     "\n"
     "options:\n"
     "  --plugin PATH    the plug-in library, its extension optional (default: the\n"
@@ -31,6 +32,9 @@ constexpr const char* kUsage =
     "  --trace-only OPS keeps only the trace's records of these calls and events, a comma\n"
     "                   list such as SetVelocity,DrawLine,line\n"
     "  --svg FILE       writes the picture of the last frame at the end\n"
+    "  --replay FILE    writes a page that plays the session, with plots, at the end\n"
+    "  --plot FILE      writes the plots of the session as SVG at the end\n"
+    "  --csv FILE       writes the world, a row each tick, as comma-separated values\n"
     "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
     "  --no-timing      leaves ticks per second out of the summary, so that the logs of\n"
     "                   the same script are the same\n"
@@ -46,6 +50,9 @@ struct Options {
   std::optional<std::filesystem::path> plugin;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> svg;
+  std::optional<std::filesystem::path> replay;
+  std::optional<std::filesystem::path> plot;
+  std::optional<std::filesystem::path> csv;
   std::optional<std::filesystem::path> settings;
   std::optional<std::string> traceOnly;
   std::optional<std::string> script;
@@ -84,6 +91,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     std::optional<std::filesystem::path>* target = arg == "--plugin"     ? &options.plugin
                                                    : arg == "--trace"    ? &options.trace
                                                    : arg == "--svg"      ? &options.svg
+                                                   : arg == "--replay"   ? &options.replay
+                                                   : arg == "--plot"     ? &options.plot
+                                                   : arg == "--csv"      ? &options.csv
                                                    : arg == "--settings" ? &options.settings
                                                                          : nullptr;
     const bool traceOnly = arg == "--trace-only";
@@ -153,9 +163,21 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
   }
 
+  std::unique_ptr<AtomicFile> csvFile;
+  std::optional<WorldCsv> csv;
+  if (options->csv) {
+    csvFile = std::make_unique<AtomicFile>(*options->csv);
+    if (!csvFile->ok()) {
+      err << "tolvek-sim: cannot write the table \"" << options->csv->string() << "\"\n";
+      return 2;
+    }
+    csv.emplace(csvFile->stream());
+  }
+
   Simulator simulator(out);
   simulator.setTiming(options->timing);
   if (trace) simulator.setTrace(&*trace);
+  if (csv) simulator.setCsv(&*csv);
   const std::filesystem::path plugin =
       options->plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
   if (!simulator.load(plugin)) return 2;
@@ -168,10 +190,19 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
           ? options->svg
           : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoPicture)));
   if (picture && simulator.writePicture(*picture)) out << "picture: " << picture->string() << '\n';
+  const std::optional<std::filesystem::path> replay =
+      options->replay
+          ? options->replay
+          : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoReplay)));
+  if (replay && simulator.writeReplay(*replay)) out << "replay: " << replay->string() << '\n';
+  if (options->plot && simulator.writePlot(*options->plot)) {
+    out << "plots: " << options->plot->string() << '\n';
+  }
   if (options->settings) saveSettings(simulator, *options->settings);
   simulator.host().unload();
   if (trace) trace->flush();
   if (traceFile && !traceFile->commit(error)) simulator.reportError(error);
+  if (csvFile && !csvFile->commit(error)) simulator.reportError(error);
   out << simulator.summary() << '\n';
   return simulator.errors() == 0 ? 0 : 1;
 }

@@ -8,5 +8,7 @@ extern const char* const kDemoScript;
 
 /// Where the demo writes its picture unless told otherwise.
 inline constexpr const char* kDemoPicture = "tolvek-sim.svg";
+/// Where the demo writes its replay page unless told otherwise.
+inline constexpr const char* kDemoReplay = "tolvek-sim.html";
 
 }  // namespace tolvek_sim

@@ -63,6 +63,8 @@ const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
        &Simulator::simCamera},
       {"sim_frame", "", "draws one frame now", &Simulator::simFrame},
       {"sim_svg", "FILE", "writes the picture of the current state", &Simulator::simSvg},
+      {"sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
+       &Simulator::simReplay},
       {"sim_print", "", "prints the tick, free play, the car and the ball", &Simulator::simPrint},
       {"sim_help", "", "lists the simulator's commands", &Simulator::simHelp},
   }};
@@ -115,6 +117,7 @@ CommandResult Simulator::simBall(const Words& args) {
   if (args.size() != 6 || !readNumbers(args, 6, v)) return CommandError::wrongArguments();
   world.balls = {testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
   trail_.clear();
+  recording_.ballPlaced();
   trail_.record(world.balls.front().location);
   return {};
 }
@@ -233,6 +236,12 @@ CommandResult Simulator::simFrame(const Words& args) {
 CommandResult Simulator::simSvg(const Words& args) {
   if (args.size() != 1) return CommandError::wrongArguments();
   writePicture(args[0]);
+  return {};
+}
+
+CommandResult Simulator::simReplay(const Words& args) {
+  if (args.size() != 1) return CommandError::wrongArguments();
+  writeReplay(args[0]);
   return {};
 }
 

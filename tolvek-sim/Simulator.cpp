@@ -10,6 +10,8 @@
 #include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/ConsoleLine.h"
 #include "tolvek-sim/Picture.h"
+#include "tolvek-sim/Plots.h"
+#include "tolvek-sim/ReplayPage.h"
 #include "tolvek-sim/Text.h"
 #include "tolvek-sim/VelocityChange.h"
 
@@ -118,13 +120,19 @@ bool Simulator::runScript(std::istream& script, const std::string& source, bool 
 void Simulator::tick() {
   testhost::World& world = host_.world();
   if (world.car) host_.game().runEvent(vehicleInputEvent_);
-  for (testhost::Body& ball : world.balls) physics_.step(ball);
+  for (std::size_t i = 0; i < world.balls.size(); ++i) {
+    const std::uint8_t surfaces = physics_.step(world.balls[i]);
+    if (i == 0 && surfaces != 0) recording_.surfaceBounce(surfaces, world.balls[0].location);
+  }
   if (!world.balls.empty()) trail_.record(world.balls.front().location);
   frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
   if (frameClock_ >= 1) {
     frameClock_ -= 1;
     drawFrame();
   }
+  const TickState& state = recording_.endTick(
+      tick_, world, {camera_, canvas_.size(), physics_.shape, physics_.ballRadius});
+  if (csv_) csv_->row(state);
   ++tick_;
   if (trace_) trace_->setTick(tick_);
 }
@@ -132,6 +140,7 @@ void Simulator::tick() {
 void Simulator::drawFrame() {
   canvas_.clear();
   host_.game().drawFrame(canvas_);
+  recording_.frameDrawn(canvas_);
   ++frames_;
 }
 
@@ -146,6 +155,7 @@ void Simulator::onBallVelocitySet(Vector before, Vector after) {
   }
   ++bounces_;
   trail_.markBounce(host_.world().balls.front().location);
+  recording_.boxBounce(host_.world().balls.front().location);
   if (change.face.empty()) {
     log_ << "ball velocity ";
   } else {
@@ -188,8 +198,27 @@ std::string Simulator::worldText() const {
 bool Simulator::writePicture(const std::filesystem::path& path) {
   const PictureContent content{canvas_.size(),  &camera_,      &host_.world(),   &physics_,
                                canvas_.lines(), trail_.path(), trail_.bounces(), legend()};
+  return writeFile(path, svgPicture(content));
+}
+
+bool Simulator::writeReplay(const std::filesystem::path& path) {
+  std::vector<std::string> settings = legend();
+  settings.erase(settings.begin());
+  settings.push_back("camera at " + vectorText(camera_.eye()) + " looking at " +
+                     vectorText(camera_.target()) + ", field of view " +
+                     testhost::floatText(static_cast<float>(camera_.fovDegrees())) +
+                     " degrees, canvas " + std::to_string(canvas_.size().x) + " x " +
+                     std::to_string(canvas_.size().y));
+  return writeFile(path, replayPage({&recording_, settings}));
+}
+
+bool Simulator::writePlot(const std::filesystem::path& path) {
+  return writeFile(path, plotsSvg(recording_, true));
+}
+
+bool Simulator::writeFile(const std::filesystem::path& path, const std::string& text) {
   std::string error;
-  if (AtomicFile::write(path, svgPicture(content), error)) return true;
+  if (AtomicFile::write(path, text, error)) return true;
   reportError(error);
   return false;
 }

@@ -16,6 +16,8 @@
 #include "tolvek-sim/BallPhysics.h"
 #include "tolvek-sim/BallTrail.h"
 #include "tolvek-sim/CommandError.h"
+#include "tolvek-sim/Recording.h"
+#include "tolvek-sim/WorldCsv.h"
 
 namespace tolvek_sim {
 
@@ -44,10 +46,18 @@ class Simulator {
   /// Runs `count` ticks, timing them: what sim_tick does. A tick allocates nothing once the
   /// first frame has been drawn.
   void runTicks(std::int64_t count);
+  /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
+  void setCsv(WorldCsv* csv) { csv_ = csv; }
 
   /// Writes the picture of the current state to `path`. False, with the error logged,
   /// when it could not be written.
   bool writePicture(const std::filesystem::path& path);
+  /// Writes the replay page of the session so far to `path`; false, with the error logged,
+  /// when it could not be written.
+  bool writeReplay(const std::filesystem::path& path);
+  /// Writes the plots of the session so far to `path` as SVG; false, with the error
+  /// logged, when it could not be written.
+  bool writePlot(const std::filesystem::path& path);
 
   /// Logs an error, naming the line being run when there is one, and counts it.
   void reportError(const std::string& message);
@@ -92,10 +102,13 @@ class Simulator {
   CommandResult simCamera(const Words& args);
   CommandResult simFrame(const Words& args);
   CommandResult simSvg(const Words& args);
+  CommandResult simReplay(const Words& args);
   CommandResult simPrint(const Words& args);
   CommandResult simHelp(const Words& args);
   void tick();
   void drawFrame();
+  /// Writes `text` to `path` whole; false, with the error logged, when it could not.
+  bool writeFile(const std::filesystem::path& path, const std::string& text);
   std::vector<std::string> legend() const;
   /// The world's settings in one line: "world arena, gravity 650, ...".
   std::string worldText() const;
@@ -113,6 +126,8 @@ class Simulator {
   testhost::Camera camera_;
   testhost::Canvas canvas_;
   BallTrail trail_;
+  Recording recording_;
+  WorldCsv* csv_ = nullptr;
 
   std::int64_t tick_ = 0;
   std::int64_t frames_ = 0;
