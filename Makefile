@@ -14,7 +14,8 @@ REQUIRE_WINDOWS ?= 0
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-linux test-windows windows test-asan bench fuzz update-traces clean
+.PHONY: all build demo test test-linux test-windows windows test-asan bench fuzz update-traces \
+  replay-screenshot clean
 
 all: build
 
@@ -67,6 +68,18 @@ fuzz:
 # alters the plug-in's host calls or the trace on purpose; `make test` compares against them.
 update-traces: build
 	tests/expected_traces.sh update build/release/bin
+
+# The README's screenshot of the demo's replay page, docs/replay.png, by headless Chromium.
+SCREENSHOT_DIR := build/replay-screenshot
+replay-screenshot: build
+	rm -rf $(SCREENSHOT_DIR) && mkdir -p $(SCREENSHOT_DIR) docs
+	cd $(SCREENSHOT_DIR) && ../release/bin/tolvek-sim --no-timing >/dev/null
+	chromium --headless --disable-gpu --disable-quic --no-first-run \
+	  --disable-background-networking --disable-component-update --disable-sync \
+	  $(if $(filter 0,$(shell id -u)),--no-sandbox) --user-data-dir=$(SCREENSHOT_DIR)/profile \
+	  --hide-scrollbars --force-device-scale-factor=1 --window-size=1960,960 \
+	  --screenshot=docs/replay.png "file://$(CURDIR)/$(SCREENSHOT_DIR)/tolvek-sim.html#tick=1640" \
+	  2>/dev/null
 
 clean:
 	rm -rf build

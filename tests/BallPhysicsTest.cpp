@@ -168,7 +168,7 @@ TEST(BallPhysics, ADroppedBallComesToRestOnTheFloor) {
   EXPECT_GE(bounces, 5);
   EXPECT_EQ(ball.location.z, r);
   EXPECT_EQ(ball.velocity.z, 0);
-  EXPECT_EQ(physics.step(ball), tolvek_sim::kFloor) << "it rests: gravity presses it down";
+  EXPECT_EQ(physics.step(ball), 0) << "it rests: gravity presses it down, it does not bounce";
   EXPECT_EQ(ball.location.z, r);
   EXPECT_EQ(ball.velocity.z, 0);
 }

@@ -154,7 +154,7 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPicture) {
   const std::smatch bounces = [&] {
     std::smatch m;
     std::regex_search(run.out, m,
-                      std::regex("summary: 900 ticks, 900 frames, (\\d+) bounces, 0 errors"));
+                      std::regex("summary: 1800 ticks, 1800 frames, (\\d+) bounces, 0 errors"));
     return m;
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;

@@ -18,7 +18,7 @@ float within(float at, float low, float high) { return at < low ? low : at > hig
 /// with its velocity along the axis turned round and scaled alike; one whose rebound would
 /// be slower than `restingSpeed` stays on the bound instead, at rest along the axis. A
 /// rebound longer than the room, or a ball put outside it, ends on the surface. True when
-/// it bounced.
+/// it bounced, which a ball coming to rest does not.
 bool keepBetween(float& at, float& velocity, float low, float high, float restitution,
                  float restingSpeed) {
   float bound;
@@ -34,9 +34,9 @@ bool keepBetween(float& at, float& velocity, float low, float high, float restit
   if (std::fabs(velocity) < restingSpeed) {
     velocity = 0;
     at = bound;
-  } else {
-    at = within(bound + (bound - at) * restitution, low, high);
+    return false;
   }
+  at = within(bound + (bound - at) * restitution, low, high);
   return true;
 }
 
