@@ -100,7 +100,7 @@ class PlotWriter {
     out_ << "<g class=\"plot\" id=\"plot-" << id << "\" data-left=\"" << kLeft << "\" data-right=\""
          << kRight << "\" data-top=\"" << plotTop << "\" data-bottom=\"" << plotTop + kPanelHeight
          << "\" data-first=\"" << first_ << "\" data-last=\"" << last_ << "\">\n<text x=\"" << kLeft
-         << "\" y=\"" << top + 15 << "\">";
+         << "\" y=\"" << top + 15 << "\" fill=\"#d8dee9\">";
     bool firstName = true;
     for (const Name& name : names) {
       out_ << (firstName ? "" : ", ") << "<tspan fill=\"" << name.color << "\">" << name.text
