@@ -29,7 +29,7 @@ BoundedScript boundedScript(std::string_view input) {
   for (std::string line; std::getline(lines, line);) {
     const tolvek_sim::ConsoleLine parsed = tolvek_sim::splitConsoleLine(line);
     const std::vector<std::string>& words = parsed.words;
-    if (!words.empty() && words[0] == "sim_svg") {
+    if (!words.empty() && (words[0] == "sim_svg" || words[0] == "sim_replay")) {
       line.clear();
     } else if (!words.empty() && words[0] == "sim_tick") {
       if (const std::optional<std::int64_t> requested = requestedTicks(words)) {

@@ -145,7 +145,7 @@ TEST_F(SimulatorTest, FramesFollowTheFrameRate) {
             std::string::npos);
 }
 
-TEST_F(SimulatorTest, DemoBouncesAndWritesItsPicture) {
+TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   const SimRun run = runSim({});
@@ -159,8 +159,9 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPicture) {
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;
   EXPECT_GE(std::stoi(bounces[1]), 1);
-  EXPECT_NE(run.out.find("picture: tolvek-sim.svg"), std::string::npos);
+  EXPECT_NE(run.out.find("picture: tolvek-sim.svg\nreplay: tolvek-sim.html\n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.svg"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.html"));
 }
 
 TEST_F(SimulatorTest, SettingsRoundTrip) {

@@ -86,13 +86,15 @@ const TickState& Recording::endTick(std::int64_t tick, const testhost::World& wo
   current_ = {};
 
   const TickState state = joined(pending_, ended_);
-  if (++sinceKept_ < stride_) {
+  ++sinceKept_;
+  // Thinning keeps the latest frame and doubles the stride, which may leave this tick out.
+  if (sinceKept_ >= stride_ && frames_.size() == frames_.capacity()) thin();
+  if (sinceKept_ < stride_) {
     pending_ = state;
     return ended_;
   }
   sinceKept_ = 0;
   pending_ = {};
-  if (frames_.size() == frames_.capacity()) thin();
   frames_.push_back({state, shownLines_, viewIndex(view)});
   return ended_;
 }
@@ -116,7 +118,6 @@ void Recording::thin() {
   }
   frames_.resize(kept);
   stride_ *= 2;
-  sinceKept_ = 0;
   compact();
 }
 

@@ -149,13 +149,15 @@ class DataWriter {
     out_ += '}';
   }
 
-  /// Each set as x1, y1, x2, y2 and a palette index per line.
+  /// Each set some frame shows, as x1, y1, x2, y2 and a palette index per line.
   void lineSets() {
     std::map<std::uint32_t, std::size_t> colors;
-    for (std::size_t i = 0; i < r_.lineSets().size(); ++i) {
-      if (i > 0) out_ += ',';
+    for (const Recording::Frame& frame : r_.frames()) {
+      if (frame.lineSet == Recording::kNoLines || setOf_.contains(frame.lineSet)) continue;
+      if (!setOf_.empty()) out_ += ',';
+      setOf_.emplace(frame.lineSet, setOf_.size());
       out_ += '[';
-      const Recording::LineSet set = r_.lineSets()[i];
+      const Recording::LineSet set = r_.lineSets()[frame.lineSet];
       for (std::uint32_t j = 0; j < set.count; ++j) {
         const testhost::DrawnLine& line = r_.lines()[set.first + j];
         const testhost::Color& c = line.color;
@@ -220,7 +222,7 @@ class DataWriter {
       if (f.lineSet == Recording::kNoLines) {
         out_ += "null";
       } else {
-        integer(f.lineSet);
+        integer(static_cast<std::int64_t>(setOf_.at(f.lineSet)));
       }
     });
     out_ += ',';
@@ -231,17 +233,9 @@ class DataWriter {
   const ReplayContent& c_;
   const Recording& r_;
   std::vector<std::string> palette_;
+  std::map<std::uint32_t, std::size_t> setOf_;  ///< line sets as written, by their index
   std::string out_;
 };
-
-/// The JSON made safe inside a script element: "</" only occurs within strings, where
-/// "<\/" reads the same.
-std::string scriptSafe(std::string json) {
-  for (std::size_t at = json.find("</"); at != std::string::npos; at = json.find("</", at + 3)) {
-    json.insert(at + 1, "\\");
-  }
-  return json;
-}
 
 }  // namespace
 
@@ -291,7 +285,7 @@ std::string replayPage(const ReplayContent& content) {
       "bounce.</p>\n<h2>Settings in force</h2><pre id=\"settings\">";
   for (const std::string& line : content.legend) page += escapedHtml(line) + "\n";
   page += "</pre></div>\n</aside>\n</main>\n<script id=\"replay-data\" type=\"application/json\">";
-  page += scriptSafe(DataWriter(content).write());
+  page += DataWriter(content).write();
   page += "</script>\n<script>\n";
   page += kReplayScript;
   page += "</script>\n</body>\n</html>\n";
