@@ -1,7 +1,7 @@
 // Console scripts run by the simulator with the real plug-in loaded: settings, plug-in
 // commands and the simulator's own lines, ticks and frames. Each input runs bounded (see
-// BoundedScript: its ticks are capped, its sim_svg lines dropped), in a fresh session, so
-// that it reproduces alone and no state piles up from earlier inputs.
+// BoundedScript: its ticks are capped, its sim_svg and sim_replay lines dropped), in a
+// fresh session, so that it reproduces alone and no state piles up from earlier inputs.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

@@ -1,7 +1,8 @@
 #!/bin/sh
 # tolvek-sim gives the same results on Linux and on Windows (under Wine): for the demo and
-# for every example script, the trace, the log (line endings aside), the picture, the saved
-# settings and the exit status are the same, byte for byte.
+# for every example script, the trace, the log (line endings aside), the picture, the replay
+# page, the plots, the world table, the saved settings and the exit status are the same,
+# byte for byte.
 set -eu
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
@@ -39,9 +40,11 @@ compare() {
   shift
   for platform in linux windows; do
     cp "$examples/settings.cfg" "$work/$platform/settings.cfg"
-    run "$platform" --trace trace.jsonl --svg picture.svg "$@"
+    run "$platform" --trace trace.jsonl --svg picture.svg --replay replay.html --plot plots.svg \
+      --csv world.csv "$@"
   done
-  for file in status.txt log.txt trace.jsonl picture.svg settings.cfg; do
+  for file in status.txt log.txt trace.jsonl picture.svg replay.html plots.svg world.csv \
+    settings.cfg; do
     if ! cmp -s "$work/linux/$file" "$work/windows/$file"; then
       echo "$name: $file differs between Linux and Windows:"
       diff "$work/linux/$file" "$work/windows/$file" | head -n 20
