@@ -143,11 +143,11 @@ TEST(BallPhysics, DragScalesTheVelocityByThreeHundredthsOfATickEachTick) {
 
 TEST(BallPhysics, SpeedIsCutToTheLimitAlongItsOwnDirection) {
   BallPhysics physics = still();
-  testhost::Body ball{{0, 0, 1000}, {6000, -8000, 0}};
+  testhost::Body ball{{0, 0, 1000}, {4000, -8000, 8000}};
   physics.step(ball);
-  EXPECT_FLOAT_EQ(ball.velocity.x, 3600);
-  EXPECT_FLOAT_EQ(ball.velocity.y, -4800);
-  EXPECT_EQ(ball.velocity.z, 0);
+  EXPECT_FLOAT_EQ(ball.velocity.x, 2000);
+  EXPECT_FLOAT_EQ(ball.velocity.y, -4000);
+  EXPECT_FLOAT_EQ(ball.velocity.z, 4000);
   physics.maxSpeed = 10000;
   ball.velocity = {6000, -8000, 0};
   physics.step(ball);

@@ -9,6 +9,7 @@
 #include "JsonValue.h"
 #include "SimulatorFixture.h"
 #include "WellFormedXml.h"
+#include "testhost/NumberText.h"
 
 namespace tolvek::test {
 namespace {
@@ -49,7 +50,7 @@ const JsonValue::Array& array(const JsonValue& object, const char* key) {
 
 TEST_F(ReplayOutputTest, TheTableHoldsTheWorldOfEveryTick) {
   const SimRun run = runScript(
-      "tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 2\nsim_ball 2000 0 95 0 0 -700\n"
+      "tolvek_place\nsim_ball 100 200 967 30 -20 -1000\nsim_tick 2\nsim_ball 2000 0 95 0 0 -700\n"
       "sim_tick\nsim_ball none\nsim_tick\n",
       {"--csv", path("w.csv"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
@@ -68,19 +69,27 @@ TEST_F(ReplayOutputTest, TheTableHoldsTheWorldOfEveryTick) {
 
   // The ball's columns are its location and velocity after the tick, as the plug-in reads
   // them on the next one.
-  const JsonValue location =
-      records(read("t.jsonl"), 1, "\"op\":\"GetLocation\",\"actor\":\"ball\"")[0];
-  const JsonValue::Array& at = array(location, "value");
+  const std::string trace = read("t.jsonl");
   std::ostringstream expected;
-  expected << "0," << at[0].number() << ',' << at[1].number() << ',';
-  EXPECT_TRUE(rows[1].starts_with(expected.str())) << rows[1] << " vs " << expected.str();
+  expected << '0';
+  for (const char* op :
+       {"\"op\":\"GetLocation\",\"actor\":\"ball\"", "\"op\":\"GetVelocity\",\"actor\":\"ball\""}) {
+    const JsonValue record = records(trace, 1, op)[0];
+    for (const JsonValue& v : array(record, "value")) {
+      expected << ',' << testhost::floatText(static_cast<float>(v.number()));
+    }
+  }
+  EXPECT_TRUE(rows[1].starts_with(expected.str() + ",")) << rows[1] << " vs " << expected.str();
 }
 
 TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
-  const SimRun run =
-      runScript("tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 5\nsim_replay " +
-                    path("mid.html") + "\nsim_camera 3000 0 800 0 0 400 70\nsim_tick 5\n",
-                {"--replay", path("end.html"), "--trace", path("t.jsonl")});
+  const SimRun run = runScript(
+      "tolvek_moving 1\ntolvek_x_speed 5\ntolvek_x_moving_distance 400\ntolvek_place\n"
+      "sim_ball 100 200 967 0 0 -1000\nsim_tick 5\nsim_replay " +
+          path("mid.html") +
+          "\nsim_camera 0 -3000 500 0 0 400\nsim_frame\n"
+          "sim_camera 3000 0 800 0 0 400 70\nsim_tick 5\n",
+      {"--replay", path("end.html"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("replay: " + path("end.html") + "\n"), std::string::npos) << run.out;
   const std::string page = read("end.html");
