@@ -115,6 +115,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   return options;
 }
 
+/// Starts writing `path` into `file` when a path is given. False, with the reason on `err`,
+/// when the `what` cannot be written there.
+bool startOutput(const std::optional<std::filesystem::path>& path, const char* what,
+                 std::unique_ptr<AtomicFile>& file, std::ostream& err) {
+  if (!path) return true;
+  file = std::make_unique<AtomicFile>(*path);
+  if (file->ok()) return true;
+  err << "tolvek-sim: cannot write the " << what << " \"" << path->string() << "\"\n";
+  return false;
+}
+
 }  // namespace
 
 int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -149,30 +160,21 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
 
   std::unique_ptr<AtomicFile> traceFile;
+  std::unique_ptr<AtomicFile> csvFile;
+  if (!startOutput(options->trace, "trace", traceFile, err) ||
+      !startOutput(options->csv, "table", csvFile, err)) {
+    return 2;
+  }
   std::optional<testhost::Trace> trace;
-  if (options->trace) {
-    traceFile = std::make_unique<AtomicFile>(*options->trace);
-    if (!traceFile->ok()) {
-      err << "tolvek-sim: cannot write the trace \"" << options->trace->string() << "\"\n";
-      return 2;
-    }
+  if (traceFile) {
     trace.emplace(traceFile->stream());
     if (options->traceOnly && !trace->keepOnly(*options->traceOnly, error)) {
       err << "tolvek-sim: --trace-only: " << error << '\n';
       return 2;
     }
   }
-
-  std::unique_ptr<AtomicFile> csvFile;
   std::optional<WorldCsv> csv;
-  if (options->csv) {
-    csvFile = std::make_unique<AtomicFile>(*options->csv);
-    if (!csvFile->ok()) {
-      err << "tolvek-sim: cannot write the table \"" << options->csv->string() << "\"\n";
-      return 2;
-    }
-    csv.emplace(csvFile->stream());
-  }
+  if (csvFile) csv.emplace(csvFile->stream());
 
   Simulator simulator(out);
   simulator.setTiming(options->timing);

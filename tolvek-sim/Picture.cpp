@@ -8,6 +8,7 @@
 #include "box/BoxEdges.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/RoomLines.h"
+#include "tolvek-sim/Text.h"
 
 namespace tolvek_sim {
 
@@ -28,26 +29,6 @@ bool clipToView(const testhost::Camera& camera, Vector& a, Vector& b) {
   if (da < near) cut(a, b, da, db);
   if (db < near) cut(b, a, db, da);
   return true;
-}
-
-std::string escapedText(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 class SvgWriter {
@@ -162,7 +143,7 @@ class SvgWriter {
     out_ << "<g id=\"legend\" font-family=\"monospace\" font-size=\"13\" fill=\"#d8dee9\">\n";
     int y = 20;
     for (const std::string& line : c_.legend) {
-      out_ << "<text x=\"12\" y=\"" << y << "\">" << escapedText(line) << "</text>\n";
+      out_ << "<text x=\"12\" y=\"" << y << "\">" << escapedMarkup(line) << "</text>\n";
       y += 17;
     }
     out_ << "</g>\n";

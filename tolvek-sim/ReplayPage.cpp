@@ -9,30 +9,11 @@
 #include "testhost/NumberText.h"
 #include "tolvek-sim/Plots.h"
 #include "tolvek-sim/RoomLines.h"
+#include "tolvek-sim/Text.h"
 
 namespace tolvek_sim {
 
 namespace {
-
-std::string escapedHtml(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 /// Builds the page's data as JSON.
 class DataWriter {
@@ -283,7 +264,7 @@ std::string replayPage(const ReplayContent& content) {
       "</ul><p>Plots: each panel's title names its colours; the white line is the frame "
       "shown, and a click on a plot jumps there. The timeline marks every frame with a "
       "bounce.</p>\n<h2>Settings in force</h2><pre id=\"settings\">";
-  for (const std::string& line : content.legend) page += escapedHtml(line) + "\n";
+  for (const std::string& line : content.legend) page += escapedMarkup(line) + "\n";
   page += "</pre></div>\n</aside>\n</main>\n<script id=\"replay-data\" type=\"application/json\">";
   page += DataWriter(content).write();
   page += "</script>\n<script>\n";

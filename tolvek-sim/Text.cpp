@@ -22,6 +22,26 @@ VectorText::VectorText(const Vector& v) {
 
 std::string vectorText(const Vector& v) { return std::string(VectorText(v).view()); }
 
+std::string escapedMarkup(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<std::int64_t> wholeNumber(std::string_view word) {
   std::int64_t value = 0;
   const char* end = word.data() + word.size();

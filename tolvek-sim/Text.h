@@ -30,6 +30,9 @@ class VectorText {
 /// "(x, y, z)" with each component as its shortest text.
 std::string vectorText(const Vector& v);
 
+/// The text with <, > and & written as markup entities, for SVG and HTML.
+std::string escapedMarkup(std::string_view text);
+
 /// The whole word as a whole number, or nothing.
 std::optional<std::int64_t> wholeNumber(std::string_view word);
 
