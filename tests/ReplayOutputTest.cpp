@@ -8,6 +8,7 @@
 
 #include "JsonValue.h"
 #include "SimulatorFixture.h"
+#include "TraceRecords.h"
 #include "WellFormedXml.h"
 #include "testhost/NumberText.h"
 
@@ -23,14 +24,14 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-/// The trace's records of tick `tick` whose text holds `op`, parsed.
-std::vector<JsonValue> records(const std::string& trace, int tick, const std::string& op) {
-  std::vector<JsonValue> found;
-  for (const std::string& line : lines(trace)) {
-    if (line.starts_with("{\"tick\":" + std::to_string(tick) + ",") &&
-        line.find(op) != std::string::npos) {
-      found.push_back(*JsonReader::parse(line));
-    }
+/// The calls to `op` made at tick `tick`, of `actor` when one is named.
+std::vector<TraceRecord> callsAt(const std::string& trace, double tick, std::string_view op,
+                                 std::string_view actor = "") {
+  std::vector<TraceRecord> found;
+  for (TraceRecord& record : callsTo(traceRecords(trace), op)) {
+    const JsonValue* of = record.value.find("actor");
+    if (record.tick() != tick || (!actor.empty() && (!of || of->string() != actor))) continue;
+    found.push_back(std::move(record));
   }
   return found;
 }
@@ -72,10 +73,10 @@ TEST_F(ReplayOutputTest, TheTableHoldsTheWorldOfEveryTick) {
   const std::string trace = read("t.jsonl");
   std::ostringstream expected;
   expected << '0';
-  for (const char* op :
-       {"\"op\":\"GetLocation\",\"actor\":\"ball\"", "\"op\":\"GetVelocity\",\"actor\":\"ball\""}) {
-    const JsonValue record = records(trace, 1, op)[0];
-    for (const JsonValue& v : array(record, "value")) {
+  for (const char* op : {"GetLocation", "GetVelocity"}) {
+    const std::vector<TraceRecord> calls = callsAt(trace, 1, op, "ball");
+    ASSERT_EQ(calls.size(), 1u) << op;
+    for (const JsonValue& v : *calls[0].field("value").array()) {
       expected << ',' << testhost::floatText(static_cast<float>(v.number()));
     }
   }
@@ -114,16 +115,16 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
   EXPECT_EQ(array(array(*data, "views")[1], "eye")[0].number(), 3000);
 
   // The plug-in's lines of frame 7 are those the trace has for tick 7, in order.
-  const std::vector<JsonValue> drawn = records(read("t.jsonl"), 7, "\"op\":\"DrawLine\"");
+  const std::vector<TraceRecord> drawn = callsAt(read("t.jsonl"), 7, "DrawLine");
   ASSERT_EQ(drawn.size(), 12u);
   const std::size_t set = static_cast<std::size_t>(array(frames, "lines")[7].number());
   const JsonValue::Array& shown = *array(*data, "lineSets")[set].array();
   ASSERT_EQ(shown.size(), 12u * 5);
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    EXPECT_EQ(shown[5 * i].number(), array(drawn[i], "from")[0].number()) << i;
-    EXPECT_EQ(shown[5 * i + 1].number(), array(drawn[i], "from")[1].number()) << i;
-    EXPECT_EQ(shown[5 * i + 2].number(), array(drawn[i], "to")[0].number()) << i;
-    EXPECT_EQ(shown[5 * i + 3].number(), array(drawn[i], "to")[1].number()) << i;
+    EXPECT_EQ(shown[5 * i].number(), (*drawn[i].field("from").array())[0].number()) << i;
+    EXPECT_EQ(shown[5 * i + 1].number(), (*drawn[i].field("from").array())[1].number()) << i;
+    EXPECT_EQ(shown[5 * i + 2].number(), (*drawn[i].field("to").array())[0].number()) << i;
+    EXPECT_EQ(shown[5 * i + 3].number(), (*drawn[i].field("to").array())[1].number()) << i;
   }
   EXPECT_EQ(array(*data, "palette")[0].string(), "rgba(255,255,255,1)");
   EXPECT_NE(page.find("world arena, gravity 650, restitution 0.6"), std::string::npos);
