@@ -263,7 +263,7 @@ std::string replayPage(const ReplayContent& content) {
   page +=
       "</ul><p>Plots: each panel's title names its colours; the white line is the frame "
       "shown, and a click on a plot jumps there. The timeline marks every frame with a "
-      "bounce.</p>\n<h2>Settings in force</h2><pre id=\"settings\">";
+      "bounce.</p>\n<h2>Settings in force when the page was written</h2><pre id=\"settings\">";
   for (const std::string& line : content.legend) page += escapedMarkup(line) + "\n";
   page += "</pre></div>\n</aside>\n</main>\n<script id=\"replay-data\" type=\"application/json\">";
   page += DataWriter(content).write();
