@@ -37,17 +37,18 @@ long peakKibibytes() {
 }
 
 /// The demo's session run for a million ticks, without picture and traced to /dev/null or
-/// not: its speed, and its peak memory after 10 000 ticks and at the end, which must be the
-/// same.
+/// not: its speed, and its peak memory after 100 000 ticks and at the end, which must be the
+/// same (the replay's recording fills its storage, reserved up front, within the first
+/// 40 000 ticks).
 void demoMillionTicks(benchmark::State& state, bool traced) {
   for (auto _ : state) {
     DemoSession session(traced);
     const auto start = std::chrono::steady_clock::now();
-    session.tick(10000);
-    const long peakAt10k = peakKibibytes();
-    session.tick(990000);
+    session.tick(100000);
+    const long peakAt100k = peakKibibytes();
+    session.tick(900000);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["peak_KiB_at_10k"] = static_cast<double>(peakAt10k);
+    state.counters["peak_KiB_at_100k"] = static_cast<double>(peakAt100k);
     state.counters["peak_KiB_at_1M"] = static_cast<double>(peakKibibytes());
     state.counters["ticks_per_s"] = 1e6 / elapsed.count();
     state.counters["bounces"] = static_cast<double>(session.simulator().bounces());
@@ -70,7 +71,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         return found == run.counters.end() ? 0.0 : found->second.value;
       };
       if (name.starts_with("sim/")) {
-        sessions_[name] = {counter("ticks_per_s"), counter("peak_KiB_at_10k"),
+        sessions_[name] = {counter("ticks_per_s"), counter("peak_KiB_at_100k"),
                            counter("peak_KiB_at_1M")};
       } else {
         results_[name] = {run.GetAdjustedRealTime(), counter("allocs_per_iter")};
@@ -93,10 +94,10 @@ class RatioReporter final : public benchmark::ConsoleReporter {
                   plugin.nanoseconds / floorNanoseconds, plugin.allocations,
                   floor->second.allocations);
     }
-    std::printf("\n%-36s %12s %22s\n", "session", "ticks/s", "peak KiB at 10k / 1M");
+    std::printf("\n%-36s %12s %22s\n", "session", "ticks/s", "peak KiB at 100k / 1M");
     for (const auto& [name, session] : sessions_) {
       std::printf("%-36s %12.0f %13.0f / %-8.0f\n", name.c_str(), session.ticksPerSecond,
-                  session.peakAt10k, session.peakAt1M);
+                  session.peakAt100k, session.peakAt1M);
     }
   }
 
@@ -107,8 +108,8 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   };
   struct Session {
     double ticksPerSecond;
-    double peakAt10k;  ///< KiB
-    double peakAt1M;   ///< KiB
+    double peakAt100k;  ///< KiB
+    double peakAt1M;    ///< KiB
   };
   std::map<std::string, Result> results_;
   std::map<std::string, Session> sessions_;

@@ -30,14 +30,9 @@ bool View::operator==(const View& other) const {
 }
 
 Recording::Recording() {
-  // Filled once and emptied, so that the memory is the session's from its start: a long
-  // session takes no more of it than a short one.
-  frames_.resize(kMaxFrames);
-  frames_.clear();
-  lineSets_.resize(kMaxFrames + 1);
-  lineSets_.clear();
-  lines_.resize(kMaxFrames * kLinesPerFrame);
-  lines_.clear();
+  frames_.reserve(kMaxFrames);
+  lineSets_.reserve(kMaxFrames + 1);
+  lines_.reserve(kMaxFrames * kLinesPerFrame);
   views_.reserve(kMaxViews);
 }
 
