@@ -1,7 +1,7 @@
 #!/bin/sh
 # The replay page's test in headless Chromium (replay_page_test.mjs): SIMULATOR WORK_FOLDER.
-# Where Chromium or Node is missing it says so and skips (exit 77), except in CI (CI set),
-# where that fails.
+# Where Chromium or Node is missing it says so and skips (exit 77), except in CI (CI set,
+# to anything but false or 0), where that fails.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 missing=""
@@ -9,7 +9,7 @@ command -v node >/dev/null 2>&1 || missing="node"
 browser=$(command -v chromium || command -v chromium-browser || true)
 [ -n "$browser" ] || missing="${missing:+$missing and }chromium"
 if [ -n "$missing" ]; then
-  if [ -n "${CI:-}" ]; then
+  if [ -n "${CI:-}" ] && [ "${CI:-}" != false ] && [ "${CI:-}" != 0 ]; then
     echo "the browser test needs $missing, which CI must install" >&2
     exit 1
   fi
