@@ -77,7 +77,8 @@ replay-screenshot: build
 	chromium --headless --disable-gpu --disable-quic --no-first-run \
 	  --disable-background-networking --disable-component-update --disable-sync \
 	  $(if $(filter 0,$(shell id -u)),--no-sandbox) --user-data-dir=$(SCREENSHOT_DIR)/profile \
-	  --hide-scrollbars --force-device-scale-factor=1 --window-size=1960,960 \
+	  --hide-scrollbars --force-device-scale-factor=1 --disable-dev-shm-usage \
+	  --window-size=1960,960 \
 	  --screenshot=docs/replay.png "file://$(CURDIR)/$(SCREENSHOT_DIR)/tolvek-sim.html#tick=1640" \
 	  2>/dev/null
 

@@ -9,7 +9,8 @@ export class Browser {
     const args = [
       "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--hide-scrollbars", "--force-device-scale-factor=1", "--remote-debugging-pipe",
+      "--hide-scrollbars", "--force-device-scale-factor=1", "--disable-dev-shm-usage",
+      "--remote-debugging-pipe",
       `--user-data-dir=${profile}`, ...extraArguments, "about:blank",
     ];
     const child = spawn(executable, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
