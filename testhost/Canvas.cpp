@@ -1,24 +1,11 @@
 #include "testhost/Canvas.h"
 
-#include <algorithm>
-
 #include "testhost/Trace.h"
 
 namespace testhost {
 
-void PointBounds::add(const Vector& point) {
-  if (empty) {
-    min = max = point;
-    empty = false;
-    return;
-  }
-  min = {std::min(min.x, point.x), std::min(min.y, point.y), std::min(min.z, point.z)};
-  max = {std::max(max.x, point.x), std::max(max.y, point.y), std::max(max.z, point.z)};
-}
-
 void Canvas::clear() {
   lines_.clear();
-  projected_ = {};
   color_ = Color{};
 }
 
@@ -34,7 +21,6 @@ void Canvas::SetColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, s
 
 Vector2 Canvas::Project(Vector point) {
   const Vector2 value = projection_->project(point, size_);
-  projected_.add(point);
   if (trace_) trace_->call("Project").field("point", point).field("value", value);
   return value;
 }

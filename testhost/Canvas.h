@@ -19,15 +19,6 @@ struct DrawnLine {
   friend bool operator==(const DrawnLine&, const DrawnLine&) = default;
 };
 
-/// The smallest axis-aligned box holding a set of world points.
-struct PointBounds {
-  bool empty = true;  ///< no point yet; `min` and `max` mean nothing then
-  Vector min;
-  Vector max;
-
-  void add(const Vector& point);
-};
-
 /// The canvas of a drawn frame: its size, its camera and the lines drawn on it.
 class Canvas final : public host::Canvas {
  public:
@@ -37,15 +28,12 @@ class Canvas final : public host::Canvas {
   /// Records every call a drawable makes, from now on; null records nothing.
   void setTrace(Trace* trace) { trace_ = trace; }
 
-  /// Makes the canvas fresh for the next frame: no lines or projected points, opaque white.
-  /// Keeps the storage.
+  /// Makes the canvas fresh for the next frame: no lines, opaque white. Keeps the storage.
   void clear();
   void resize(Vector2 size) { size_ = size; }
 
   Vector2 size() const { return size_; }
   const std::vector<DrawnLine>& lines() const { return lines_; }
-  /// The bounds of every world point a drawable projected since the last clear().
-  const PointBounds& projected() const { return projected_; }
 
   Vector2 GetSize() override;
   void SetColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
@@ -59,7 +47,6 @@ class Canvas final : public host::Canvas {
   Trace* trace_ = nullptr;
   Color color_;
   std::vector<DrawnLine> lines_;
-  PointBounds projected_;
 };
 
 }  // namespace testhost

@@ -12,13 +12,6 @@ using tolvek_sim::Recording;
 using tolvek_sim::TickState;
 using tolvek_sim::View;
 
-/// Every point lands on the pixel of its x and y.
-struct FlatProjection final : testhost::Projection {
-  Vector2 project(const Vector& p, Vector2) const override {
-    return {static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
-  }
-};
-
 View viewFrom(const Vector& eye) {
   std::string error;
   return {*testhost::Camera::make(eye, {0, 0, 450}, 90, error),
@@ -35,16 +28,18 @@ class RecordingTest : public ::testing::Test {
     for (std::int64_t i = 0; i < ticks; ++i, ++tick) {
       world.balls.front().location.x = static_cast<float>(tick);
       canvas.clear();
+      projection.reset();
       const auto drawnAt = static_cast<std::int32_t>(tick - tick % linesEvery);
       canvas.Project({-100, 20, 30});
       canvas.Project({300, -40, 1030});
       canvas.DrawLine({drawnAt, 1}, {drawnAt, 2});
-      recording.frameDrawn(canvas);
+      recording.frameDrawn(canvas, projection.bounds());
       recording.endTick(tick, world, view);
     }
   }
 
-  FlatProjection projection;
+  testhost::Camera camera = viewFrom({-2600, -1900, 1500}).camera;
+  tolvek_sim::ProjectedBounds projection{camera};
   testhost::Canvas canvas{{1280, 720}, projection};
   testhost::World world{true, testhost::Body{{5, 6, 17}, {}}, {testhost::Body{}}};
   View view = viewFrom({-2600, -1900, 1500});
@@ -156,7 +151,7 @@ TEST_F(RecordingTest, FramesWithManyLinesThinEarlyAndStillFit) {
     for (int k = 0; k < 36; ++k) {
       canvas.DrawLine({static_cast<std::int32_t>(tick), k}, {0, 0});
     }
-    recording.frameDrawn(canvas);
+    recording.frameDrawn(canvas, projection.bounds());
     recording.endTick(tick, world, view);
   }
   EXPECT_GT(recording.stride(), 1);

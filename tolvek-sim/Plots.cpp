@@ -60,7 +60,7 @@ class PlotWriter {
       const TickState& s = frame.state;
       height_.push_back(s.hasBall ? std::optional(double{s.ball.z}) : std::nullopt);
       speed.push_back(s.hasBall ? std::optional(speedOf(s.ballVelocity)) : std::nullopt);
-      const bool known = !s.box.empty && s.hasCar;
+      const bool known = !s.box.empty() && s.hasCar;
       const double x = (double{s.box.min.x} + s.box.max.x) / 2 - s.car.x;
       const double y = (double{s.box.min.y} + s.box.max.y) / 2 - s.car.y;
       const double z = double{s.box.min.z} - s.car.z;

@@ -46,9 +46,15 @@ void Recording::surfaceBounce(std::uint8_t surfaces, const Vector& at) {
   current_.surfaces |= surfaces;
 }
 
-void Recording::frameDrawn(const testhost::Canvas& canvas) {
-  latestBox_ = canvas.projected();
-  const std::vector<testhost::DrawnLine>& drawn = canvas.lines();
+void Recording::frameDrawn(const testhost::Canvas& canvas, const PointBounds& projected) {
+  latestBox_ = projected;
+  drawnOn_ = &canvas;
+}
+
+void Recording::keepDrawnLines() {
+  if (drawnOn_ == nullptr) return;
+  const std::vector<testhost::DrawnLine>& drawn = drawnOn_->lines();
+  drawnOn_ = nullptr;
   if (shownLines_ != kNoLines) {
     const LineSet& shown = lineSets_[shownLines_];
     if (std::equal(drawn.begin(), drawn.end(), lines_.begin() + shown.first,
@@ -95,6 +101,7 @@ const TickState& Recording::endTick(std::int64_t tick, const testhost::World& wo
   }
   sinceKept_ = 0;
   pending_ = {};
+  keepDrawnLines();
   frames_.push_back({state, shownLines_, viewIndex(view)});
   return ended_;
 }

@@ -10,6 +10,7 @@
 #include "testhost/Canvas.h"
 #include "testhost/World.h"
 #include "tolvek-sim/BallPhysics.h"
+#include "tolvek-sim/ProjectedBounds.h"
 
 namespace tolvek_sim {
 
@@ -22,7 +23,7 @@ struct TickState {
   bool hasCar = false;
   Vector car{};  ///< the car's location
   /// The bounds of the points the plug-in projected in the latest frame: the box's corners.
-  testhost::PointBounds box;
+  PointBounds box;
   bool boxBounce = false;     ///< the plug-in gave the ball a velocity during the tick
   std::uint8_t surfaces = 0;  ///< the Surface bits the ball bounced off during the tick
   Vector bounceAt{};          ///< where the ball was at the first bounce of the tick
@@ -43,7 +44,8 @@ struct View {
 /// recording allocates nothing. It keeps at most kMaxFrames frames: when full it keeps every
 /// second frame and from then on records every second tick, joining the bounces of the
 /// ticks it leaves out to the next frame it keeps. Each frame holds the plug-in's lines of
-/// the latest frame drawn by then; frames drawn alike share them.
+/// the latest frame drawn by then; frames drawn alike share them, and the lines of frames
+/// drawn between two kept ones are not kept.
 class Recording {
  public:
   static constexpr std::size_t kMaxFrames = 20000;
@@ -72,8 +74,10 @@ class Recording {
   void surfaceBounce(std::uint8_t surfaces, const Vector& at);
   /// A new ball was put down.
   void ballPlaced() { current_.newBall = true; }
-  /// A frame was drawn on `canvas`: its lines are shown from now on.
-  void frameDrawn(const testhost::Canvas& canvas);
+  /// A frame was drawn on `canvas`, projecting the points within `projected`: its lines are
+  /// shown from now on. The canvas keeps them until its next frame, and is read when the
+  /// next frame of the recording is kept.
+  void frameDrawn(const testhost::Canvas& canvas, const PointBounds& projected);
   /// The tick stamped `tick` ends with the world as `world` holds it, seen as `view`.
   /// Returns its state, every tick, whether or not it is kept.
   const TickState& endTick(std::int64_t tick, const testhost::World& world, const View& view);
@@ -92,16 +96,20 @@ class Recording {
   void thin();
   /// Drops the line sets and views that no frame shows any more.
   void compact();
+  /// Makes the lines of the latest frame drawn the shown line set, when they are new.
+  void keepDrawnLines();
   std::uint32_t viewIndex(const View& view);
 
   std::vector<Frame> frames_;
   std::vector<LineSet> lineSets_;
   std::vector<testhost::DrawnLine> lines_;
   std::vector<View> views_;
-  TickState current_;                    ///< the tick being recorded
-  TickState ended_;                      ///< the tick recorded last
-  TickState pending_;                    ///< the ticks left out since the last kept frame, joined
-  testhost::PointBounds latestBox_;      ///< what the latest frame projected
+  TickState current_;      ///< the tick being recorded
+  TickState ended_;        ///< the tick recorded last
+  TickState pending_;      ///< the ticks left out since the last kept frame, joined
+  PointBounds latestBox_;  ///< what the latest frame projected
+  /// The canvas of a frame drawn since the last frame kept, whose lines are still to be kept.
+  const testhost::Canvas* drawnOn_ = nullptr;
   std::uint32_t shownLines_ = kNoLines;  ///< the line set the latest frame drew
   std::int64_t stride_ = 1;
   std::int64_t sinceKept_ = 0;  ///< ticks since the last kept frame

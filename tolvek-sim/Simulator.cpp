@@ -41,7 +41,8 @@ Simulator::Simulator(std::ostream& log)
       host_([this](const std::string& message) { reportError(message); }),
       vehicleInputEvent_(host::kVehicleInputEvent),
       camera_(defaultCamera()),
-      canvas_({1280, 720}, camera_) {
+      projection_(camera_),
+      canvas_({1280, 720}, projection_) {
   host_.world().car = testhost::Body{{0, 0, 17}, {}};
   host_.game().setBallVelocityObserver(
       [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
@@ -139,8 +140,9 @@ void Simulator::tick() {
 
 void Simulator::drawFrame() {
   canvas_.clear();
+  projection_.reset();
   host_.game().drawFrame(canvas_);
-  recording_.frameDrawn(canvas_);
+  recording_.frameDrawn(canvas_, projection_.bounds());
   ++frames_;
 }
 

@@ -16,6 +16,7 @@
 #include "tolvek-sim/BallPhysics.h"
 #include "tolvek-sim/BallTrail.h"
 #include "tolvek-sim/CommandError.h"
+#include "tolvek-sim/ProjectedBounds.h"
 #include "tolvek-sim/Recording.h"
 #include "tolvek-sim/WorldCsv.h"
 
@@ -124,6 +125,7 @@ class Simulator {
   double framesPerSecond_ = BallPhysics::kTicksPerSecond;
   double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
   testhost::Camera camera_;
+  ProjectedBounds projection_;  ///< the camera, noting what each frame projects
   testhost::Canvas canvas_;
   BallTrail trail_;
   Recording recording_;

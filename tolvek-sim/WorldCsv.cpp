@@ -31,8 +31,8 @@ void WorldCsv::row(const TickState& state) {
   const Vector& p = state.ball;
   const Vector& v = state.ballVelocity;
   appendFloats(line_, state.hasBall, {p.x, p.y, p.z, v.x, v.y, v.z});
-  const testhost::PointBounds& box = state.box;
-  appendFloats(line_, !box.empty,
+  const PointBounds& box = state.box;
+  appendFloats(line_, !box.empty(),
                {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z});
   line_ += ',';
   line_ += bounceText(state);
