@@ -182,7 +182,12 @@ try {
 } finally {
   clearTimeout(timer);
   await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  // Chromium's helper processes may still be writing their last files there for a moment.
+  try {
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  } catch (error) {
+    console.log(`could not remove the browser's profile ${profile}: ${error.message}`);
+  }
 }
 
 for (const error of errors) failures.push(`the page raised a JavaScript error: ${error}`);
