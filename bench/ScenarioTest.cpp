@@ -107,11 +107,13 @@ TEST_P(SimulatorSession, TicksAllocateNothing) {
   if (!GetParam().frames) session.runLine("sim_fps 0");
   session.tick(100);  // the first frame sizes the canvas's storage
   const std::uint64_t before = allocationCount();
-  // Spans three bounces of the demo's ball, each logged and traced.
-  session.tick(2900);
+  // Spans the demo ball's bounces off the box, each logged and traced (once it lies on the
+  // arena's floor inside the swinging box, the box keeps throwing it), and the replay's
+  // recording thinning its frames at 20 000 ticks.
+  session.tick(29900);
   EXPECT_EQ(allocationCount() - before, 0u);
-  EXPECT_EQ(session.simulator().bounces(), 3);
-  EXPECT_EQ(session.simulator().frames(), GetParam().frames ? 3000 : 0);
+  EXPECT_EQ(session.simulator().bounces(), 1023);
+  EXPECT_EQ(session.simulator().frames(), GetParam().frames ? 30000 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatorSession,

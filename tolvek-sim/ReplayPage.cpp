@@ -66,7 +66,10 @@ class DataWriter {
     char text[24];
     out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
   }
-  void number(float value) { testhost::appendJsonNumber(out_, value); }
+  void number(float value) {
+    char text[testhost::kMaxJsonNumberLength];
+    out_.append(text, testhost::writeJsonNumber(text, value));
+  }
   void precise(double value) {
     char text[32];
     out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
