@@ -108,6 +108,7 @@ host::ObjectId Game::Get(host::ObjectId balls, std::int32_t index) {
 
 bool Game::IsNull(host::ObjectId actor) {
   const bool value = body(actor) == nullptr;
+  if (value && kindOf(actor) == Kind::Car) ++activity_.missingCars;
   if (trace_) trace_->call("IsNull").field("actor", actorName(actor)).field("value", value);
   return value;
 }
@@ -115,6 +116,7 @@ bool Game::IsNull(host::ObjectId actor) {
 Vector Game::GetLocation(host::ObjectId actor) {
   const Body* found = body(actor);
   const Vector value = found ? found->location : Vector{};
+  if (found && kindOf(actor) == Kind::Car) ++activity_.carReads;
   if (trace_) trace_->call("GetLocation").field("actor", actorName(actor)).field("value", value);
   return value;
 }
@@ -130,6 +132,7 @@ void Game::SetVelocity(host::ObjectId actor, Vector velocity) {
   if (trace_) {
     trace_->call("SetVelocity").field("actor", actorName(actor)).field("value", velocity);
   }
+  ++activity_.velocitySets;
   Body* found = body(actor);
   if (!found) return;
   const Vector before = std::exchange(found->velocity, velocity);
@@ -139,22 +142,26 @@ void Game::SetVelocity(host::ObjectId actor, Vector velocity) {
 }
 
 void Game::RegisterDrawable(host::DrawHandler handler) {
+  ++activity_.registrations;
   if (trace_) trace_->call("RegisterDrawable");
   drawables_.add(std::move(handler));
 }
 
 void Game::UnregisterDrawables() {
+  ++activity_.registrations;
   if (trace_) trace_->call("UnregisterDrawables");
   drawables_.removeIf([](const host::DrawHandler&) { return true; });
 }
 
 void Game::HookEvent(const std::string& eventName, host::EventHandler handler) {
+  ++activity_.registrations;
   if (trace_) trace_->call("HookEvent").field("event", eventName);
   hooks_.removeIf([&](const Hook& hook) { return hook.eventName == eventName; });
   hooks_.add({eventName, std::move(handler)});
 }
 
 void Game::UnhookEvent(const std::string& eventName) {
+  ++activity_.registrations;
   if (trace_) trace_->call("UnhookEvent").field("event", eventName);
   hooks_.removeIf([&](const Hook& hook) { return hook.eventName == eventName; });
 }

@@ -19,6 +19,18 @@ class Trace;
 /// drawables and the event hooks. A handler that throws is reported and the rest run on.
 class Game final : public host::Game {
  public:
+  /// What plug-ins have done to the game so far, counted. A host compares two readings to
+  /// tell its user what a command did.
+  struct Activity {
+    std::uint64_t registrations = 0;  ///< calls that register or remove drawables or hooks
+    std::uint64_t velocitySets = 0;   ///< calls that set a velocity
+    std::uint64_t missingCars = 0;    ///< times the car was asked whether it is null, and was
+    std::uint64_t carReads = 0;       ///< reads of the car's location
+
+    /// Calls that change the game's state: the two kinds above.
+    std::uint64_t changes() const { return registrations + velocitySets; }
+  };
+
   /// Told after each velocity a plug-in sets on a ball: the ball's index, its velocity
   /// before and after.
   using BallVelocityObserver = std::function<void(std::size_t ball, Vector before, Vector after)>;
@@ -40,6 +52,7 @@ class Game final : public host::Game {
 
   std::size_t drawableCount() const { return drawables_.size(); }
   std::size_t hookCount() const { return hooks_.size(); }
+  const Activity& activity() const { return activity_; }
 
   /// Forgets every drawable and hook. Not to be called while one runs.
   void clear();
@@ -73,6 +86,7 @@ class Game final : public host::Game {
   ErrorSink errors_;
   Trace* trace_ = nullptr;
   BallVelocityObserver ballVelocityObserver_;
+  Activity activity_;
   HandlerList<host::DrawHandler> drawables_;
   HandlerList<Hook> hooks_;
 };

@@ -92,9 +92,54 @@ std::string_view trimmedBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+namespace {
+
+/// The text with its control characters escaped and, when `quoted`, its backslashes and
+/// double quotes too.
+std::string escaped(std::string_view text, bool quoted) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+      case '"':
+        if (quoted) shown += '\\';
+        shown += c;
+        continue;
+      case '\t':
+        shown += "\\t";
+        continue;
+      case '\n':
+        shown += "\\n";
+        continue;
+      case '\r':
+        shown += "\\r";
+        continue;
+      default:
+        break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string escapedControls(std::string_view text) { return escaped(text, false); }
+
+std::string shownText(std::string_view text) { return escaped(text, true); }
+
 std::string abbreviated(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return std::string(text);
-  return std::string(text.substr(0, limit)) + "...";
+  if (text.size() <= limit) return shownText(text);
+  return shownText(text.substr(0, limit)) + "...";
 }
 
 }  // namespace testhost

@@ -28,7 +28,16 @@ std::string floatText(float value);
 /// The text without the blanks (spaces and tabs) around it.
 std::string_view trimmedBlanks(std::string_view text);
 
-/// At most `limit` bytes of a text, for quoting in a message; "..." marks a cut.
+/// A text with each control character shown as \t, \n, \r or \xHH, so that nothing typed
+/// can move the terminal's cursor or change its colours when it is shown.
+std::string escapedControls(std::string_view text);
+
+/// A text as a message shows it between double quotes: escapedControls, and a backslash
+/// before each backslash and double quote.
+std::string shownText(std::string_view text);
+
+/// At most `limit` bytes of a text, shown as shownText does, for quoting in a message;
+/// "..." marks a cut.
 std::string abbreviated(std::string_view text, std::size_t limit = 40);
 
 }  // namespace testhost

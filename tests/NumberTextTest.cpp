@@ -84,4 +84,11 @@ TEST(NumberText, FloatsSaturateAndPrintShortest) {
   EXPECT_EQ(testhost::abbreviated(std::string(100, 'a'), 4), "aaaa...");
 }
 
+TEST(NumberText, ShownTextEscapesWhatATerminalWouldObey) {
+  const std::string typed = "a\tb\nc\rd\x1b[31m\x7f\x01 \"q\" \\ \xc3\xa9";
+  EXPECT_EQ(testhost::escapedControls(typed), "a\\tb\\nc\\rd\\x1b[31m\\x7f\\x01 \"q\" \\ \xc3\xa9");
+  EXPECT_EQ(testhost::shownText(typed), "a\\tb\\nc\\rd\\x1b[31m\\x7f\\x01 \\\"q\\\" \\\\ \xc3\xa9");
+  EXPECT_EQ(testhost::abbreviated("\x1b\x1b\x1b", 2), "\\x1b\\x1b...");
+}
+
 }  // namespace
