@@ -35,14 +35,15 @@ class SimulatorTest : public ::testing::Test {
   }
   ~SimulatorTest() override { std::filesystem::remove_all(folder); }
 
-  /// Runs tolvek-sim with `args`, reading `input` as standard input. The summary leaves
-  /// out the speed unless `timing`.
-  SimRun runSim(std::vector<std::string> args, const std::string& input = "", bool timing = false) {
+  /// Runs tolvek-sim with `args`, reading `input` as standard input, which is a terminal
+  /// when `typed`. The summary leaves out the speed unless `timing`.
+  SimRun runSim(std::vector<std::string> args, const std::string& input = "", bool timing = false,
+                bool typed = false) {
     if (!timing) args.insert(args.begin(), "--no-timing");
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = tolvek_sim::runApp(args, in, out, err, false);
+    const int status = tolvek_sim::runApp(args, {in, out, err, typed, false, {}});
     return {status, out.str(), err.str()};
   }
 

@@ -44,29 +44,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "tolvek_x_size \"1001\"", ""},
         StatusCase{"CommentsAndBlankLines", kStdin, "# a comment\n\n   \n\t\n", 0,
                    "summary: 0 ticks, 0 frames, 0 bounces, 0 errors", ""},
-        StatusCase{"UnknownWordAndTheScriptGoesOn", kStdin, "tolvek_place\nfoo bar\nsim_tick\n", 1,
-                   "line 2: error: there is no setting or command named \"foo\"", ""},
+        StatusCase{
+            "UnknownWordAndTheScriptGoesOn", kStdin, "tolvek_place\nfoo bar\nsim_tick\n", 1,
+            "<stdin>:2: error: there is no setting or command named \"foo\"; help lists them all",
+            ""},
         StatusCase{"ScriptGoesOnAfterAnError", kStdin, "foo\nsim_tick 3\n", 1,
                    "summary: 3 ticks, 3 frames, 0 bounces, 1 errors", ""},
         StatusCase{"RefusedValue", kStdin, "tolvek_x_size wide\n", 1,
-                   "line 1: error: tolvek_x_size: \"wide\" is not a finite number; it keeps "
+                   "<stdin>:1: error: tolvek_x_size: \"wide\" is not a finite number; it keeps "
                    "\"1000\"",
                    ""},
         StatusCase{"ChangeHandlerThrows", kStdin, "\ntolvek_move_center x\n", 1,
-                   "line 2: error: tolvek_move_center: the change handler threw "
+                   "<stdin>:2: error: tolvek_move_center: the change handler threw "
                    "std::invalid_argument: tolvek_move_center: \"x\" has no whole amount after "
                    "the axis letter; write it as x 300",
                    ""},
         StatusCase{"QuotedValue", kStdin, "tolvek_move_center \"  x 300  \"\ntolvek_move_center\n",
                    0, "tolvek_move_center \"  x 300  \"", ""},
         StatusCase{"UnclosedQuote", kStdin, "tolvek_move_center \"x 3\n", 1,
-                   "line 1: error: a double quote is not closed", ""},
+                   "<stdin>:1: error: a double quote is not closed", ""},
         StatusCase{"SimCommandUsage", kStdin, "sim_ball 1 2\n", 1,
-                   "line 1: error: usage: sim_ball X Y Z VX VY VZ | none", ""},
+                   "<stdin>:1: error: usage: sim_ball X Y Z VX VY VZ | none", ""},
         StatusCase{"SimCommandRefusesItsValue", kStdin, "sim_tick -5\n", 1,
-                   "line 1: error: sim_tick: N must be a whole number, 0 or more", ""},
+                   "<stdin>:1: error: sim_tick: N must be a whole number, 0 or more", ""},
         StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
-                   "line 1: error: sim_camera: the camera cannot look at its own position", ""},
+                   "<stdin>:1: error: sim_camera: the camera cannot look at its own position", ""},
         StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
         StatusCase{"MissingPlugin",
                    {"--plugin", "/no/such/tolvekPlugin.so", "-"},
@@ -75,7 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no "
                    "such file",
                    ""},
-        StatusCase{"UnknownOption", {"--frob"}, "", 2, "", "there is no option --frob"},
+        StatusCase{"Version",
+                   {"--version"},
+                   "",
+                   0,
+                   "plug-in: Tolvek plugin 1.0 (tolvekPlugin, API build 95)",
+                   ""},
+        StatusCase{"VersionWithoutThePlugin",
+                   {"--plugin", "/no/such/tolvekPlugin.so", "--version"},
+                   "",
+                   2,
+                   "tolvek-sim 1.0",
+                   "cannot load the plug-in \"/no/such/tolvekPlugin.so\""},
+        StatusCase{"UnknownOption",
+                   {"--frob"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: there is no option --frob\ntry 'tolvek-sim --help'\n"},
+        StatusCase{"MistypedOption",
+                   {"--verison"},
+                   "",
+                   2,
+                   "",
+                   "there is no option --verison; did you mean --version?\n"},
         StatusCase{"OptionWithoutValue", {"--trace"}, "", 2, "", "--trace needs a value"},
         StatusCase{"TwoScripts", {"a.txt", "b.txt"}, "", 2, "", "only one SCRIPT"},
         StatusCase{"MissingScript",
@@ -110,6 +135,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "cannot write the trace"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulatorTest, HelpNamesEveryOption) {
+  const std::string usage = runSim({"--help"}).out;
+  for (const char* option : {"--plugin PATH", "--trace FILE", "--svg FILE", "--settings FILE",
+                             "--no-timing", "--quiet", "--version", "--help"}) {
+    EXPECT_NE(usage.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+  }
+}
+
+TEST_F(SimulatorTest, ErrorsNameTheScriptAndLineUnlessTyped) {
+  write("script.txt", "sim_tick\n\nfoo\n");
+  EXPECT_NE(runSim({path("script.txt")}).out.find(path("script.txt") + ":3: error: there is no"),
+            std::string::npos);
+  const SimRun typed = runSim({"-"}, "sim_tick\nfoo\n", false, true);
+  EXPECT_TRUE(typed.out.starts_with("tolvek-sim 1.0 with Tolvek plugin 1.0. Type help for help; "))
+      << typed.out;
+  EXPECT_NE(typed.out.find("tolvek-sim> error: there is no setting or command named \"foo\""),
+            std::string::npos)
+      << typed.out;
+}
 
 TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.
@@ -187,8 +232,7 @@ TEST_F(SimulatorTest, SettingsFileErrorsNameTheFile) {
   write("bad.cfg", "tolvek_x_size wide\n");
   SimRun run = runScript("", {"--settings", path("bad.cfg")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("settings \"" + path("bad.cfg") + "\", line 1: error: tolvek_x_size"),
-            std::string::npos)
+  EXPECT_NE(run.out.find(path("bad.cfg") + ":1: error: tolvek_x_size"), std::string::npos)
       << run.out;
 
   run = runScript("", {"--settings", folder.string()});

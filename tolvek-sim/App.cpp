@@ -7,11 +7,16 @@
 #include <sstream>
 
 #include "testhost/DynamicLibrary.h"
+#include "testhost/Host.h"
+#include "testhost/NumberText.h"
 #include "testhost/Trace.h"
 #include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/Demo.h"
+#include "tolvek-sim/NearestNames.h"
 #include "tolvek-sim/SettingsFile.h"
 #include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/StreamLines.h"
+#include "tolvek-sim/Version.h"
 #include "tolvek-sim/WorldCsv.h"
 
 namespace tolvek_sim {
@@ -22,8 +27,9 @@ constexpr const char* kUsage =
     "usage: tolvek-sim [options] [SCRIPT]\n"
     "\n"
     "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console\n"
-    "lines, or - for standard input; without one, the built-in demo runs and writes\n"
-    "tolvek-sim.svg and tolvek-sim.html.\n"
+    "lines, or - for standard input (a console with line editing on a terminal); without\n"
+    "one, the built-in demo (examples/demo.txt) runs and writes tolvek-sim.svg and\n"
+    "tolvek-sim.html.\n"
     "\n"
     "options:\n"
     "  --plugin PATH    the plug-in library, its extension optional (default: the\n"
@@ -38,13 +44,21 @@ constexpr const char* kUsage =
     "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
     "  --no-timing      leaves ticks per second out of the summary, so that the logs of\n"
     "                   the same script are the same\n"
+    "  --quiet          logs only the errors and the summary\n"
+    "  --version        prints the versions of tolvek-sim and of the plug-in\n"
     "  --help           prints this text\n"
     "\n"
     "A console line is a setting (alone it prints the value, with words it sets it), a\n"
-    "command of the plug-in, or a simulator command: sim_help lists those.\n"
+    "command of the plug-in, or a simulator command: help lists them all. Ctrl-C stops a\n"
+    "long sim_tick; in a script it ends the run.\n"
     "\n"
-    "exit status: 0 every line was understood, 1 some line was not, 2 the plug-in could\n"
-    "not be loaded or the command line is wrong\n";
+    "exit status: 0 every line was understood, 1 some line was not or a signal stopped the\n"
+    "run, 2 the plug-in could not be loaded or the command line is wrong\n";
+
+/// Every option, for the hint at a mistyped one.
+const std::vector<std::string> kOptions{
+    "--plugin", "--trace",    "--trace-only", "--svg",   "--replay",  "--plot",
+    "--csv",    "--settings", "--no-timing",  "--quiet", "--version", "--help"};
 
 struct Options {
   std::optional<std::filesystem::path> plugin;
@@ -57,7 +71,9 @@ struct Options {
   std::optional<std::string> traceOnly;
   std::optional<std::string> script;
   bool help = false;
+  bool version = false;
   bool timing = true;
+  bool quiet = false;
 };
 
 /// The options, or nothing with `error` set.
@@ -69,8 +85,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
     if (arg == "--no-timing") {
       options.timing = false;
+      continue;
+    }
+    if (arg == "--quiet") {
+      options.quiet = true;
       continue;
     }
     if (arg == "-" || !arg.starts_with("-")) {
@@ -98,7 +122,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                                                                          : nullptr;
     const bool traceOnly = arg == "--trace-only";
     if (target == nullptr && !traceOnly) {
-      error = "there is no option " + arg;
+      error = "there is no option " + testhost::abbreviated(arg) + didYouMean(arg, kOptions);
       return std::nullopt;
     }
     if (!inlineValue && i + 1 < args.size()) value = args[++i];
@@ -126,20 +150,56 @@ bool startOutput(const std::optional<std::filesystem::path>& path, const char* w
   return false;
 }
 
+/// The plug-in library to load: the one asked for, or the one beside this program.
+std::filesystem::path pluginOf(const Options& options) {
+  return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
+}
+
+/// --version: this program's version and the plug-in's, from its descriptor.
+int printVersions(const Options& options, std::ostream& out, std::ostream& err) {
+  out << "tolvek-sim " << kVersion << '\n';
+  bool loadFailed = false;
+  testhost::Host host([&](const std::string& message) {
+    err << "tolvek-sim: " << message << '\n';
+    loadFailed = true;
+  });
+  if (!host.load(pluginOf(options)) || loadFailed) return 2;
+  const BakkesMod::Plugin::PluginDescriptor& plugin = *host.descriptor();
+  out << "plug-in: " << plugin.displayName << ' ' << plugin.versionText << " (" << plugin.className
+      << ", API build " << plugin.apiBuild << ")\n";
+  return 0;
+}
+
+/// The line that greets a person at the console.
+std::string welcome(const testhost::Host& host) {
+  std::string text = "tolvek-sim " + std::string(kVersion);
+  if (const auto* plugin = host.descriptor()) {
+    text += " with " + std::string(plugin->displayName) + ' ' + plugin->versionText;
+  }
+#if defined(_WIN32)
+  constexpr const char* kEndOfInput = "Ctrl-Z";
+#else
+  constexpr const char* kEndOfInput = "Ctrl-D";
+#endif
+  return text + ". Type help for help; exit or " + kEndOfInput + " leaves.";
+}
+
 }  // namespace
 
-int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err, bool interactive) {
+int runApp(const std::vector<std::string>& args, const AppConsole& console) {
+  std::ostream& out = console.out;
+  std::ostream& err = console.err;
   std::string error;
   const std::optional<Options> options = parseOptions(args, error);
   if (!options) {
-    err << "tolvek-sim: " << error << "\n\n" << kUsage;
+    err << "tolvek-sim: " << error << "\ntry 'tolvek-sim --help'\n";
     return 2;
   }
   if (options->help) {
     out << kUsage;
     return 0;
   }
+  if (options->version) return printVersions(*options, out, err);
   if (options->traceOnly && !options->trace) {
     err << "tolvek-sim: --trace-only chooses records of the trace, and needs --trace\n";
     return 2;
@@ -147,16 +207,13 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
   std::ifstream scriptFile;
   std::istringstream demo(kDemoScript);
-  std::istream* script = &demo;
+  const bool typed = options->script == "-" && console.inIsTerminal;
   if (options->script && *options->script != "-") {
     scriptFile.open(*options->script, std::ios::binary);
     if (!scriptFile.is_open() || std::filesystem::is_directory(*options->script)) {
       err << "tolvek-sim: cannot read the script \"" << *options->script << "\"\n";
       return 2;
     }
-    script = &scriptFile;
-  } else if (options->script) {
-    script = &in;
   }
 
   std::unique_ptr<AtomicFile> traceFile;
@@ -178,27 +235,44 @@ int runApp(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
   Simulator simulator(out);
   simulator.setTiming(options->timing);
+  simulator.setQuiet(options->quiet);
+  if (console.errIsTerminal) simulator.setProgressTerminal(&err);
   if (trace) simulator.setTrace(&*trace);
   if (csv) simulator.setCsv(&*csv);
-  const std::filesystem::path plugin =
-      options->plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
-  if (!simulator.load(plugin)) return 2;
+  if (!simulator.load(pluginOf(*options))) return 2;
 
   if (options->settings) loadSettings(simulator, *options->settings);
-  simulator.runScript(*script, "", interactive && script == &in);
+  std::unique_ptr<LineSource> lines;
+  if (typed) {
+    if (console.lineEditor) lines = console.lineEditor(simulator);
+    if (!lines) lines = std::make_unique<TypedLines>(console.in, out);
+    simulator.say() << welcome(simulator.host()) << '\n';
+  } else if (scriptFile.is_open()) {
+    lines = std::make_unique<ScriptLines>(scriptFile, *options->script);
+  } else if (options->script) {
+    lines = std::make_unique<ScriptLines>(console.in, "<stdin>");
+  } else {
+    lines = std::make_unique<ScriptLines>(demo, kDemoName);
+  }
+  if (!simulator.ended()) simulator.run(*lines);
+  lines.reset();
 
   const std::optional<std::filesystem::path> picture =
       options->svg
           ? options->svg
           : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoPicture)));
-  if (picture && simulator.writePicture(*picture)) out << "picture: " << picture->string() << '\n';
+  if (picture && simulator.writePicture(*picture)) {
+    simulator.say() << "picture: " << picture->string() << '\n';
+  }
   const std::optional<std::filesystem::path> replay =
       options->replay
           ? options->replay
           : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoReplay)));
-  if (replay && simulator.writeReplay(*replay)) out << "replay: " << replay->string() << '\n';
+  if (replay && simulator.writeReplay(*replay)) {
+    simulator.say() << "replay: " << replay->string() << '\n';
+  }
   if (options->plot && simulator.writePlot(*options->plot)) {
-    out << "plots: " << options->plot->string() << '\n';
+    simulator.say() << "plots: " << options->plot->string() << '\n';
   }
   if (options->settings) saveSettings(simulator, *options->settings);
   simulator.host().unload();

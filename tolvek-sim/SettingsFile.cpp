@@ -19,7 +19,7 @@ bool loadSettings(Simulator& simulator, const std::filesystem::path& path) {
     simulator.reportError("cannot read the settings file \"" + path.string() + "\"");
     return false;
   }
-  return simulator.runScript(in, "settings \"" + path.string() + "\"");
+  return simulator.runScript(in, path.string());
 }
 
 bool saveSettings(Simulator& simulator, const std::filesystem::path& path) {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "testhost/NumberText.h"
-#include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/SimCommand.h"
+#include "tolvek-sim/StopSignals.h"
 #include "tolvek-sim/Text.h"
 
 namespace tolvek_sim {
@@ -23,16 +24,6 @@ bool readNumbers(const std::vector<std::string>& args, std::size_t count, float*
 }
 
 }  // namespace
-
-struct Simulator::SimCommand {
-  const char* name;
-  const char* usage;  ///< the arguments it takes
-  const char* help;   ///< what it does
-  CommandResult (Simulator::*run)(const Words&);
-
-  /// "sim_tick [N]": the command with its arguments.
-  std::string synopsis() const { return std::string(name) + (*usage ? " " : "") + usage; }
-};
 
 const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
   static const std::vector<SimCommand> kCommands{{
@@ -64,10 +55,30 @@ const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
       {"sim_svg", "FILE", "writes the picture of the current state", &Simulator::simSvg},
       {"sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
        &Simulator::simReplay},
-      {"sim_print", "", "prints the tick, free play, the car and the ball", &Simulator::simPrint},
-      {"sim_help", "", "lists the simulator's commands", &Simulator::simHelp},
+      {"sim_print", "", "prints the tick, free play, the car, the ball and the box",
+       &Simulator::simPrint},
+      {"sim_echo", "TEXT", "prints the text", &Simulator::simEcho},
+      {"help", "[NAME]", "lists every setting and command, or tells of one", &Simulator::simHelp},
+      {"sim_help", "[NAME]", "another name for help", &Simulator::simHelp},
+      {"exit", "", "ends the session, as the end of the lines does", &Simulator::simExit},
+      {"quit", "", "another name for exit", &Simulator::simExit},
   }};
   return kCommands;
+}
+
+std::vector<std::string> Simulator::names() const {
+  std::vector<std::string> names;
+  for (const testhost::Setting& setting : host_.console().settings()) names.push_back(setting.name);
+  for (const testhost::Command& command : host_.console().commands()) names.push_back(command.name);
+  for (const SimCommand& command : simCommands()) names.emplace_back(command.name);
+  return names;
+}
+
+bool Simulator::takesFile(std::string_view command) {
+  for (const SimCommand& known : simCommands()) {
+    if (command == known.name) return known.takesFile();
+  }
+  return false;
 }
 
 bool Simulator::runSimCommand(const std::vector<std::string>& words) {
@@ -85,14 +96,6 @@ bool Simulator::runSimCommand(const std::vector<std::string>& words) {
   return false;
 }
 
-CommandResult Simulator::simHelp(const Words& args) {
-  if (!args.empty()) return CommandError::wrongArguments();
-  for (const SimCommand& command : simCommands()) {
-    log_ << "  " << command.synopsis() << ": " << command.help << '\n';
-  }
-  return {};
-}
-
 CommandResult Simulator::simTick(const Words& args) {
   if (args.size() > 1) return CommandError::wrongArguments();
   std::int64_t count = 1;
@@ -101,7 +104,11 @@ CommandResult Simulator::simTick(const Words& args) {
     if (!n || *n < 0) return CommandError::failed("N must be a whole number, 0 or more");
     count = *n;
   }
-  runTicks(count);
+  const std::int64_t done = runTicks(count);
+  if (done < count) {
+    say() << "sim_tick: stopped by " << stopName(pendingStop()) << " after " << done << " of "
+          << count << " ticks\n";
+  }
   return {};
 }
 
@@ -247,19 +254,44 @@ CommandResult Simulator::simReplay(const Words& args) {
 CommandResult Simulator::simPrint(const Words& args) {
   if (!args.empty()) return CommandError::wrongArguments();
   const testhost::World& world = host_.world();
-  log_ << "tick " << tick_ << ": free play " << (world.freeplay ? "on" : "off") << ", ";
+  std::ostream& out = say();
+  out << "tick " << tick_ << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {
-    log_ << "car at " << vectorText(world.car->location);
+    out << "car at " << vectorText(world.car->location);
   } else {
-    log_ << "no car";
+    out << "no car";
   }
   if (world.balls.empty()) {
-    log_ << ", no ball\n";
+    out << ", no ball\n";
   } else {
     const testhost::Body& ball = world.balls.front();
-    log_ << ", ball at " << vectorText(ball.location) << " moving " << vectorText(ball.velocity)
-         << '\n';
+    out << ", ball at " << vectorText(ball.location) << " moving " << vectorText(ball.velocity)
+        << '\n';
   }
+  const testhost::Setting* moving = host_.console().findSetting("tolvek_moving");
+  const bool boxMoves =
+      moving && testhost::truncateToInt32(testhost::leadingNumber(moving->value)) != 0;
+  out << "box " << box_.description() << ", " << (boxMoves ? "moving" : "standing") << "; ";
+  if (lastBounce_) {
+    out << "last bounce at tick " << lastBounce_->tick << ": " << vectorText(lastBounce_->before)
+        << " -> " << vectorText(lastBounce_->after) << '\n';
+  } else {
+    out << "no bounce yet\n";
+  }
+  return {};
+}
+
+CommandResult Simulator::simEcho(const Words& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    say() << (i > 0 ? " " : "") << testhost::escapedControls(args[i]);
+  }
+  say() << '\n';
+  return {};
+}
+
+CommandResult Simulator::simExit(const Words& args) {
+  if (!args.empty()) return CommandError::wrongArguments();
+  ended_ = true;
   return {};
 }
 

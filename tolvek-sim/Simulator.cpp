@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <string>
 #include <utility>
 
@@ -9,10 +10,14 @@
 #include "testhost/NumberText.h"
 #include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/ConsoleLine.h"
+#include "tolvek-sim/NearestNames.h"
 #include "tolvek-sim/Picture.h"
 #include "tolvek-sim/Plots.h"
 #include "tolvek-sim/ReplayPage.h"
+#include "tolvek-sim/StopSignals.h"
+#include "tolvek-sim/StreamLines.h"
 #include "tolvek-sim/Text.h"
+#include "tolvek-sim/TickProgress.h"
 #include "tolvek-sim/VelocityChange.h"
 
 namespace tolvek_sim {
@@ -42,7 +47,8 @@ Simulator::Simulator(std::ostream& log)
       vehicleInputEvent_(host::kVehicleInputEvent),
       camera_(defaultCamera()),
       projection_(camera_),
-      canvas_({1280, 720}, projection_) {
+      canvas_({1280, 720}, projection_),
+      box_(host_.game(), host_.world()) {
   host_.world().car = testhost::Body{{0, 0, 17}, {}};
   host_.game().setBallVelocityObserver(
       [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
@@ -71,15 +77,29 @@ bool Simulator::load(const std::filesystem::path& library) {
 void Simulator::reportError(const std::string& message) {
   ++errors_;
   lineFailed_ = true;
+  if (progress_) progress_->clear();
   log_ << errorPrefix_ << "error: " << message << '\n';
   if (trace_) trace_->event("error").field("message", message);
+}
+
+std::ostream& Simulator::say() {
+  if (progress_) progress_->clear();
+  return quiet_ ? nowhere_ : log_;
+}
+
+std::string Simulator::linePrefix(int number) const {
+  if (source_ && source_->typed()) return "";
+  if (source_ && !source_->name().empty()) {
+    return source_->name() + ":" + std::to_string(number) + ": ";
+  }
+  return "line " + std::to_string(number) + ": ";
 }
 
 bool Simulator::runLine(std::string_view line, int number) {
   const ConsoleLine parsed = splitConsoleLine(line);
   if (parsed.skipped()) return true;
   if (line.ends_with('\r')) line.remove_suffix(1);
-  errorPrefix_ = source_ + "line " + std::to_string(number) + ": ";
+  errorPrefix_ = linePrefix(number);
   lineFailed_ = false;
   if (trace_) trace_->event("line").field("number", number).field("text", line);
 
@@ -89,33 +109,62 @@ bool Simulator::runLine(std::string_view line, int number) {
     reportError(parsed.error);
   } else if (const testhost::Setting* setting = console.findSetting(words[0])) {
     if (words.size() == 1) {
-      log_ << setting->name << ' ' << quotedText(setting->value) << '\n';
+      say() << setting->name << " \"" << testhost::shownText(setting->value) << "\"\n";
     } else {
       console.set(words[0], joined(words, 1));
+      box_.afterSetting();
     }
   } else if (console.findCommand(words[0]) != nullptr) {
+    const BoxWatch::Reading before = box_.reading();
     console.execute(words[0], {words.begin() + 1, words.end()});
+    if (const std::string news = box_.afterCommand(words[0], before); !news.empty()) {
+      say() << news << '\n';
+    }
   } else if (!runSimCommand(words)) {
-    reportError("there is no setting or command named " +
-                quotedText(testhost::abbreviated(words[0])));
+    reportError(noSuchName(words[0], "; help lists them all"));
   }
   errorPrefix_.clear();
   return !lineFailed_;
 }
 
-bool Simulator::runScript(std::istream& script, const std::string& source, bool prompt) {
-  source_ = source.empty() ? "" : source + ", ";
+std::string Simulator::noSuchName(std::string_view word, std::string_view otherwise) const {
+  const std::string hint = didYouMean(word, names());
+  return "there is no setting or command named \"" + testhost::abbreviated(word) + "\"" +
+         (hint.empty() ? std::string(otherwise) : hint);
+}
+
+bool Simulator::run(LineSource& lines) {
+  LineSource* const outer = std::exchange(source_, &lines);
   bool fine = true;
   int number = 0;
-  std::string line;
-  while (true) {
-    if (prompt) log_ << "> " << std::flush;
-    if (!std::getline(script, line)) break;
-    fine = runLine(line, ++number) && fine;
+  while (!ended_) {
+    const std::optional<std::string> line = lines.next();
+    if (line) fine = runLine(*line, ++number) && fine;
+    if (const int signal = pendingStop(); signal != 0) {
+      onStop(signal, line.has_value(), number);
+      fine = fine && !ended_;
+    }
+    if (!line) break;
   }
-  if (prompt) log_ << '\n';
-  source_.clear();
+  source_ = outer;
   return fine;
+}
+
+void Simulator::onStop(int signal, bool lineRead, int number) {
+  if (signal == SIGINT && source_->typed()) {
+    clearInterrupt();
+    return;
+  }
+  ended_ = true;
+  if (lineRead) errorPrefix_ = linePrefix(number);
+  reportError(std::string("stopped by ") + stopName(signal) +
+              (source_->typed() ? "" : "; the rest of the lines are not run"));
+  errorPrefix_.clear();
+}
+
+bool Simulator::runScript(std::istream& script, const std::string& name) {
+  ScriptLines lines(script, name);
+  return run(lines);
 }
 
 void Simulator::tick() {
@@ -134,6 +183,9 @@ void Simulator::tick() {
   const TickState& state = recording_.endTick(
       tick_, world, {camera_, canvas_.size(), physics_.shape, physics_.ballRadius});
   if (csv_) csv_->row(state);
+  if (const std::string news = box_.afterTick(); !news.empty()) {
+    say() << "tick " << tick_ << ": " << news << '\n';
+  }
   ++tick_;
   if (trace_) trace_->setTick(tick_);
 }
@@ -144,26 +196,31 @@ void Simulator::drawFrame() {
   host_.game().drawFrame(canvas_);
   recording_.frameDrawn(canvas_, projection_.bounds());
   ++frames_;
+  if (const std::string news = box_.afterFrame(tick_, projection_.bounds()); !news.empty()) {
+    say() << "tick " << tick_ << ": " << news << '\n';
+  }
 }
 
 // Only a velocity that changed counts as a bounce; one set to what the ball had already is
 // logged as such.
 void Simulator::onBallVelocitySet(Vector before, Vector after) {
   const VelocityChange change = velocityChange(before, after);
-  log_ << "tick " << tick_ << ": ";
+  std::ostream& out = say();
+  out << "tick " << tick_ << ": ";
   if (!change.changed) {
-    log_ << "ball velocity " << VectorText(before) << " set again, unchanged: no bounce\n";
+    out << "ball velocity " << VectorText(before) << " set again, unchanged: no bounce\n";
     return;
   }
   ++bounces_;
+  lastBounce_ = Bounce{tick_, before, after};
   trail_.markBounce(host_.world().balls.front().location);
   recording_.boxBounce(host_.world().balls.front().location);
   if (change.face.empty()) {
-    log_ << "ball velocity ";
+    out << "ball velocity ";
   } else {
-    log_ << "ball bounced off " << change.face << ": velocity ";
+    out << "ball bounced off " << change.face << ": velocity ";
   }
-  log_ << VectorText(before) << " -> " << VectorText(after) << '\n';
+  out << VectorText(before) << " -> " << VectorText(after) << '\n';
 }
 
 std::vector<std::string> Simulator::legend() const {
@@ -225,10 +282,21 @@ bool Simulator::writeFile(const std::filesystem::path& path, const std::string& 
   return false;
 }
 
-void Simulator::runTicks(std::int64_t count) {
+std::int64_t Simulator::runTicks(std::int64_t count) {
+  // How many ticks run between looks at the clock for the progress line.
+  constexpr std::int64_t kTicksPerLook = 1024;
+  TickProgress progress(quiet_ ? nullptr : progressTerminal_, count);
+  progress_ = &progress;
   const auto start = std::chrono::steady_clock::now();
-  for (std::int64_t i = 0; i < count; ++i) tick();
+  std::int64_t done = 0;
+  for (; done < count && pendingStop() == 0; ++done) {
+    if (done % kTicksPerLook == 0) progress.update(done);
+    tick();
+  }
   tickSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (done < count) progress.stopped();
+  progress_ = nullptr;
+  return done;
 }
 
 std::string Simulator::summary() const {

@@ -15,15 +15,20 @@
 #include "testhost/Trace.h"
 #include "tolvek-sim/BallPhysics.h"
 #include "tolvek-sim/BallTrail.h"
+#include "tolvek-sim/BoxWatch.h"
 #include "tolvek-sim/CommandError.h"
+#include "tolvek-sim/LineSource.h"
 #include "tolvek-sim/ProjectedBounds.h"
 #include "tolvek-sim/Recording.h"
 #include "tolvek-sim/WorldCsv.h"
 
 namespace tolvek_sim {
 
+class TickProgress;
+
 /// A headless free-play session: the replacement host with the plug-in loaded, a world that
-/// runs at 120 ticks a second, and console lines that drive both. Writes the log to `log`.
+/// runs at 120 ticks a second, and console lines that drive both. Writes the log to `log`:
+/// errors, what lines print, and a line of news whenever the plug-in's box changes.
 class Simulator {
  public:
   /// A session logging to `log`; load() brings the plug-in in.
@@ -33,6 +38,11 @@ class Simulator {
   /// Records every host call and event to `trace` from now on; null records nothing.
   void setTrace(testhost::Trace* trace);
 
+  /// Keeps only the errors in the log from now on.
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+  /// Shows the progress of a long sim_tick on `terminal`; null shows none.
+  void setProgressTerminal(std::ostream* terminal) { progressTerminal_ = terminal; }
+
   /// Loads the plug-in library. False when it could not be loaded (the error is logged).
   bool load(const std::filesystem::path& library);
 
@@ -40,13 +50,26 @@ class Simulator {
   /// not understood or something it ran reported an error.
   bool runLine(std::string_view line, int number);
 
-  /// Runs every line of a script; `source` names it in errors ("" for the main script).
-  /// A prompt is written before each line when `prompt` is set. False when any line failed.
-  bool runScript(std::istream& script, const std::string& source, bool prompt = false);
+  /// Runs the lines of `lines` until they end, a line says exit or quit, or a signal asks
+  /// to stop (see StopSignals.h): Ctrl-C stops a typed command and the prompt comes back,
+  /// and ends a script as an error. False when any line failed.
+  bool run(LineSource& lines);
+  /// Runs every line of a script read from `script`; `name` names it in errors.
+  bool runScript(std::istream& script, const std::string& name);
 
-  /// Runs `count` ticks, timing them: what sim_tick does. A tick allocates nothing once the
-  /// first frame has been drawn.
-  void runTicks(std::int64_t count);
+  /// True once exit or quit was given or a signal ended the session: no line runs after.
+  bool ended() const { return ended_; }
+
+  /// Every name a console line can start with: the settings and commands the plug-in
+  /// registered and the simulator's commands, in the order help lists them.
+  std::vector<std::string> names() const;
+  /// True for the simulator's commands whose argument is a file name.
+  static bool takesFile(std::string_view command);
+
+  /// Runs `count` ticks, timing them, until a signal asks to stop (see StopSignals.h): what
+  /// sim_tick does. Returns the ticks run. A tick allocates nothing once the first frame has
+  /// been drawn.
+  std::int64_t runTicks(std::int64_t count);
   /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
   void setCsv(WorldCsv* csv) { csv_ = csv; }
 
@@ -62,6 +85,8 @@ class Simulator {
 
   /// Logs an error, naming the line being run when there is one, and counts it.
   void reportError(const std::string& message);
+  /// Where the log's other lines go: nowhere when quiet.
+  std::ostream& say();
 
   /// The summary line: ticks run, frames drawn, bounces, errors and, unless timing is off,
   /// ticks per second.
@@ -105,7 +130,14 @@ class Simulator {
   CommandResult simSvg(const Words& args);
   CommandResult simReplay(const Words& args);
   CommandResult simPrint(const Words& args);
+  CommandResult simEcho(const Words& args);
   CommandResult simHelp(const Words& args);
+  CommandResult simExit(const Words& args);
+  /// The help of the one name, or a failure naming the nearest names.
+  CommandResult helpOn(const std::string& name);
+  /// The error for a word that names nothing, with the nearest names as a hint, or
+  /// `otherwise` when none is near.
+  std::string noSuchName(std::string_view word, std::string_view otherwise = "") const;
   void tick();
   void drawFrame();
   /// Writes `text` to `path` whole; false, with the error logged, when it could not.
@@ -115,8 +147,21 @@ class Simulator {
   std::string worldText() const;
   /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
   void onBallVelocitySet(Vector before, Vector after);
+  /// "demo.txt:12: " for line `number` of the lines being run; empty when they are typed.
+  std::string linePrefix(int number) const;
+  /// Logs and counts the stop a signal asked for, ending the session unless it was Ctrl-C
+  /// while a person types.
+  void onStop(int signal, bool lineRead, int number);
+
+  /// The last velocity the plug-in gave the ball.
+  struct Bounce {
+    std::int64_t tick;  ///< ticks completed when it was given
+    Vector before;      ///< the ball's velocity before
+    Vector after;       ///< the velocity given
+  };
 
   std::ostream& log_;
+  std::ostream nowhere_{nullptr};  ///< swallows what a quiet session does not log
   testhost::Host host_;
   testhost::Trace* trace_ = nullptr;
   /// The game function run on every tick, made a text once: its hooks take a std::string.
@@ -130,6 +175,8 @@ class Simulator {
   BallTrail trail_;
   Recording recording_;
   WorldCsv* csv_ = nullptr;
+  BoxWatch box_;                      ///< the box as the host sees it, for the news
+  std::optional<Bounce> lastBounce_;  ///< for sim_print; nothing before the first bounce
 
   std::int64_t tick_ = 0;
   std::int64_t frames_ = 0;
@@ -137,9 +184,13 @@ class Simulator {
   std::int64_t errors_ = 0;
   double tickSeconds_ = 0;  ///< wall-clock time spent running ticks
   bool timing_ = true;
-  std::string source_;       ///< names the script being run, for its errors
-  std::string errorPrefix_;  ///< names the line being run, for its errors
-  bool lineFailed_ = false;  ///< an error was reported while the current line ran
+  bool quiet_ = false;
+  bool ended_ = false;
+  std::ostream* progressTerminal_ = nullptr;
+  TickProgress* progress_ = nullptr;  ///< the progress line of the ticks running, if any
+  LineSource* source_ = nullptr;      ///< the lines being run, for their errors
+  std::string errorPrefix_;           ///< names the line being run, for its errors
+  bool lineFailed_ = false;           ///< an error was reported while the current line ran
 };
 
 }  // namespace tolvek_sim

@@ -1,0 +1,258 @@
+// tolvek-sim at a terminal: the real program on a pseudo-terminal, typed at as a person
+// would, with the keys a terminal sends.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "SimulatorFixture.h"
+
+namespace tolvek::test {
+namespace {
+
+constexpr const char* kUp = "\x1b[A";
+constexpr const char* kCtrlC = "\x03";
+constexpr const char* kCtrlD = "\x04";
+constexpr const char* kCtrlU = "\x15";
+constexpr const char* kPrompt = "tolvek-sim> ";
+
+/// tolvek-sim running on a pseudo-terminal of its own, in a folder that is also its home.
+class Terminal {
+ public:
+  Terminal(const std::filesystem::path& folder, const std::filesystem::path& stateHome,
+           const std::vector<std::string>& args) {
+    winsize size{};
+    size.ws_row = 40;
+    size.ws_col = 120;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      setenv("HOME", folder.c_str(), 1);
+      setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      std::vector<char*> argv{const_cast<char*>(TOLVEK_SIM_PROGRAM)};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  /// Reads until what came since the last text waited for holds `text`; false when it did
+  /// not come, for all the program wrote, within a long while.
+  bool waitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (true) {
+      if (const auto found = output_.find(text, seen_); found != std::string::npos) {
+        seen_ = found + text.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline || !readSome()) return false;
+    }
+  }
+
+  /// Waits for the prompt, and then for the line editor to read keys one by one: until
+  /// then, a key that the terminal itself handles (Ctrl-D) would not reach it. False when
+  /// either did not come within a long while.
+  bool waitForPrompt() {
+    if (!waitFor(kPrompt)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    termios mode{};
+    while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      poll(nullptr, 0, 10);
+    }
+    return true;
+  }
+
+  /// The exit status once the program ends, reading what it still writes; -1 when it did
+  /// not end normally, or not within a long while (it is killed then).
+  int exitStatus() {
+    while (readSome()) {
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) kill(pid_, SIGKILL);
+      poll(nullptr, 0, 10);
+    }
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  /// Waits a little for output; false once the terminal is closed or a long while passed.
+  bool readSome() {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(count));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
+
+/// How often `text` occurs in `output`.
+std::size_t count(const std::string& output, const std::string& text) {
+  std::size_t n = 0;
+  for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
+  return n;
+}
+
+class TerminalTest : public SimulatorTest {
+ protected:
+  std::filesystem::path stateHome() const { return folder / "state"; }
+};
+
+TEST_F(TerminalTest, ArrowUpRecallsTheLastLineAlsoInTheNextSession) {
+  {
+    Terminal terminal(folder, stateHome(), {"-"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+    terminal.type("sim_echo one two\r");
+    ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+    terminal.type(std::string(kUp) + "\r");
+    ASSERT_TRUE(terminal.waitFor("\none two\r")) << terminal.output();
+    ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+    terminal.type(kCtrlD);
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+  }
+  Terminal next(folder, stateHome(), {"-"});
+  ASSERT_TRUE(next.waitForPrompt()) << next.output();
+  next.type(std::string(kUp) + "\r");
+  ASSERT_TRUE(next.waitFor("\none two\r")) << next.output();
+  next.type("exit\r");
+  EXPECT_EQ(next.exitStatus(), 0) << next.output();
+}
+
+TEST_F(TerminalTest, TabCompletesANameAndListsTheChoices) {
+  Terminal terminal(folder, stateHome(), {"-"});
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("tolvek_bou\t\r");
+  EXPECT_TRUE(terminal.waitFor("tolvek_bouncyness \"1.0\"")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("tolvek_x_s\t");
+  EXPECT_TRUE(terminal.waitFor("tolvek_x_size   tolvek_x_speed")) << terminal.output();
+  terminal.type(std::string(kCtrlU) + "quit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+}
+
+TEST_F(TerminalTest, CtrlCStopsALongTickAndThePromptComesBack) {
+  Terminal terminal(folder, stateHome(), {"-"});
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_tick 1000000000\r");
+  // The progress line comes once the ticks have run for a second.
+  ASSERT_TRUE(terminal.waitFor(" of 1000000000 ticks, ")) << terminal.output();
+  ASSERT_TRUE(terminal.waitFor(" s left")) << terminal.output();
+  terminal.type(kCtrlC);
+  EXPECT_TRUE(terminal.waitFor("sim_tick: stopped by Ctrl-C after ")) << terminal.output();
+  EXPECT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_echo still here\r");
+  EXPECT_TRUE(terminal.waitFor("\nstill here\r")) << terminal.output();
+  // Ctrl-C while typing drops the line.
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_echo dropped");
+  ASSERT_TRUE(terminal.waitFor("dropped")) << terminal.output();
+  terminal.type(kCtrlC);
+  EXPECT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+  EXPECT_EQ(count(terminal.output(), "\ndropped"), 0u) << terminal.output();
+}
+
+/// A way to leave a typed session, and the exit status it gives.
+struct WayOut {
+  const char* name;
+  std::string keys;  ///< typed at the prompt; empty to send SIGTERM instead
+  int status;
+  friend void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+};
+
+class LeavingTheTerminal : public TerminalTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(LeavingTheTerminal, SavesTheSettingsAndClosesTheTrace) {
+  Terminal terminal(folder, stateHome(),
+                    {"--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"});
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("tolvek_x_size 1234\r");
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  if (GetParam().keys.empty()) {
+    kill(terminal.pid(), SIGTERM);
+  } else {
+    terminal.type(GetParam().keys);
+  }
+  EXPECT_EQ(terminal.exitStatus(), GetParam().status) << terminal.output();
+  EXPECT_NE(read("s.cfg").find("tolvek_x_size \"1234\"\n"), std::string::npos) << read("s.cfg");
+  EXPECT_TRUE(read("t.jsonl").ends_with("\"event\":\"unload\"}\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheTerminal,
+                         ::testing::Values(WayOut{"CtrlD", kCtrlD, 0}, WayOut{"Exit", "exit\r", 0},
+                                           WayOut{"Sigterm", "", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, CtrlCEndsAScriptAsAnErrorAndKeepsItsFiles) {
+  write("script.txt", "tolvek_x_size 1234\nsim_tick 1000000000\nsim_tick 1\n");
+  Terminal terminal(folder, stateHome(),
+                    {"--settings", path("s.cfg"), "--trace", path("t.jsonl"), "script.txt"});
+  ASSERT_TRUE(terminal.waitFor(" s left")) << terminal.output();
+  terminal.type(kCtrlC);
+  EXPECT_EQ(terminal.exitStatus(), 1) << terminal.output();
+  EXPECT_NE(terminal.output().find("script.txt:2: error: stopped by Ctrl-C; the rest of the "
+                                   "lines are not run"),
+            std::string::npos)
+      << terminal.output();
+  EXPECT_NE(read("s.cfg").find("tolvek_x_size \"1234\"\n"), std::string::npos) << read("s.cfg");
+  EXPECT_TRUE(read("t.jsonl").ends_with("\"event\":\"unload\"}\n"));
+}
+
+TEST_F(TerminalTest, AHistoryThatCannotBeKeptIsAWarning) {
+  write("state", "a file where the history's folder would be");
+  Terminal terminal(folder, stateHome(), {"-"});
+  EXPECT_TRUE(
+      terminal.waitFor("tolvek-sim: warning: the history is not kept: cannot make the "
+                       "folder"))
+      << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+}
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tolvek_sim {
+
+/// Where a session's console lines come from: a script, or a person typing.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+
+  /// The next line, without its end; nothing once the lines have ended, or when a signal
+  /// asked to end the session while waiting for one.
+  virtual std::optional<std::string> next() = 0;
+
+  /// True when a person types the lines: their errors carry no line number, and Ctrl-C
+  /// stops only the command running.
+  virtual bool typed() const = 0;
+
+  /// What errors call the lines' origin ("demo.txt"); unused when they are typed.
+  virtual const std::string& name() const = 0;
+};
+
+}  // namespace tolvek_sim

@@ -1,0 +1,37 @@
+#pragma once
+
+namespace tolvek_sim {
+
+/// Stops asked for by signals: Ctrl-C (SIGINT) asks to stop the command running, SIGTERM
+/// and SIGHUP to end the session. The handlers only record the signal; the tick loop and
+/// the line readers look at it, so that every way out ends the session in order (settings
+/// saved, trace closed).
+
+/// Installs the handlers. Reads of standard input are interrupted by them, not restarted.
+void installStopHandlers();
+
+/// A file descriptor that turns readable each time a handler records a stop, so that a wait
+/// for input can wait for stops as well; -1 before the handlers are installed, and on
+/// Windows.
+int stopWakeup();
+
+/// Reads what stopWakeup() holds, so that it waits for the next stop; look at pendingStop()
+/// after.
+void drainStopWakeup();
+
+/// The signal that asked for a stop and is not yet dealt with, or 0.
+int pendingStop();
+
+/// Records a stop, as a handler does; a request to end the session is kept over Ctrl-C.
+void requestStop(int signal);
+
+/// Forgets a Ctrl-C once the command it stopped has returned to the prompt.
+void clearInterrupt();
+
+/// Forgets every stop, for a process that runs one session after another.
+void forgetStops();
+
+/// The signal as a user knows it: "Ctrl-C", "SIGTERM".
+const char* stopName(int signal);
+
+}  // namespace tolvek_sim
