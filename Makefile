@@ -1,5 +1,5 @@
-# A thin front over the CMake presets. `make demo` runs the simulator's demo, `make test`
-# runs every test; both configure and build first.
+# A thin front over the CMake presets. `make demo` builds the plug-in and the simulator and
+# runs the demo; `make test` builds everything and runs every test.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Ninja where the machine has it, CMake's default generator elsewhere.
@@ -14,22 +14,31 @@ REQUIRE_WINDOWS ?= 0
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build demo test test-linux test-windows windows test-asan bench fuzz update-traces \
-  replay-screenshot clean
+.PHONY: all build configure demo docs test test-linux test-windows windows test-asan bench fuzz \
+  update-traces replay-screenshot clean
 
 all: build
 
-build:
+configure:
 	cmake --preset release
+
+build: configure
 	cmake --build --preset release -j $(JOBS)
 
-demo: build
+# Only what the demo needs: the plug-in library and the simulator.
+demo: configure
+	cmake --build --preset release -j $(JOBS) --target tolvek-sim
 	build/release/bin/tolvek-sim
+
+# The demo's picture that the README shows.
+docs: configure
+	cmake --build --preset release -j $(JOBS) --target tolvek-sim
+	build/release/bin/tolvek-sim --no-timing --quiet --svg docs/demo.svg examples/demo.txt
 
 test: test-linux test-windows
 
 test-linux: build
-	ctest --preset release -j $(JOBS)
+	tests/ctest_quietly.sh --preset release -j $(JOBS)
 
 windows:
 	cmake --preset windows
@@ -38,7 +47,7 @@ windows:
 ifneq ($(HAVE_WINDOWS_TOOLS),)
 # After the Linux tests: the Windows run compares its results with the Linux build's.
 test-windows: windows test-linux
-	ctest --preset windows
+	tests/ctest_quietly.sh --preset windows
 else ifeq ($(REQUIRE_WINDOWS),1)
 test-windows:
 	@echo "the Windows tests need $(CROSS_CXX) and wine, and this machine lacks them" >&2
@@ -53,7 +62,7 @@ endif
 test-asan:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	tests/ctest_quietly.sh --preset asan -j $(JOBS)
 
 # Each hot path against its floor: times with a table of ratios and allocations, then the
 # same ratios in instructions under callgrind, which repeat exactly.
