@@ -43,13 +43,16 @@ TEST_F(SimulatorTest, HelpListsEveryRegistration) {
     EXPECT_NE(lineStarting(help, "  " + name + " "), "") << name;
   }
   // Values, limits and saving as the host holds them.
-  EXPECT_NE(lineStarting(help, "  tolvek_x_size ")
-                .find("\"1234\"  default \"1000\"  at most 8000  saved "),
-            std::string::npos);
-  EXPECT_NE(lineStarting(help, "  tolvek_z_size ").find("at most 2000"), std::string::npos);
-  EXPECT_NE(lineStarting(help, "  tolvek_bouncyness ").find("0 to 1"), std::string::npos);
-  EXPECT_NE(lineStarting(help, "  tolvek_move_center ").find("any text      not saved"),
-            std::string::npos);
+  const auto holds = [&](const std::string& setting, std::vector<std::string> parts) {
+    const std::string line = lineStarting(help, "  " + setting + " ");
+    for (const std::string& part : parts) {
+      EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+  };
+  holds("tolvek_x_size", {"  \"1234\"  ", "  default \"1000\"  ", "  10 to 8000  ", "  saved  "});
+  holds("tolvek_z_size", {"  10 to 2000  "});
+  holds("tolvek_bouncyness", {"  default \"1.0\"  ", "  0 to 1  "});
+  holds("tolvek_move_center", {"  any text  ", "  not saved  "});
 }
 
 struct HelpCase {
@@ -71,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelpCase{"Setting", "help tolvek_z_size",
                  "tolvek_z_size, a setting of the plug-in: The size in z dimension\n"
-                 "  value \"1000\", default \"1000\", at most 2000, saved\n"},
+                 "  value \"1000\", default \"1000\", 10 to 2000, saved\n"},
         HelpCase{"UnsavedTextSetting", "help tolvek_move_center",
                  "  value \"\", default \"\", any text, not saved\n"},
         HelpCase{"PluginCommand", "help tolvek_deactivate",
