@@ -29,6 +29,8 @@ BoundedScript boundedScript(std::string_view input) {
   for (std::string line; std::getline(lines, line);) {
     const tolvek_sim::ConsoleLine parsed = tolvek_sim::splitConsoleLine(line);
     const std::vector<std::string>& words = parsed.words;
+    // exit and quit end the session: the lines after them never run.
+    const bool ends = words.size() == 1 && (words[0] == "exit" || words[0] == "quit");
     if (!words.empty() && (words[0] == "sim_svg" || words[0] == "sim_replay")) {
       line.clear();
     } else if (!words.empty() && words[0] == "sim_tick") {
@@ -40,6 +42,7 @@ BoundedScript boundedScript(std::string_view input) {
     }
     bounded.text += line;
     bounded.text += '\n';
+    if (ends) break;
   }
   return bounded;
 }

@@ -20,9 +20,10 @@ struct BoundedScript {
   std::int64_t ticks = 0;  ///< the ticks that its sim_tick lines run in all
 };
 
-/// The first kScriptBytes of `input` as a script, with each sim_svg and sim_replay line
-/// blanked, since an input never writes files, and the counts of its sim_tick lines cut so that all of them
-/// run at most kTickBudget ticks. Lines are split and read as the simulator splits and reads
+/// The first kScriptBytes of `input` as a script, up to a line that ends the session (exit,
+/// quit), with each sim_svg and sim_replay line blanked, since an input never writes files,
+/// and the counts of its sim_tick lines cut so that all of them run at most kTickBudget
+/// ticks. Lines are split and read as the simulator splits and reads
 /// them, and keep their numbers.
 BoundedScript boundedScript(std::string_view input);
 
