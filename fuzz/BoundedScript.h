@@ -23,8 +23,8 @@ struct BoundedScript {
 /// The first kScriptBytes of `input` as a script, up to a line that ends the session (exit,
 /// quit), with each sim_svg and sim_replay line blanked, since an input never writes files,
 /// and the counts of its sim_tick lines cut so that all of them run at most kTickBudget
-/// ticks. Lines are split and read as the simulator splits and reads
-/// them, and keep their numbers.
+/// ticks. Lines are split and read as the simulator splits and reads them, and keep their
+/// numbers.
 BoundedScript boundedScript(std::string_view input);
 
 }  // namespace tolvek::fuzz

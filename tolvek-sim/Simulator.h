@@ -184,13 +184,13 @@ class Simulator {
   std::int64_t errors_ = 0;
   double tickSeconds_ = 0;  ///< wall-clock time spent running ticks
   bool timing_ = true;
-  bool quiet_ = false;
-  bool ended_ = false;
-  std::ostream* progressTerminal_ = nullptr;
-  TickProgress* progress_ = nullptr;  ///< the progress line of the ticks running, if any
-  LineSource* source_ = nullptr;      ///< the lines being run, for their errors
-  std::string errorPrefix_;           ///< names the line being run, for its errors
-  bool lineFailed_ = false;           ///< an error was reported while the current line ran
+  bool quiet_ = false;                        ///< only errors go to the log
+  bool ended_ = false;                        ///< exit, quit or a signal ended the session
+  std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere
+  TickProgress* progress_ = nullptr;          ///< the progress line of the ticks running, if any
+  LineSource* source_ = nullptr;              ///< the lines being run, for their errors
+  std::string errorPrefix_;                   ///< names the line being run, for its errors
+  bool lineFailed_ = false;                   ///< an error was reported while the current line ran
 };
 
 }  // namespace tolvek_sim
