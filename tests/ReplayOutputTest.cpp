@@ -186,8 +186,9 @@ TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanels) {
 TEST_F(ReplayOutputTest, FilesThatCannotBeWrittenAreErrors) {
   SimRun run = runScript("sim_replay\nsim_replay " + path("no/such/r.html") + "\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("line 1: error: usage: sim_replay FILE\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("line 2: error: cannot write \"" + path("no/such/r.html") + "\""),
+  EXPECT_NE(run.out.find("<stdin>:1: error: usage: sim_replay FILE\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("<stdin>:2: error: cannot write \"" + path("no/such/r.html") + "\""),
             std::string::npos)
       << run.out;
   run = runSim({"--csv", path("no/such/w.csv"), "-"});

@@ -35,33 +35,33 @@ INSTANTIATE_TEST_SUITE_P(
         WorldLineCase{"WorldDefault", "sim_world\n", "sim_world arena"},
         WorldLineCase{"WorldOpen", "sim_world open\nsim_world\n", "sim_world open"},
         WorldLineCase{"WorldUnknown", "sim_world closed\n",
-                      "line 1: error: usage: sim_world [arena|open]"},
+                      "<stdin>:1: error: usage: sim_world [arena|open]"},
         WorldLineCase{"GravityDefault", "sim_gravity\n", "sim_gravity 650"},
         WorldLineCase{"GravityUpwards", "sim_gravity -20.5\nsim_gravity\n", "sim_gravity -20.5"},
         WorldLineCase{"RestitutionDefault", "sim_restitution\n", "sim_restitution 0.6"},
         WorldLineCase{"RestitutionSet", "sim_restitution 1\nsim_restitution\n",
                       "sim_restitution 1"},
         WorldLineCase{"RestitutionAboveOne", "sim_restitution 1.01\n",
-                      "line 1: error: sim_restitution: the value must lie between 0 and 1"},
+                      "<stdin>:1: error: sim_restitution: the value must lie between 0 and 1"},
         WorldLineCase{"RestitutionNotANumber", "sim_restitution high\n",
-                      "line 1: error: usage: sim_restitution [E]"},
+                      "<stdin>:1: error: usage: sim_restitution [E]"},
         WorldLineCase{"DragDefault", "sim_drag\n", "sim_drag 0.03"},
         WorldLineCase{"DragNegative", "sim_drag -0.5\n",
-                      "line 1: error: sim_drag: the value must lie between 0 and 120"},
+                      "<stdin>:1: error: sim_drag: the value must lie between 0 and 120"},
         WorldLineCase{"MaxSpeedDefault", "sim_max_speed\n", "sim_max_speed 6000"},
         WorldLineCase{"MaxSpeedTwoWords", "sim_max_speed 1 2\n",
-                      "line 1: error: usage: sim_max_speed [S]"},
+                      "<stdin>:1: error: usage: sim_max_speed [S]"},
         WorldLineCase{"RadiusDefault", "sim_ball_radius\n", "sim_ball_radius 92.75"},
         WorldLineCase{"RadiusTooLarge", "sim_ball_radius 1022\n",
-                      "line 1: error: sim_ball_radius: the value must lie between 0 and 1000"},
+                      "<stdin>:1: error: sim_ball_radius: the value must lie between 0 and 1000"},
         WorldLineCase{"RefusedKeepsTheValue", "sim_drag 500\nsim_drag\n", "sim_drag 0.03"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, HelpListsTheWorldSettings) {
   const SimRun run = runScript("sim_help\n");
   for (const char* line :
-       {"  sim_world [arena|open]: ", "  sim_gravity [G]: ", "  sim_restitution [E]: ",
-        "  sim_drag [D]: ", "  sim_max_speed [S]: ", "  sim_ball_radius [R]: "}) {
+       {"\n  sim_world [arena|open]  ", "\n  sim_gravity [G]  ", "\n  sim_restitution [E]  ",
+        "\n  sim_drag [D]  ", "\n  sim_max_speed [S]  ", "\n  sim_ball_radius [R]  "}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
 }

@@ -149,7 +149,7 @@ CommandResult Simulator::simFreeplay(const Words& args) {
 CommandResult Simulator::worldNumber(const Words& args, const char* name, float& value, float min,
                                      float max) {
   if (args.empty()) {
-    log_ << name << ' ' << testhost::floatText(value) << '\n';
+    say() << name << ' ' << testhost::floatText(value) << '\n';
     return {};
   }
   float number;
@@ -164,7 +164,7 @@ CommandResult Simulator::worldNumber(const Words& args, const char* name, float&
 
 CommandResult Simulator::simWorld(const Words& args) {
   if (args.empty()) {
-    log_ << "sim_world " << worldShapeName(physics_.shape) << '\n';
+    say() << "sim_world " << worldShapeName(physics_.shape) << '\n';
     return {};
   }
   if (args.size() != 1 || (args[0] != "arena" && args[0] != "open")) {
