@@ -56,9 +56,9 @@ constexpr const char* kUsage =
     "run, 2 the plug-in could not be loaded or the command line is wrong\n";
 
 /// Every option, for the hint at a mistyped one.
-const std::vector<std::string> kOptions{
-    "--plugin", "--trace",    "--trace-only", "--svg",   "--replay",  "--plot",
-    "--csv",    "--settings", "--no-timing",  "--quiet", "--version", "--help"};
+const std::vector<std::string> kOptions{"--plugin",    "--trace", "--trace-only", "--svg",
+                                        "--replay",    "--plot",  "--csv",        "--settings",
+                                        "--no-timing", "--quiet", "--version",    "--help"};
 
 struct Options {
   std::optional<std::filesystem::path> plugin;

@@ -84,7 +84,8 @@ std::string BoxWatch::afterFrame(std::int64_t tick, const PointBounds& projected
     drawnInLastFrame_ = false;
     return {};
   }
-  const bool moved = !drawnInLastFrame_ || !lastDrawn_ || !sameBounds(lastDrawn_->bounds, projected);
+  const bool moved =
+      !drawnInLastFrame_ || !lastDrawn_ || !sameBounds(lastDrawn_->bounds, projected);
   lastDrawn_ = Drawn{tick, projected};
   drawnInLastFrame_ = true;
   if (!due || !moved) return {};
