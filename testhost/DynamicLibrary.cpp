@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "testhost/LibraryImage.h"
+#include "testhost/SystemError.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -12,30 +15,15 @@ namespace testhost {
 
 #if defined(_WIN32)
 
-namespace {
-
-std::string lastErrorText() {
-  const DWORD code = GetLastError();
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message;
-}
-
-}  // namespace
-
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path,
                                                    std::string& error) {
+  if (const std::optional<std::string> problem = libraryFileProblem(path)) {
+    error = *problem;
+    return std::nullopt;
+  }
   HMODULE module = LoadLibraryW(path.wstring().c_str());
   if (module == nullptr) {
-    error = lastErrorText();
+    error = lastWindowsErrorText();
     return std::nullopt;
   }
   return DynamicLibrary(reinterpret_cast<void*>(module));
@@ -62,6 +50,10 @@ std::filesystem::path executableDirectory() {
 
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path,
                                                    std::string& error) {
+  if (const std::optional<std::string> problem = libraryFileProblem(path)) {
+    error = *problem;
+    return std::nullopt;
+  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();

@@ -9,7 +9,9 @@ namespace testhost {
 /// A dynamic library opened with the system's loader, closed when the object goes.
 class DynamicLibrary {
  public:
-  /// The library at `path`, or nothing with `error` set to the loader's reason.
+  /// The library at `path`, or nothing with `error` set to the reason. A file that is no
+  /// library for this platform, or one cut short, is refused before the system's loader
+  /// sees it (libraryFileProblem); the loader, which would map it blindly, may crash on one.
   static std::optional<DynamicLibrary> open(const std::filesystem::path& path, std::string& error);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
