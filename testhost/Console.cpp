@@ -5,6 +5,7 @@
 
 #include "host/CVarWrapper.h"
 #include "testhost/NumberText.h"
+#include "testhost/SettingChange.h"
 #include "testhost/Trace.h"
 
 namespace testhost {
@@ -16,7 +17,8 @@ constexpr host::SettingId kUnknownSetting = std::numeric_limits<host::SettingId>
 
 }  // namespace
 
-Console::Console(ErrorSink errors) : errors_(std::move(errors)) {}
+Console::Console(ErrorSink errors, NoticeSink notices)
+    : errors_(std::move(errors)), notices_(std::move(notices)) {}
 
 const Setting* Console::findSetting(std::string_view name) const {
   const auto found = settingIds_.find(name);
@@ -28,19 +30,6 @@ const Command* Console::findCommand(std::string_view name) const {
   return found == commandIndex_.end() ? nullptr : &commands_[found->second];
 }
 
-std::optional<std::string> Console::acceptedValue(const Setting& setting, std::string_view value) {
-  if (!setting.numeric()) return std::string(value);
-  const std::optional<double> number = parseFiniteNumber(value);
-  if (!number) {
-    errors_(setting.name + ": \"" + abbreviated(value) + "\" is not a finite number; it keeps \"" +
-            setting.value + "\"");
-    return std::nullopt;
-  }
-  if (setting.hasMin && *number < setting.min) return floatText(setting.min);
-  if (setting.hasMax && *number > setting.max) return floatText(setting.max);
-  return std::string(trimmedBlanks(value));
-}
-
 bool Console::set(std::string_view name, std::string_view value) {
   const auto found = settingIds_.find(name);
   if (found == settingIds_.end()) {
@@ -48,9 +37,13 @@ bool Console::set(std::string_view name, std::string_view value) {
     return false;
   }
   const host::SettingId id = found->second;
-  std::optional<std::string> accepted = acceptedValue(settings_[id], value);
-  if (!accepted) return false;
-  const std::string oldValue = std::exchange(settings_[id].value, std::move(*accepted));
+  SettingChange change = settingChange(settings_[id], value);
+  if (change.outcome == SettingChange::Outcome::Refused) {
+    errors_(change.message);
+    return false;
+  }
+  if (change.outcome == SettingChange::Outcome::Clamped && notices_) notices_(change.message);
+  const std::string oldValue = std::exchange(settings_[id].value, std::move(change.value));
 
   bool fine = true;
   // Handlers added while these run join from the next change on. Each is copied before it

@@ -17,18 +17,19 @@ namespace testhost {
 class Trace;
 
 /// The host console: the settings and commands that plug-ins register, and what a user
-/// does with them. Every error goes to the sink as one message naming the setting or
-/// command; nothing else changes when one is reported.
+/// does with them. Every error goes to the error sink as one message naming the setting or
+/// command; nothing else changes when one is reported. A value clamped to a limit goes to
+/// the notice sink, once, when there is one.
 class Console final : public host::Console {
  public:
-  explicit Console(ErrorSink errors);
+  explicit Console(ErrorSink errors, NoticeSink notices = {});
 
   /// Records every call a plug-in makes, from now on; null records nothing.
   void setTrace(Trace* trace) { trace_ = trace; }
 
-  /// Sets a setting and runs its change handlers, also when the value stays the same. A
-  /// numeric setting refuses what is not a finite number, keeping its value and running no
-  /// handler, and clamps a number to its limits. False when something was reported.
+  /// Sets a setting and runs its change handlers, also when the value stays the same. The
+  /// setting takes, clamps or refuses the value as settingChange says; refused, it keeps its
+  /// value and runs no handler. False when an error was reported.
   bool set(std::string_view name, std::string_view value);
 
   /// Runs a command with the words after its name. False when something was reported.
@@ -58,14 +59,13 @@ class Console final : public host::Console {
   std::string getStringValue(host::SettingId setting) override;
 
  private:
-  /// The text a setting is to hold after a set, or nothing when it refuses the value.
-  std::optional<std::string> acceptedValue(const Setting& setting, std::string_view value);
   /// The setting's text; empty for an unknown id.
   std::string_view text(host::SettingId setting) const;
   std::string_view name(host::SettingId setting) const;
   std::int32_t intValue(host::SettingId setting) const;
 
   ErrorSink errors_;
+  NoticeSink notices_;
   Trace* trace_ = nullptr;
   // Deques keep every element in place while handlers register more.
   std::deque<Setting> settings_;

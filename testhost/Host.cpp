@@ -10,8 +10,8 @@ namespace testhost {
 using BakkesMod::Plugin::BakkesModPlugin;
 using BakkesMod::Plugin::PluginDescriptor;
 
-Host::Host(ErrorSink errors)
-    : errors_(std::move(errors)), console_(errors_), game_(world_, errors_) {}
+Host::Host(ErrorSink errors, NoticeSink notices)
+    : errors_(std::move(errors)), console_(errors_, std::move(notices)), game_(world_, errors_) {}
 
 Host::~Host() { unload(); }
 

@@ -24,8 +24,8 @@ using LoadRecordFields = std::function<void(Trace::Record&)>;
 /// into them. It calls the plug-in on the calling thread, one call at a time.
 class Host {
  public:
-  /// Reports every error to `errors`.
-  explicit Host(ErrorSink errors);
+  /// Reports every error to `errors` and every notice to `notices`.
+  explicit Host(ErrorSink errors, NoticeSink notices = {});
   /// Unloads the plug-in, if one is loaded.
   ~Host();
   Host(const Host&) = delete;

@@ -1,5 +1,6 @@
 #include "testhost/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,10 @@
 namespace testhost {
 
 namespace {
+
+/// Halfway between the largest float and 2^128: from here on a double rounds to an infinity
+/// as a float, while below it rounds to a finite float (at most the largest).
+constexpr double kFloatRoundsToInfinity = 0x1.ffffffp+127;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -46,15 +51,27 @@ ReadNumber readNumber(std::string_view text) {
 
 }  // namespace
 
-std::optional<double> parseFiniteNumber(std::string_view text) {
+NumberReading readNumberText(std::string_view text) {
+  using Kind = NumberReading::Kind;
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  if (text.empty()) return std::nullopt;
+  if (text.empty()) return {Kind::NotANumber, 0};
   const ReadNumber number = readNumber(text);
-  if (number.next != text.data() + text.size()) return std::nullopt;
-  if (!std::isfinite(number.value)) return std::nullopt;
-  if (std::fabs(number.value) > std::numeric_limits<float>::max()) return std::nullopt;
-  return number.value;
+  if (number.next != text.data() + text.size()) return {Kind::NotANumber, 0};
+  // from_chars spells infinities and NaNs with letters; a number spelt with digits that
+  // overflows a double comes back from strtod as an infinity, and is only out of range.
+  const bool spelt = std::any_of(text.begin(), text.end(), [](char c) {
+    return c == 'n' || c == 'N' || c == 'i' || c == 'I';
+  });
+  if (spelt) return {Kind::NotFinite, 0};
+  if (std::fabs(number.value) >= kFloatRoundsToInfinity) return {Kind::OutOfRange, number.value};
+  return {Kind::Number, number.value};
+}
+
+std::optional<double> parseFiniteNumber(std::string_view text) {
+  const NumberReading reading = readNumberText(text);
+  if (reading.kind != NumberReading::Kind::Number) return std::nullopt;
+  return reading.value;
 }
 
 double leadingNumber(std::string_view text) {
@@ -74,9 +91,8 @@ std::int32_t truncateToInt32(double value) {
 }
 
 float toFloat(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (value > kMax) return std::numeric_limits<float>::infinity();
-  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  if (value >= kFloatRoundsToInfinity) return std::numeric_limits<float>::infinity();
+  if (value <= -kFloatRoundsToInfinity) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
 }
 

@@ -7,9 +7,25 @@
 
 namespace testhost {
 
-/// The number a whole text spells, when it is a finite number that a float can hold: decimal
-/// digits with an optional sign, fraction and exponent, with blanks around. Anything else
-/// ("", "nan", "inf", "1e999", "0x10", "5 apples") gives nothing.
+/// What a whole text spells as a number.
+struct NumberReading {
+  enum class Kind {
+    Number,      ///< a finite number that rounds to a finite float
+    OutOfRange,  ///< a finite number beyond the float range ("1e40", "-1e999")
+    NotFinite,   ///< an infinity or a NaN ("inf", "-infinity", "nan")
+    NotANumber,  ///< anything else ("", "abc", "0x10", "5 apples")
+  };
+  Kind kind;
+  /// The number for Number and OutOfRange (an infinity of its sign when even a double
+  /// cannot hold it); 0 otherwise.
+  double value;
+};
+
+/// Reads a whole text as a number: decimal digits with an optional sign, fraction and
+/// exponent, with blanks around.
+NumberReading readNumberText(std::string_view text);
+
+/// The number a whole text spells, when readNumberText finds a Number; nothing otherwise.
 std::optional<double> parseFiniteNumber(std::string_view text);
 
 /// The number at the start of a text, after leading white space, as far as it goes; 0 when
@@ -19,7 +35,7 @@ double leadingNumber(std::string_view text);
 /// Truncated toward zero and saturated to 32 bits; NaN gives 0.
 std::int32_t truncateToInt32(double value);
 
-/// Rounded to a float, saturating to an infinity beyond the float range.
+/// Rounded to the nearest float; an infinity beyond the float range.
 float toFloat(double value);
 
 /// The shortest decimal text that reads back as the same float.

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "host/CVarWrapper.h"
+#include "testhost/NumberText.h"
 
 namespace {
 
-/// A console with one numeric setting limited to [0, 10], one plain text setting, and a
-/// count of the handler runs on the numeric one.
+/// A console with one numeric setting limited to [0, 10], one limited above only, one plain
+/// text setting, and a count of the handler runs on the first.
 class ConsoleTest : public ::testing::Test {
  protected:
-  ConsoleTest() : console([this](const std::string& m) { errors.push_back(m); }) {
+  ConsoleTest()
+      : console([this](const std::string& m) { errors.push_back(m); },
+                [this](const std::string& m) { notices.push_back(m); }) {
     limited = console.registerCvar("limited", "5", "", true, true, 0, true, 10, true);
+    console.registerCvar("capped", "100", "", true, false, 0, true, 8000, true);
     text = console.registerCvar("text", "", "", true, false, 0, false, 0, false);
     console.addOnValueChanged(
         limited, [this](const std::string& old, CVarWrapper) { oldValues.push_back(old); });
@@ -26,6 +30,7 @@ class ConsoleTest : public ::testing::Test {
   std::string value(const char* name) { return console.findSetting(name)->value; }
 
   std::vector<std::string> errors;
+  std::vector<std::string> notices;
   testhost::Console console;
   host::SettingId limited;
   host::SettingId text;
@@ -42,6 +47,7 @@ TEST_F(ConsoleTest, EverySetRunsTheHandlersEvenWithoutChange) {
 struct RefusedCase {
   const char* name;
   std::string value;
+  const char* problem;  ///< what the error calls the value
   friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -52,17 +58,31 @@ TEST_P(ConsoleRefuses, WhatIsNotAFiniteNumber) {
   EXPECT_EQ(value("limited"), "5");
   EXPECT_TRUE(oldValues.empty()) << "a handler ran";
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("limited"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0], "limited: \"" + testhost::abbreviated(GetParam().value) + "\" " +
+                           GetParam().problem + "; it takes numbers from 0 to 10 and keeps \"5\"");
+  EXPECT_TRUE(notices.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ConsoleRefuses,
-                         ::testing::Values(RefusedCase{"Empty", ""}, RefusedCase{"Word", "abc"},
-                                           RefusedCase{"NaN", "nan"}, RefusedCase{"Inf", "inf"},
-                                           RefusedCase{"Overflow", "1e999"},
-                                           RefusedCase{"Hex", "0x10"},
-                                           RefusedCase{"Megabyte", std::string(1 << 20, '9') + "x"},
-                                           RefusedCase{"NotUtf8", "\xff\xfe"}),
+                         ::testing::Values(RefusedCase{"Empty", "", "is not a number"},
+                                           RefusedCase{"Word", "abc", "is not a number"},
+                                           RefusedCase{"NaN", "nan", "is not a finite number"},
+                                           RefusedCase{"Inf", "inf", "is not a finite number"},
+                                           RefusedCase{"Hex", "0x10", "is not a number"},
+                                           RefusedCase{"Megabyte", std::string(1 << 20, '9') + "x",
+                                                       "is not a number"},
+                                           RefusedCase{"NotUtf8", "\xff\xfe", "is not a number"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, OutOfRangeWhereNoLimitHoldsIsRefusedAndSaysSo) {
+  // Above, the maximum clamps it; below, nothing does, and a float cannot hold it.
+  EXPECT_FALSE(console.set("capped", "-1e40"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0],
+            "capped: \"-1e40\" is out of range; it takes numbers from -3.4028235e+38 to 8000 and "
+            "keeps \"100\"");
+  EXPECT_EQ(value("capped"), "100");
+}
 
 TEST_F(ConsoleTest, ErrorNamesTheValueShortened) {
   console.set("limited", std::string(1000, 'z'));
@@ -75,25 +95,38 @@ struct ClampCase {
   const char* name;
   std::string value;
   std::string stored;
+  std::string notice;  ///< the one notice given, or empty for none
   friend void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConsoleClamps : public ConsoleTest, public ::testing::WithParamInterface<ClampCase> {};
 
-TEST_P(ConsoleClamps, NumbersToTheLimits) {
+TEST_P(ConsoleClamps, NumbersToTheLimitsAndSaysSoOnce) {
   EXPECT_TRUE(console.set("limited", GetParam().value));
   EXPECT_EQ(value("limited"), GetParam().stored);
   EXPECT_EQ(oldValues.size(), 1u);
+  EXPECT_TRUE(errors.empty());
+  if (GetParam().notice.empty()) {
+    EXPECT_TRUE(notices.empty()) << notices.front();
+  } else {
+    EXPECT_EQ(notices, std::vector<std::string>{GetParam().notice});
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ConsoleClamps,
-                         ::testing::Values(ClampCase{"Inside", "2.5", "2.5"},
-                                           ClampCase{"Blanks", "  3 ", "3"},
-                                           ClampCase{"AboveMax", "11", "10"},
-                                           ClampCase{"BelowMin", "-1", "0"},
-                                           ClampCase{"TwentyDigits", "12345678901234567890", "10"},
-                                           ClampCase{"MinusZeroIsNotBelowZero", "-0", "-0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConsoleClamps,
+    ::testing::Values(
+        ClampCase{"Inside", "2.5", "2.5", ""}, ClampCase{"Blanks", "  3 ", "3", ""},
+        ClampCase{"AboveMax", "11", "10", "limited: 11 is above its maximum 10; it is now 10"},
+        ClampCase{"BelowMin", " -1", "0", "limited: -1 is below its minimum 0; it is now 0"},
+        ClampCase{"TwentyDigits", "12345678901234567890", "10",
+                  "limited: 12345678901234567890 is above its maximum 10; it is now 10"},
+        ClampCase{"BeyondTheFloats", "1e40", "10",
+                  "limited: 1e40 is above its maximum 10; it is now 10"},
+        ClampCase{"BeyondTheDoubles", "-1e999", "0",
+                  "limited: -1e999 is below its minimum 0; it is now 0"},
+        ClampCase{"MinusZeroIsNotBelowZero", "-0", "-0", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ValueCase {
   const char* name;
@@ -142,7 +175,7 @@ TEST_F(ConsoleTest, RegisteringANameAgainKeepsTheSetting) {
   console.set("limited", "9");
   EXPECT_EQ(console.registerCvar("limited", "1", "", true, false, 0, false, 0, true), limited);
   EXPECT_EQ(value("limited"), "9");
-  EXPECT_EQ(console.settings().size(), 2u);
+  EXPECT_EQ(console.settings().size(), 3u);
 }
 
 TEST_F(ConsoleTest, HandlerThatThrowsIsReportedAndTheValueStays) {

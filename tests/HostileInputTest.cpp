@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,7 +14,7 @@ namespace tolvek::test {
 namespace {
 
 /// A value nobody should type into a numeric setting, and the number it spells when it
-/// spells one that a float holds. The centre shift's own hostile values are in its table.
+/// spells one, however large. The centre shift's own hostile values are in its table.
 struct HostileValue {
   const char* name;
   std::string text;
@@ -30,14 +31,14 @@ const HostileValue kValues[] = {
     {"NaN", "nan", std::nullopt},
     {"Infinity", "inf", std::nullopt},
     {"MinusInfinity", "-inf", std::nullopt},
-    {"Overflow", "1e999", std::nullopt},
-    {"BeyondAFloat", "4e38", std::nullopt},
+    {"Overflow", "1e999", std::numeric_limits<double>::infinity()},
+    {"BeyondAFloat", "4e38", 4e38},
     {"FarBelow", "-3e38", -3e38},
     {"ElevenDigits", "12345678901", 12345678901.0},
     {"TwentyDigits", "12345678901234567890", 12345678901234567890.0},
     {"MinusZero", "-0", 0},
     {"Hex", "0x10", std::nullopt},
-    {"Megabyte", kMegabyte, std::nullopt},
+    {"Megabyte", kMegabyte, std::numeric_limits<double>::infinity()},
     {"NotUtf8", "\xff\xfe\xc3", std::nullopt},
     {"CentreShift", "x 2147483647", std::nullopt},
 };
@@ -75,7 +76,7 @@ TEST_P(HostileInput, RefusedOrTakenWithinTheLimitsAndThePluginRunsOn) {
 
   if (value.number) {
     EXPECT_TRUE(fine) << joinedErrors();
-    // Taken, and held within the setting's own limits.
+    // Taken, and held within the setting's own limits: a number beyond a float's range too.
     const double expected = std::clamp(*value.number, static_cast<double>(setting.min),
                                        static_cast<double>(setting.max));
     EXPECT_EQ(std::stod(after), expected) << after;
@@ -84,7 +85,8 @@ TEST_P(HostileInput, RefusedOrTakenWithinTheLimitsAndThePluginRunsOn) {
     EXPECT_EQ(after, before);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(std::string(setting.name) + ": \"", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find("is not a finite number"), std::string::npos);
+    // "is not a number" or "is not a finite number", and the range it takes.
+    EXPECT_NE(errors[0].find(" number; it takes numbers from "), std::string::npos) << errors[0];
     EXPECT_LT(errors[0].size(), 200u) << "the value is quoted in full";
   }
 

@@ -41,6 +41,40 @@ INSTANTIATE_TEST_SUITE_P(
         FiniteCase{"TwoSigns", "+-5", std::nullopt}, FiniteCase{"SignOnly", "-", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ReadingCase {
+  const char* name;
+  std::string text;
+  testhost::NumberReading::Kind kind;
+  double value;
+  friend void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReadNumberText : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ReadNumberText, TellsOutOfRangeFromNotANumber) {
+  const testhost::NumberReading reading = testhost::readNumberText(GetParam().text);
+  EXPECT_EQ(reading.kind, GetParam().kind);
+  EXPECT_EQ(reading.value, GetParam().value);
+}
+
+using Kind = testhost::NumberReading::Kind;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadNumberText,
+    ::testing::Values(ReadingCase{"Number", " -2.5 ", Kind::Number, -2.5},
+                      // The shortest text of the largest float reads back as that float: in range.
+                      ReadingCase{"LargestFloat", "3.4028235e38", Kind::Number, 3.4028235e38},
+                      ReadingCase{"BeyondFloat", "3.4028236e38", Kind::OutOfRange, 3.4028236e38},
+                      ReadingCase{"FarBeyondFloat", "1e40", Kind::OutOfRange, 1e40},
+                      ReadingCase{"BeyondDouble", "-1e999", Kind::OutOfRange, -kInfinity},
+                      ReadingCase{"Infinity", "-infinity", Kind::NotFinite, 0},
+                      ReadingCase{"NaN", "nan", Kind::NotFinite, 0},
+                      ReadingCase{"Word", "abc", Kind::NotANumber, 0},
+                      ReadingCase{"Empty", "", Kind::NotANumber, 0},
+                      ReadingCase{"NumberAndWord", "1e40 units", Kind::NotANumber, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct LeadingCase {
   const char* name;
   std::string text;
@@ -53,8 +87,6 @@ class LeadingNumber : public ::testing::TestWithParam<LeadingCase> {};
 TEST_P(LeadingNumber, Text) {
   EXPECT_EQ(testhost::leadingNumber(GetParam().text), GetParam().number);
 }
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber,
                          ::testing::Values(LeadingCase{"Whole", "42", 42},
@@ -79,6 +111,7 @@ TEST(NumberText, TruncatesTowardZeroAndSaturates) {
 TEST(NumberText, FloatsSaturateAndPrintShortest) {
   EXPECT_EQ(testhost::toFloat(1e300), std::numeric_limits<float>::infinity());
   EXPECT_EQ(testhost::toFloat(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(testhost::toFloat(3.4028235e38), std::numeric_limits<float>::max());
   EXPECT_EQ(testhost::floatText(8000), "8000");
   EXPECT_EQ(testhost::floatText(0.1f), "0.1");
   EXPECT_EQ(testhost::abbreviated(std::string(100, 'a'), 4), "aaaa...");

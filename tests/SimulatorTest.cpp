@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ScriptGoesOnAfterAnError", kStdin, "foo\nsim_tick 3\n", 1,
                    "summary: 3 ticks, 3 frames, 0 bounces, 1 errors", ""},
         StatusCase{"RefusedValue", kStdin, "tolvek_x_size wide\n", 1,
-                   "<stdin>:1: error: tolvek_x_size: \"wide\" is not a finite number; it keeps "
-                   "\"1000\"",
+                   "<stdin>:1: error: tolvek_x_size: \"wide\" is not a number; it takes numbers from "
+                   "10 to 8000 and keeps \"1000\"",
                    ""},
         StatusCase{"ChangeHandlerThrows", kStdin, "\ntolvek_move_center x\n", 1,
                    "<stdin>:2: error: tolvek_move_center: the change handler threw "
