@@ -85,19 +85,28 @@ Camera::Camera(const Vector& eye, const Vector& target, double fovDegrees, Axis3
       up_(up),
       focal_(focal) {}
 
-double Camera::depth(const Vector& point) const { return dot(difference(point, eye_), forward_); }
+Axis3 Camera::viewOf(const Vector& point) const {
+  const Axis3 d = difference(point, eye_);
+  return {dot(d, right_), dot(d, up_), dot(d, forward_)};
+}
+
+double Camera::pixelsPerUnit(double depth, Vector2 canvasSize) const {
+  return focal_ * (canvasSize.x / 2.0) / depth;
+}
+
+Camera::Pixel Camera::pixelOf(Axis3 view, Vector2 canvasSize) const {
+  const double scale = pixelsPerUnit(view.z, canvasSize);
+  return {canvasSize.x / 2.0 + view.x * scale, canvasSize.y / 2.0 - view.y * scale};
+}
 
 Vector2 Camera::project(const Vector& point, Vector2 canvasSize) const {
-  const Axis3 d = difference(point, eye_);
-  const double z = dot(d, forward_);
-  if (z < kNearDepth) {
+  const Axis3 view = viewOf(point);
+  if (!(view.z >= kNearDepth)) {
     constexpr std::int32_t kOff = std::numeric_limits<std::int32_t>::min();
     return {kOff, kOff};
   }
-  const double halfWidth = canvasSize.x / 2.0;
-  const double scale = focal_ * halfWidth / z;
-  return {pixel(halfWidth + dot(d, right_) * scale),
-          pixel(canvasSize.y / 2.0 - dot(d, up_) * scale)};
+  const Pixel at = pixelOf(view, canvasSize);
+  return {pixel(at.x), pixel(at.y)};
 }
 
 }  // namespace testhost

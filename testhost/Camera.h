@@ -23,10 +23,24 @@ class Camera final : public Projection {
   static std::optional<Camera> make(const Vector& eye, const Vector& target, double fovDegrees,
                                     std::string& error);
 
+  /// A position on a canvas in pixels, unrounded.
+  struct Pixel {
+    double x, y;
+  };
+
   Vector2 project(const Vector& point, Vector2 canvasSize) const override;
 
+  /// `point` in the camera's frame: x along its right, y along its up, z its depth along
+  /// the viewing direction (positive in front of the camera).
+  Axis3 viewOf(const Vector& point) const;
   /// Depth of `point` along the viewing direction; positive in front of the camera.
-  double depth(const Vector& point) const;
+  double depth(const Vector& point) const { return viewOf(point).z; }
+  /// Where a point of the camera's frame lands on a canvas of `canvasSize`, unrounded; its
+  /// depth must be positive.
+  Pixel pixelOf(Axis3 view, Vector2 canvasSize) const;
+  /// How many pixels a world unit across the view spans at `depth` on a canvas of
+  /// `canvasSize`.
+  double pixelsPerUnit(double depth, Vector2 canvasSize) const;
   /// Points nearer than this are not seen.
   static constexpr double kNearDepth = 1.0;
 

@@ -17,7 +17,7 @@ namespace testhost {
 
 /// The name of every host operation whose calls the trace records, then of every host
 /// event it records: what the records' "op" and "event" hold.
-inline constexpr std::array<std::string_view, 31> kTraceNames{
+inline constexpr std::array<std::string_view, 32> kTraceNames{
     // the console
     "registerCvar", "addOnValueChanged", "registerNotifier", "getCvar", "getIntValue",
     "getFloatValue", "getBoolValue", "getStringValue",
@@ -28,7 +28,7 @@ inline constexpr std::array<std::string_view, 31> kTraceNames{
     // the canvas
     "GetSize", "SetColor", "Project", "DrawLine",
     // the host's events
-    "load", "line", "hook", "frame", "error", "unload"};
+    "load", "line", "hook", "frame", "error", "notice", "unload"};
 /// Where the events start in kTraceNames.
 inline constexpr std::size_t kFirstTraceEvent = 25;
 

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"sim_tick: stopped by Ctrl-C after 0 of 1000 ticks",
                  "<stdin>:2: error: stopped by Ctrl-C; the rest of the lines are not run",
-                 "summary: 0 ticks, 0 frames, 0 bounces, 1 errors"}},
+                 "summary: 0 ticks, 0 frames, 0 bounces, 1 error"}},
         EndCase{"CtrlCStopsATypedCommandOnly",
                 true,
                 SIGINT,
@@ -112,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                 kScript,
                 1,
                 {"<stdin>:2: error: stopped by SIGTERM; the rest of the lines are not run",
-                 "summary: 0 ticks, 0 frames, 0 bounces, 1 errors"}},
+                 "summary: 0 ticks, 0 frames, 0 bounces, 1 error"}},
         EndCase{"SigtermEndsATypedSession",
                 true,
                 SIGTERM,
                 kScript,
                 1,
-                {"error: stopped by SIGTERM", "summary: 0 ticks, 0 frames, 0 bounces, 1 errors"}}),
+                {"error: stopped by SIGTERM", "summary: 0 ticks, 0 frames, 0 bounces, 1 error"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

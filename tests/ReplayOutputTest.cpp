@@ -184,13 +184,17 @@ TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanels) {
 }
 
 TEST_F(ReplayOutputTest, FilesThatCannotBeWrittenAreErrors) {
-  SimRun run = runScript("sim_replay\nsim_replay " + path("no/such/r.html") + "\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("<stdin>:1: error: usage: sim_replay FILE\n"), std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("<stdin>:2: error: cannot write \"" + path("no/such/r.html") + "\""),
+  // A page that cannot be written ends the run.
+  SimRun run = runScript("sim_replay\nsim_replay " + path("no/such/r.html") + "\nsim_tick\n");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.out.find("<stdin>:1: error: sim_replay: got 0 arguments; usage: sim_replay FILE\n"),
             std::string::npos)
       << run.out;
+  EXPECT_NE(run.err.find("cannot write the replay page \"" + path("no/such/r.html") +
+                         "\": No such file or directory"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("summary: 0 ticks"), std::string::npos) << run.out;
   run = runSim({"--csv", path("no/such/w.csv"), "-"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("cannot write the table \"" + path("no/such/w.csv") + "\""),

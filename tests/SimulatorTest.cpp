@@ -49,11 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
             "<stdin>:2: error: there is no setting or command named \"foo\"; help lists them all",
             ""},
         StatusCase{"ScriptGoesOnAfterAnError", kStdin, "foo\nsim_tick 3\n", 1,
-                   "summary: 3 ticks, 3 frames, 0 bounces, 1 errors", ""},
-        StatusCase{"RefusedValue", kStdin, "tolvek_x_size wide\n", 1,
-                   "<stdin>:1: error: tolvek_x_size: \"wide\" is not a number; it takes numbers from "
-                   "10 to 8000 and keeps \"1000\"",
-                   ""},
+                   "summary: 3 ticks, 3 frames, 0 bounces, 1 error", ""},
+        StatusCase{
+            "RefusedValue", kStdin, "tolvek_x_size wide\n", 1,
+            "<stdin>:1: error: tolvek_x_size: \"wide\" is not a number; it takes numbers from "
+            "10 to 8000 and keeps \"1000\"",
+            ""},
         StatusCase{"ChangeHandlerThrows", kStdin, "\ntolvek_move_center x\n", 1,
                    "<stdin>:2: error: tolvek_move_center: the change handler threw "
                    "std::invalid_argument: tolvek_move_center: \"x\" has no whole amount after "
@@ -63,10 +64,61 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "tolvek_move_center \"  x 300  \"", ""},
         StatusCase{"UnclosedQuote", kStdin, "tolvek_move_center \"x 3\n", 1,
                    "<stdin>:1: error: a double quote is not closed", ""},
-        StatusCase{"SimCommandUsage", kStdin, "sim_ball 1 2\n", 1,
-                   "<stdin>:1: error: usage: sim_ball X Y Z VX VY VZ | none", ""},
-        StatusCase{"SimCommandRefusesItsValue", kStdin, "sim_tick -5\n", 1,
-                   "<stdin>:1: error: sim_tick: N must be a whole number, 0 or more", ""},
+        StatusCase{
+            "SimCommandUsage", kStdin, "sim_ball 1 2\n", 1,
+            "<stdin>:1: error: sim_ball: got 2 arguments; usage: sim_ball X Y Z VX VY VZ | none",
+            ""},
+        StatusCase{"OneArgumentIsCountedAsOne", kStdin, "sim_canvas 5\n", 1,
+                   "<stdin>:1: error: sim_canvas: got 1 argument; usage: sim_canvas W H", ""},
+        StatusCase{"ExtraArgumentsToASimCommand", kStdin, "sim_frame extra\n", 1,
+                   "<stdin>:1: error: sim_frame: takes no arguments, got 1", ""},
+        StatusCase{"ExtraArgumentsToAPluginCommand", kStdin, "tolvek_place now\nsim_frame\n", 1,
+                   "summary: 0 ticks, 1 frame, 0 bounces, 1 error", ""},
+        StatusCase{"ExtraArgumentsNamed", kStdin, "tolvek_deactivate a b\n", 1,
+                   "<stdin>:1: error: tolvek_deactivate: takes no arguments, got 2", ""},
+        StatusCase{"WholeNumberOutOfRange", kStdin, "sim_tick -5\n", 1,
+                   "<stdin>:1: error: sim_tick: argument 1 (N), \"-5\", is out of range; it takes "
+                   "whole numbers from 0 to 9223372036854775807",
+                   ""},
+        StatusCase{
+            "WholeNumberBeyond64Bits", kStdin, "sim_tick 99999999999999999999\n", 1,
+            "<stdin>:1: error: sim_tick: argument 1 (N), \"99999999999999999999\", is out of "
+            "range; it takes whole numbers from 0 to 9223372036854775807",
+            ""},
+        StatusCase{
+            "NotAWholeNumber", kStdin, "sim_canvas 640 1.5\n", 1,
+            "<stdin>:1: error: sim_canvas: argument 2 (H), \"1.5\", is not a whole number; it "
+            "takes whole numbers from 0 to 16384",
+            ""},
+        StatusCase{"NotANumberNamesItsArgument", kStdin, "sim_ball 1 2 abc 0 0 0\n", 1,
+                   "<stdin>:1: error: sim_ball: argument 3 (Z), \"abc\", is not a number; it takes "
+                   "numbers from -3.4028235e+38 to 3.4028235e+38",
+                   ""},
+        StatusCase{"FiniteButOutOfRange", kStdin, "sim_gravity 1e40\n", 1,
+                   "<stdin>:1: error: sim_gravity: argument 1 (G), \"1e40\", is out of range; it "
+                   "takes numbers from -3.4028235e+38 to 3.4028235e+38",
+                   ""},
+        StatusCase{"NotFinite", kStdin, "sim_car 0 inf 0\n", 1,
+                   "<stdin>:1: error: sim_car: argument 2 (Y), \"inf\", is not a finite number; it "
+                   "takes numbers from -3.4028235e+38 to 3.4028235e+38",
+                   ""},
+        StatusCase{"OutOfItsOwnRange", kStdin, "sim_fps 200\n", 1,
+                   "<stdin>:1: error: sim_fps: argument 1 (F), \"200\", is out of range; it takes "
+                   "numbers from 0 to 120",
+                   ""},
+        StatusCase{"FieldOfView", kStdin, "sim_camera 1 2 3 4 5 6 180\n", 1,
+                   "<stdin>:1: error: sim_camera: argument 7 (FOV), \"180\", is out of range; it "
+                   "takes numbers from 1 to 179",
+                   ""},
+        StatusCase{"NeitherZeroNorOne", kStdin, "sim_freeplay 2\n", 1,
+                   "<stdin>:1: error: sim_freeplay: argument 1, \"2\", is neither 0 nor 1", ""},
+        StatusCase{"ClampIsANoticeOnce", kStdin, "tolvek_x_size 99999\ntolvek_x_size\n", 0,
+                   "<stdin>:1: tolvek_x_size: 99999 is above its maximum 8000; it is now 8000\n"
+                   "tolvek_x_size \"8000\"",
+                   ""},
+        StatusCase{"CountsAgreeWithTheirNumber", kStdin,
+                   "tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick\nfoo\n", 1,
+                   "summary: 1 tick, 1 frame, 1 bounce, 1 error", ""},
         StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
                    "<stdin>:1: error: sim_camera: the camera cannot look at its own position", ""},
         StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
@@ -108,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    2,
                    "",
-                   "cannot read the script \"/no/such/script.txt\""},
+                   "cannot read the script \"/no/such/script.txt\": there is no such file"},
         StatusCase{"TraceOnlyAnUnknownName",
                    {"--trace", "/dev/null", "--trace-only", "line,SetVelocty", "-"},
                    "",
@@ -133,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    2,
                    "",
-                   "cannot write the trace"}),
+                   "cannot write the trace \"/no/such/folder/t.jsonl\": No such file or "
+                   "directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, HelpNamesEveryOption) {
@@ -162,7 +215,7 @@ TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   EXPECT_NE(run.out.find("tick 0: ball bounced off +Z: velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("summary: 2 ticks, 2 frames, 1 bounces, 0 errors\n"), std::string::npos)
+  EXPECT_NE(run.out.find("summary: 2 ticks, 2 frames, 1 bounce, 0 errors\n"), std::string::npos)
       << run.out;
 }
 
@@ -199,7 +252,7 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   const std::smatch bounces = [&] {
     std::smatch m;
     std::regex_search(run.out, m,
-                      std::regex("summary: 1800 ticks, 1800 frames, (\\d+) bounces, 0 errors"));
+                      std::regex("summary: 1800 ticks, 1801 frames, (\\d+) bounces, 0 errors"));
     return m;
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;
@@ -218,7 +271,7 @@ TEST_F(SimulatorTest, SettingsRoundTrip) {
   EXPECT_NE(saved.find("tolvek_x_size \"1234\"\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("tolvek_bouncyness \"0.5\"\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("tolvek_move_center"), std::string::npos) << "it is not saved";
-  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 11);
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 2) << "the defaults go without saying";
 
   // Restored values reach the plug-in through its change handlers: the bounce keeps half.
   run = runScript("tolvek_x_size\ntolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick\n",
@@ -234,34 +287,15 @@ TEST_F(SimulatorTest, SettingsFileErrorsNameTheFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find(path("bad.cfg") + ":1: error: tolvek_x_size"), std::string::npos)
       << run.out;
-
-  run = runScript("", {"--settings", folder.string()});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("cannot read the settings file \"" + folder.string() + "\""),
-            std::string::npos)
-      << run.out;
-
-  const std::string unwritable = path("no/such/folder/tolvek.cfg");
-  run = runScript("", {"--settings", unwritable});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("cannot save the settings: cannot write \"" + unwritable + "\""),
-            std::string::npos)
-      << run.out;
-}
-
-TEST_F(SimulatorTest, MissingSettingsFileIsFine) {
-  const SimRun run = runScript("", {"--settings", path("new.cfg")});
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(std::filesystem::exists(folder / "new.cfg"));
 }
 
 TEST_F(SimulatorTest, FilesAreWholeOrAbsent) {
-  // A picture that cannot be written leaves neither it nor a temporary file behind.
+  // A picture written over, and one that cannot be written: no temporary file is left.
+  write("p.svg", "old");
   const SimRun run =
-      runScript("sim_svg " + path("sub/p.svg") + "\nsim_svg " + path("p.svg") + "\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(std::filesystem::exists(folder / "p.svg"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "p.svg.tmp"));
+      runScript("sim_svg " + path("p.svg") + "\nsim_svg " + path("sub/p.svg") + "\n");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(read("p.svg").starts_with("<?xml"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
@@ -279,9 +313,12 @@ TEST_F(SimulatorTest, WhatCannotBeReplacedIsWrittenDirectly) {
   // A folder can be neither replaced nor written: an error, and the folder stays.
   std::filesystem::create_directory(folder / "picture.svg");
   const SimRun run = runScript("sim_svg " + path("picture.svg") + "\n");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("cannot write the picture \"" + path("picture.svg") + "\": "),
+            std::string::npos)
+      << run.err;
   EXPECT_TRUE(std::filesystem::is_directory(folder / "picture.svg"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "picture.svg.tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 }  // namespace

@@ -50,11 +50,13 @@ const std::map<std::string, Fields> kEventFields{
     {"hook", {}},
     {"frame", {}},
     {"error", {"message"}},
+    {"notice", {"message"}},
     {"unload", {}},
 };
 
 /// A script that makes every call and event happen at least once.
 const char* const kEveryCall = R"(tolvek_bouncyness 0.5
+tolvek_x_size 99999
 tolvek_move_center x
 tolvek_place
 sim_ball 100 200 967 0 0 -1000

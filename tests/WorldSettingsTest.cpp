@@ -34,26 +34,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WorldLineCase{"WorldDefault", "sim_world\n", "sim_world arena"},
         WorldLineCase{"WorldOpen", "sim_world open\nsim_world\n", "sim_world open"},
-        WorldLineCase{"WorldUnknown", "sim_world closed\n",
-                      "<stdin>:1: error: usage: sim_world [arena|open]"},
+        WorldLineCase{
+            "WorldUnknown", "sim_world closed\n",
+            "<stdin>:1: error: sim_world: argument 1, \"closed\", is neither arena nor open"},
         WorldLineCase{"GravityDefault", "sim_gravity\n", "sim_gravity 650"},
         WorldLineCase{"GravityUpwards", "sim_gravity -20.5\nsim_gravity\n", "sim_gravity -20.5"},
         WorldLineCase{"RestitutionDefault", "sim_restitution\n", "sim_restitution 0.6"},
         WorldLineCase{"RestitutionSet", "sim_restitution 1\nsim_restitution\n",
                       "sim_restitution 1"},
         WorldLineCase{"RestitutionAboveOne", "sim_restitution 1.01\n",
-                      "<stdin>:1: error: sim_restitution: the value must lie between 0 and 1"},
+                      "<stdin>:1: error: sim_restitution: argument 1 (E), \"1.01\", is out of "
+                      "range; it takes numbers from 0 to 1"},
         WorldLineCase{"RestitutionNotANumber", "sim_restitution high\n",
-                      "<stdin>:1: error: usage: sim_restitution [E]"},
+                      "<stdin>:1: error: sim_restitution: argument 1 (E), \"high\", is not a "
+                      "number; it takes numbers from 0 to 1"},
         WorldLineCase{"DragDefault", "sim_drag\n", "sim_drag 0.03"},
         WorldLineCase{"DragNegative", "sim_drag -0.5\n",
-                      "<stdin>:1: error: sim_drag: the value must lie between 0 and 120"},
+                      "<stdin>:1: error: sim_drag: argument 1 (D), \"-0.5\", is out of range; it "
+                      "takes numbers from 0 to 120"},
         WorldLineCase{"MaxSpeedDefault", "sim_max_speed\n", "sim_max_speed 6000"},
         WorldLineCase{"MaxSpeedTwoWords", "sim_max_speed 1 2\n",
-                      "<stdin>:1: error: usage: sim_max_speed [S]"},
+                      "<stdin>:1: error: sim_max_speed: got 2 arguments; usage: sim_max_speed [S]"},
         WorldLineCase{"RadiusDefault", "sim_ball_radius\n", "sim_ball_radius 92.75"},
         WorldLineCase{"RadiusTooLarge", "sim_ball_radius 1022\n",
-                      "<stdin>:1: error: sim_ball_radius: the value must lie between 0 and 1000"},
+                      "<stdin>:1: error: sim_ball_radius: argument 1 (R), \"1022\", is out of "
+                      "range; it takes numbers from 0 to 1000"},
         WorldLineCase{"RefusedKeepsTheValue", "sim_drag 500\nsim_drag\n", "sim_drag 0.03"}),
     [](const auto& info) { return std::string(info.param.name); });
 

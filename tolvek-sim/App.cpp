@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -10,9 +11,11 @@
 #include "testhost/Host.h"
 #include "testhost/NumberText.h"
 #include "testhost/Trace.h"
-#include "tolvek-sim/AtomicFile.h"
+#include "tolvek-sim/ConsoleLine.h"
 #include "tolvek-sim/Demo.h"
+#include "tolvek-sim/FileClash.h"
 #include "tolvek-sim/NearestNames.h"
+#include "tolvek-sim/OutputFile.h"
 #include "tolvek-sim/SettingsFile.h"
 #include "tolvek-sim/Simulator.h"
 #include "tolvek-sim/StreamLines.h"
@@ -37,11 +40,12 @@ constexpr const char* kUsage =
     "  --trace FILE     writes every call the plug-in makes to the host, as JSON lines\n"
     "  --trace-only OPS keeps only the trace's records of these calls and events, a comma\n"
     "                   list such as SetVelocity,DrawLine,line\n"
-    "  --svg FILE       writes the picture of the last frame at the end\n"
+    "  --svg FILE       draws a frame at the end and writes its picture\n"
     "  --replay FILE    writes a page that plays the session, with plots, at the end\n"
     "  --plot FILE      writes the plots of the session as SVG at the end\n"
     "  --csv FILE       writes the world, a row each tick, as comma-separated values\n"
-    "  --settings FILE  restores the settings from FILE after loading, saves them at exit\n"
+    "  --settings FILE  restores the settings from FILE after loading; at exit, edits it\n"
+    "                   to hold the values that changed\n"
     "  --no-timing      leaves ticks per second out of the summary, so that the logs of\n"
     "                   the same script are the same\n"
     "  --quiet          logs only the errors and the summary\n"
@@ -52,8 +56,13 @@ constexpr const char* kUsage =
     "command of the plug-in, or a simulator command: help lists them all. Ctrl-C stops a\n"
     "long sim_tick; in a script it ends the run.\n"
     "\n"
-    "exit status: 0 every line was understood, 1 some line was not or a signal stopped the\n"
-    "run, 2 the plug-in could not be loaded or the command line is wrong\n";
+    "Every file the run reads or writes must be its own: the script, the plug-in, each\n"
+    "output above, the settings file and what each sim_svg and sim_replay writes.\n"
+    "\n"
+    "exit status: 0 every line was understood, 1 some line was not, a signal stopped the\n"
+    "run or the settings were not saved, 2 the command line is wrong, files clash or the\n"
+    "plug-in could not be loaded, 3 an output (the log, the trace, the table, a picture, a\n"
+    "page) could not be written, which ends the run\n";
 
 /// Every option, for the hint at a mistyped one.
 const std::vector<std::string> kOptions{"--plugin",    "--trace", "--trace-only", "--svg",
@@ -139,15 +148,52 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   return options;
 }
 
-/// Starts writing `path` into `file` when a path is given. False, with the reason on `err`,
-/// when the `what` cannot be written there.
+/// Starts writing `path`, the `what`, into `file`, straight to it, when a path is given.
+/// False, with the reason on `err`, when it cannot be written there.
 bool startOutput(const std::optional<std::filesystem::path>& path, const char* what,
-                 std::unique_ptr<AtomicFile>& file, std::ostream& err) {
+                 std::optional<OutputFile>& file, std::ostream& err) {
   if (!path) return true;
-  file = std::make_unique<AtomicFile>(*path);
-  if (file->ok()) return true;
-  err << "tolvek-sim: cannot write the " << what << " \"" << path->string() << "\"\n";
+  file.emplace(*path, what);
+  if (!file->failed()) return true;
+  err << "tolvek-sim: " << file->failure() << '\n';
   return false;
+}
+
+/// Reads a script file whole; false with `error` set when it cannot.
+bool readScript(const std::filesystem::path& path, std::string& text, std::string& error) {
+  std::error_code status;
+  if (std::filesystem::is_directory(path, status)) {
+    error = "it is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = std::filesystem::exists(path, status) ? "it cannot be opened" : "there is no such file";
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) {
+    error = "it cannot be read";
+    return false;
+  }
+  return true;
+}
+
+/// What each line of a script that writes a file (sim_svg, sim_replay) writes, to be checked
+/// before the script runs.
+std::vector<RunFile> scriptOutputs(const std::string& script) {
+  std::vector<RunFile> outputs;
+  std::istringstream lines(script);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    const ConsoleLine parsed = splitConsoleLine(line);
+    if (parsed.words.size() != 2 || !Simulator::takesFile(parsed.words[0])) continue;
+    const char* what = parsed.words[0] == "sim_svg" ? "the picture" : "the replay page";
+    outputs.push_back(
+        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], true});
+  }
+  return outputs;
 }
 
 /// The plug-in library to load: the one asked for, or the one beside this program.
@@ -163,11 +209,31 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
     err << "tolvek-sim: " << message << '\n';
     loadFailed = true;
   });
-  if (!host.load(pluginOf(options)) || loadFailed) return 2;
+  if (!host.load(pluginOf(options)) || loadFailed) return kStatusUsage;
   const BakkesMod::Plugin::PluginDescriptor& plugin = *host.descriptor();
   out << "plug-in: " << plugin.displayName << ' ' << plugin.versionText << " (" << plugin.className
       << ", API build " << plugin.apiBuild << ")\n";
-  return 0;
+  return kStatusFine;
+}
+
+/// The files a run with `options` reads and writes itself, those of the lines aside.
+std::vector<RunFile> ownFiles(const Options& options,
+                              const std::optional<std::filesystem::path>& picture,
+                              const std::optional<std::filesystem::path>& replay) {
+  std::vector<RunFile> files{{"the plug-in", testhost::libraryFile(pluginOf(options)), false}};
+  if (options.script && *options.script != "-") {
+    files.push_back({"the script", *options.script, false});
+  }
+  const auto add = [&](const std::optional<std::filesystem::path>& path, const char* what) {
+    if (path) files.push_back({what, *path, true});
+  };
+  add(options.trace, "the trace");
+  add(options.csv, "the table");
+  add(picture, "the picture");
+  add(replay, "the replay page");
+  add(options.plot, "the plots");
+  add(options.settings, "the settings file");
+  return files;
 }
 
 /// The line that greets a person at the console.
@@ -193,42 +259,70 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
   const std::optional<Options> options = parseOptions(args, error);
   if (!options) {
     err << "tolvek-sim: " << error << "\ntry 'tolvek-sim --help'\n";
-    return 2;
+    return kStatusUsage;
   }
   if (options->help) {
     out << kUsage;
-    return 0;
+    return kStatusFine;
   }
   if (options->version) return printVersions(*options, out, err);
+  // A log that cannot be written from the start (standard output closed) loses everything.
+  if (const OutputFile* log = OutputFile::of(out); log != nullptr && log->failed()) {
+    err << "tolvek-sim: " << log->failure() << '\n';
+    return kStatusOutputFailed;
+  }
   if (options->traceOnly && !options->trace) {
     err << "tolvek-sim: --trace-only chooses records of the trace, and needs --trace\n";
-    return 2;
+    return kStatusUsage;
+  }
+  // Checked before the trace's file is opened, which empties it.
+  if (std::ostringstream unused;
+      options->traceOnly && !testhost::Trace(unused).keepOnly(*options->traceOnly, error)) {
+    err << "tolvek-sim: --trace-only: " << error << '\n';
+    return kStatusUsage;
   }
 
-  std::ifstream scriptFile;
-  std::istringstream demo(kDemoScript);
+  const bool scriptFile = options->script && *options->script != "-";
+  std::istringstream script(kDemoScript);
   const bool typed = options->script == "-" && console.inIsTerminal;
-  if (options->script && *options->script != "-") {
-    scriptFile.open(*options->script, std::ios::binary);
-    if (!scriptFile.is_open() || std::filesystem::is_directory(*options->script)) {
-      err << "tolvek-sim: cannot read the script \"" << *options->script << "\"\n";
-      return 2;
+  if (scriptFile) {
+    std::string text;
+    if (!readScript(*options->script, text, error)) {
+      err << "tolvek-sim: cannot read the script \"" << *options->script << "\": " << error << '\n';
+      return kStatusUsage;
     }
+    script.str(text);
   }
 
-  std::unique_ptr<AtomicFile> traceFile;
-  std::unique_ptr<AtomicFile> csvFile;
-  if (!startOutput(options->trace, "trace", traceFile, err) ||
-      !startOutput(options->csv, "table", csvFile, err)) {
-    return 2;
+  const std::optional<std::filesystem::path> picture =
+      options->svg
+          ? options->svg
+          : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoPicture)));
+  const std::optional<std::filesystem::path> replay =
+      options->replay
+          ? options->replay
+          : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoReplay)));
+  const std::vector<RunFile> files = ownFiles(*options, picture, replay);
+  std::vector<RunFile> everyFile = files;
+  if (!options->script || scriptFile) {
+    const std::vector<RunFile> outputs = scriptOutputs(script.str());
+    everyFile.insert(everyFile.end(), outputs.begin(), outputs.end());
+  }
+  if (const std::optional<std::string> clash = fileClash(everyFile)) {
+    err << "tolvek-sim: " << *clash << "; each output needs a file of its own\n";
+    return kStatusUsage;
+  }
+
+  std::optional<OutputFile> traceFile;
+  std::optional<OutputFile> csvFile;
+  if (!startOutput(options->trace, "the trace", traceFile, err) ||
+      !startOutput(options->csv, "the table", csvFile, err)) {
+    return kStatusUsage;
   }
   std::optional<testhost::Trace> trace;
   if (traceFile) {
     trace.emplace(traceFile->stream());
-    if (options->traceOnly && !trace->keepOnly(*options->traceOnly, error)) {
-      err << "tolvek-sim: --trace-only: " << error << '\n';
-      return 2;
-    }
+    if (options->traceOnly) trace->keepOnly(*options->traceOnly, error);
   }
   std::optional<WorldCsv> csv;
   if (csvFile) csv.emplace(csvFile->stream());
@@ -239,48 +333,65 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
   if (console.errIsTerminal) simulator.setProgressTerminal(&err);
   if (trace) simulator.setTrace(&*trace);
   if (csv) simulator.setCsv(&*csv);
-  if (!simulator.load(pluginOf(*options))) return 2;
+  simulator.setRunFiles(files);
+  const auto failedOutput = [&]() -> std::optional<std::string> {
+    if (!out.flush()) {
+      const OutputFile* log = OutputFile::of(out);
+      return log != nullptr ? log->failure() : "cannot write the log";
+    }
+    for (const std::optional<OutputFile>* file : {&traceFile, &csvFile}) {
+      if (*file && (*file)->failed()) return (*file)->failure();
+    }
+    return std::nullopt;
+  };
+  simulator.setOutputCheck(failedOutput);
+  if (!simulator.load(pluginOf(*options))) return kStatusUsage;
 
-  if (options->settings) loadSettings(simulator, *options->settings);
+  std::optional<SettingsFile> settings;
+  if (options->settings) {
+    settings.emplace(*options->settings);
+    settings->load(simulator);
+  }
   std::unique_ptr<LineSource> lines;
   if (typed) {
     if (console.lineEditor) lines = console.lineEditor(simulator);
     if (!lines) lines = std::make_unique<TypedLines>(console.in, out);
     simulator.say() << welcome(simulator.host()) << '\n';
-  } else if (scriptFile.is_open()) {
-    lines = std::make_unique<ScriptLines>(scriptFile, *options->script);
+  } else if (scriptFile) {
+    lines = std::make_unique<ScriptLines>(script, *options->script);
   } else if (options->script) {
     lines = std::make_unique<ScriptLines>(console.in, "<stdin>");
   } else {
-    lines = std::make_unique<ScriptLines>(demo, kDemoName);
+    lines = std::make_unique<ScriptLines>(script, kDemoName);
   }
   if (!simulator.ended()) simulator.run(*lines);
   lines.reset();
 
-  const std::optional<std::filesystem::path> picture =
-      options->svg
-          ? options->svg
-          : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoPicture)));
-  if (picture && simulator.writePicture(*picture)) {
+  // A run that an output failure ended writes no more outputs.
+  const bool outputsFine = !simulator.outputFailure();
+  if (outputsFine && picture && simulator.writePicture(*picture)) {
     simulator.say() << "picture: " << picture->string() << '\n';
   }
-  const std::optional<std::filesystem::path> replay =
-      options->replay
-          ? options->replay
-          : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoReplay)));
-  if (replay && simulator.writeReplay(*replay)) {
+  if (outputsFine && replay && simulator.writeReplay(*replay)) {
     simulator.say() << "replay: " << replay->string() << '\n';
   }
-  if (options->plot && simulator.writePlot(*options->plot)) {
+  if (outputsFine && options->plot && simulator.writePlot(*options->plot)) {
     simulator.say() << "plots: " << options->plot->string() << '\n';
   }
-  if (options->settings) saveSettings(simulator, *options->settings);
+  if (settings) settings->save(simulator);
   simulator.host().unload();
   if (trace) trace->flush();
-  if (traceFile && !traceFile->commit(error)) simulator.reportError(error);
-  if (csvFile && !csvFile->commit(error)) simulator.reportError(error);
+  std::optional<std::string> failure = simulator.outputFailure();
+  for (std::optional<OutputFile>* file : {&traceFile, &csvFile}) {
+    if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
+  }
   out << simulator.summary() << '\n';
-  return simulator.errors() == 0 ? 0 : 1;
+  if (!failure) failure = failedOutput();
+  if (failure) {
+    err << "tolvek-sim: " << *failure << '\n';
+    return kStatusOutputFailed;
+  }
+  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
 }
 
 }  // namespace tolvek_sim

@@ -23,6 +23,7 @@ ConsoleLine splitConsoleLine(std::string_view line) {
       word.clear();
       inWord = false;
     } else {
+      if (!inWord) result.wordStarts.push_back(i);
       inWord = true;
       if (c == '"') {
         quoted = true;
@@ -31,7 +32,7 @@ ConsoleLine splitConsoleLine(std::string_view line) {
       }
     }
   }
-  if (quoted) return {{}, "a double quote is not closed"};
+  if (quoted) return {{}, {}, "a double quote is not closed"};
   if (inWord) result.words.push_back(std::move(word));
   return result;
 }

@@ -12,8 +12,9 @@ namespace tolvek_sim {
 /// and \\ for a backslash; any other backslash is kept as it is. A carriage return at the
 /// end is dropped, so that scripts written on Windows read alike.
 struct ConsoleLine {
-  std::vector<std::string> words;  ///< empty for a blank line
-  std::string error;               ///< why the line could not be split; words empty then
+  std::vector<std::string> words;       ///< empty for a blank line
+  std::vector<std::size_t> wordStarts;  ///< where in the line each word begins
+  std::string error;                    ///< why the line could not be split; words empty then
 
   /// True for a line with nothing to run: blank, or a first word starting with '#'.
   bool skipped() const { return error.empty() && (words.empty() || words[0].starts_with('#')); }

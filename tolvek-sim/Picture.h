@@ -23,9 +23,16 @@ struct PictureContent {
   std::vector<std::string> legend;         ///< lines of text for the corner
 };
 
-/// The picture as SVG: the room (floor grid, and the arena's edges) in perspective, the car, the
-/// ball's path with a mark at each bounce, the plug-in's lines exactly where and in the colour
-/// drawn, and the legend.
+/// How far beyond the canvas, in pixels, a picture's lines may reach: each is cut where it
+/// leaves the canvas and this margin around it, so every coordinate written stays finite
+/// and small.
+inline constexpr double kPictureMargin = 64;
+
+/// The picture as SVG: the room (floor grid, and the arena's edges) in perspective, the car,
+/// the ball's path with a mark at each bounce, the plug-in's lines where and in the colour
+/// drawn, and the legend. World lines are cut at the camera's near plane (what lies wholly
+/// behind it is left out) and all lines at the margin; the ball is a circle of 1 pixel up to
+/// the canvas's larger side in radius, left out behind the camera.
 std::string svgPicture(const PictureContent& content);
 
 }  // namespace tolvek_sim

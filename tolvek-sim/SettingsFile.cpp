@@ -1,35 +1,125 @@
 #include "tolvek-sim/SettingsFile.h"
 
-#include <fstream>
+#include <map>
 #include <string>
-#include <system_error>
 
-#include "tolvek-sim/AtomicFile.h"
-#include "tolvek-sim/ConsoleLine.h"
+#include "testhost/NumberText.h"
+#include "testhost/SettingChange.h"
+#include "tolvek-sim/LockedFile.h"
+#include "tolvek-sim/SettingsText.h"
 #include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/WholeFile.h"
 
 namespace tolvek_sim {
 
-bool loadSettings(Simulator& simulator, const std::filesystem::path& path) {
-  std::error_code status;
-  if (!std::filesystem::exists(path, status) && !status) return true;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, status)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    simulator.reportError("cannot read the settings file \"" + path.string() + "\"");
-    return false;
+namespace {
+
+/// How often a save reads and edits the file again when a file appeared where none was.
+constexpr int kSaveAttempts = 100;
+
+/// Runs one settings line: it sets a setting, or it is an error.
+void applyLine(Simulator& simulator, const SettingsLine& line) {
+  testhost::Console& console = simulator.host().console();
+  if (simulator.isCommand(line.name)) {
+    simulator.reportError("\"" + line.name +
+                          "\" is a command, and a settings file holds settings only (NAME VALUE)");
+  } else if (line.kind == SettingsLine::Kind::Malformed) {
+    simulator.reportError(line.error);
+  } else if (console.findSetting(line.name) != nullptr) {
+    console.set(line.name, line.value);
+  } else {
+    simulator.reportError("there is no setting named \"" + testhost::abbreviated(line.name) + "\"");
   }
-  return simulator.runScript(in, path.string());
 }
 
-bool saveSettings(Simulator& simulator, const std::filesystem::path& path) {
-  std::string text;
-  for (const testhost::Setting& setting : simulator.host().console().settings()) {
-    if (setting.save) text += setting.name + ' ' + quotedText(setting.value) + '\n';
+/// Edits `text` so that reading it gives every saved setting its value now; false when it
+/// does already.
+bool holdSavedValues(const testhost::Console& console, SettingsText& text) {
+  /// The line that gives a setting its value when the file is read, and that value.
+  struct Held {
+    std::size_t line;
+    std::string value;
+  };
+  std::map<std::string, Held, std::less<>> held;
+  for (std::size_t i = 0; i < text.lines().size(); ++i) {
+    const SettingsLine& line = text.lines()[i];
+    if (line.kind != SettingsLine::Kind::Setting) continue;
+    const testhost::Setting* setting = console.findSetting(line.name);
+    if (setting == nullptr || !setting->save) continue;
+    testhost::SettingChange change = testhost::settingChange(*setting, line.value);
+    if (change.outcome == testhost::SettingChange::Outcome::Refused) continue;
+    held[line.name] = {i, std::move(change.value)};
   }
-  std::string error;
-  if (AtomicFile::write(path, text, error)) return true;
-  simulator.reportError("cannot save the settings: " + error);
+  bool edited = false;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!setting.save) continue;
+    const auto found = held.find(setting.name);
+    const std::string& fileValue = found == held.end() ? setting.defaultValue : found->second.value;
+    if (setting.value == fileValue) continue;
+    if (found == held.end()) {
+      text.append(setting.name, setting.value);
+    } else {
+      text.replaceValue(found->second.line, setting.value);
+    }
+    edited = true;
+  }
+  return edited;
+}
+
+}  // namespace
+
+bool SettingsFile::load(Simulator& simulator) {
+  std::string text;
+  {
+    const LockedFile file(path_);
+    if (!file.error().empty()) {
+      unreadable_ = true;
+      simulator.reportError("cannot read the settings file \"" + path_.string() +
+                            "\": " + file.error() + "; it will be left as it is");
+      return false;
+    }
+    text = file.text();
+  }
+  bool fine = true;
+  int number = 0;
+  const SettingsText settings(text);
+  for (const SettingsLine& line : settings.lines()) {
+    ++number;
+    if (line.kind == SettingsLine::Kind::Blank || line.kind == SettingsLine::Kind::Comment) {
+      continue;
+    }
+    const std::string prefix = path_.string() + ":" + std::to_string(number) + ": ";
+    fine =
+        simulator.runAsLine(prefix, line.text, number, [&] { applyLine(simulator, line); }) && fine;
+  }
+  return fine;
+}
+
+bool SettingsFile::save(Simulator& simulator) {
+  const std::string notSaved = "the settings are not saved to \"" + path_.string() + "\": ";
+  if (unreadable_) {
+    simulator.reportError(notSaved + "it could not be read, and it is left as it is");
+    return false;
+  }
+  for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+    const LockedFile file(path_);
+    if (!file.error().empty()) {
+      simulator.reportError(notSaved + "it cannot be read (" + file.error() +
+                            "), and it is left as it is");
+      return false;
+    }
+    SettingsText text(file.text());
+    if (!holdSavedValues(simulator.host().console(), text)) return true;
+    std::string error;
+    const WriteResult result = writeWholeFile(
+        path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly, error);
+    if (result == WriteResult::Written) return true;
+    if (result == WriteResult::Failed) {
+      simulator.reportError(notSaved + error);
+      return false;
+    }
+  }
+  simulator.reportError(notSaved + "other runs kept creating it at the same time");
   return false;
 }
 

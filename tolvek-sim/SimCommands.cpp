@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,15 +13,78 @@ namespace tolvek_sim {
 
 namespace {
 
-/// Reads `count` finite numbers from the first words of args; false when any of them is no
-/// such number.
-bool readNumbers(const std::vector<std::string>& args, std::size_t count, float* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<double> number = testhost::parseFiniteNumber(args[i]);
-    if (!number) return false;
-    out[i] = static_cast<float>(*number);
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+/// "argument 3 (Z), "abc","; how every refusal of an argument starts.
+std::string argumentText(std::size_t position, const char* name, const std::string& text) {
+  return "argument " + std::to_string(position) + " (" + name + "), \"" +
+         testhost::abbreviated(text) + "\",";
+}
+
+/// Reads argument `position` (from 1) of `args`, named `name` in the usage, as a number
+/// from `low` to `high`; the error naming it and the range when it is none.
+CommandResult readNumber(const std::vector<std::string>& args, std::size_t position,
+                         const char* name, double low, double high, float& out) {
+  using Kind = testhost::NumberReading::Kind;
+  const std::string& text = args[position - 1];
+  const testhost::NumberReading number = testhost::readNumberText(text);
+  const std::string range = "; it takes numbers from " +
+                            testhost::floatText(static_cast<float>(low)) + " to " +
+                            testhost::floatText(static_cast<float>(high));
+  if (number.kind == Kind::NotANumber) {
+    return CommandError::failed(argumentText(position, name, text) + " is not a number" + range);
   }
-  return true;
+  if (number.kind == Kind::NotFinite) {
+    return CommandError::failed(argumentText(position, name, text) + " is not a finite number" +
+                                range);
+  }
+  // A Number rounds to a finite float, which is what the command gets and what is checked.
+  const float value = number.kind == Kind::Number ? static_cast<float>(number.value) : 0;
+  if (number.kind == Kind::OutOfRange || value < low || value > high) {
+    return CommandError::failed(argumentText(position, name, text) + " is out of range" + range);
+  }
+  out = value;
+  return {};
+}
+
+/// Reads the first `count` arguments as numbers of any size a float holds, named `names`.
+CommandResult readNumbers(const std::vector<std::string>& args, const char* const* names,
+                          std::size_t count, float* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (CommandResult error = readNumber(args, i + 1, names[i], -kFloatMax, kFloatMax, out[i])) {
+      return error;
+    }
+  }
+  return {};
+}
+
+/// Reads argument `position` as a whole number from `low` to `high`.
+CommandResult readWholeNumber(const std::vector<std::string>& args, std::size_t position,
+                              const char* name, std::int64_t low, std::int64_t high,
+                              std::int64_t& out) {
+  const std::string& text = args[position - 1];
+  const std::string range =
+      "; it takes whole numbers from " + std::to_string(low) + " to " + std::to_string(high);
+  const std::optional<std::int64_t> number = wholeNumber(text);
+  if (number && *number >= low && *number <= high) {
+    out = *number;
+    return {};
+  }
+  // Digits past what 64 bits hold are still a whole number, only a far too large one.
+  const std::size_t sign = text.starts_with('-') ? 1 : 0;
+  const bool digits =
+      text.size() > sign && text.find_first_not_of("0123456789", sign) == std::string::npos;
+  if (number || digits) {
+    return CommandError::failed(argumentText(position, name, text) + " is out of range" + range);
+  }
+  return CommandError::failed(argumentText(position, name, text) + " is not a whole number" +
+                              range);
+}
+
+/// The error of an argument that is none of the words a command takes.
+CommandError notAWord(const std::string& text, const char* words) {
+  return CommandError::failed("argument 1, \"" + testhost::abbreviated(text) + "\", is neither " +
+                              words);
 }
 
 }  // namespace
@@ -52,7 +116,7 @@ const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
       {"sim_camera", "X Y Z TX TY TZ [FOV]", "places the camera, looking at TX TY TZ",
        &Simulator::simCamera},
       {"sim_frame", "", "draws one frame now", &Simulator::simFrame},
-      {"sim_svg", "FILE", "writes the picture of the current state", &Simulator::simSvg},
+      {"sim_svg", "FILE", "draws a frame and writes its picture", &Simulator::simSvg},
       {"sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
        &Simulator::simReplay},
       {"sim_print", "", "prints the tick, free play, the car, the ball and the box",
@@ -81,28 +145,49 @@ bool Simulator::takesFile(std::string_view command) {
   return false;
 }
 
+bool Simulator::isCommand(std::string_view word) const {
+  if (host_.console().findCommand(word) != nullptr) return true;
+  return std::any_of(simCommands().begin(), simCommands().end(),
+                     [&](const SimCommand& command) { return word == command.name; });
+}
+
 bool Simulator::runSimCommand(const std::vector<std::string>& words) {
   for (const SimCommand& command : simCommands()) {
     if (words[0] != command.name) continue;
     const CommandResult result = (this->*command.run)({words.begin() + 1, words.end()});
     if (!result) return true;
-    if (result->kind == CommandError::Kind::WrongArguments) {
-      reportError("usage: " + command.synopsis());
-    } else {
+    const auto given = static_cast<std::int64_t>(words.size() - 1);
+    if (result->kind == CommandError::Kind::Failed) {
       reportError(std::string(command.name) + ": " + result->reason);
+    } else if (*command.usage == '\0') {
+      reportError(std::string(command.name) + ": takes no arguments, got " + std::to_string(given));
+    } else {
+      reportError(std::string(command.name) + ": got " + counted(given, "argument") +
+                  "; usage: " + command.synopsis());
     }
     return true;
   }
   return false;
 }
 
+CommandResult Simulator::claimOutput(const std::string& path, const char* what) {
+  std::vector<RunFile> files = runFiles_;
+  files.push_back({std::string(what) + " of line " + std::to_string(lineNumber_), path, true});
+  if (const std::optional<std::string> clash = fileClash(files)) {
+    return CommandError::failed(*clash + "; each output needs a file of its own");
+  }
+  runFiles_ = std::move(files);
+  return {};
+}
+
 CommandResult Simulator::simTick(const Words& args) {
   if (args.size() > 1) return CommandError::wrongArguments();
   std::int64_t count = 1;
   if (args.size() == 1) {
-    const std::optional<std::int64_t> n = wholeNumber(args[0]);
-    if (!n || *n < 0) return CommandError::failed("N must be a whole number, 0 or more");
-    count = *n;
+    if (CommandResult error =
+            readWholeNumber(args, 1, "N", 0, std::numeric_limits<std::int64_t>::max(), count)) {
+      return error;
+    }
   }
   const std::int64_t done = runTicks(count);
   if (done < count) {
@@ -119,8 +204,10 @@ CommandResult Simulator::simBall(const Words& args) {
     trail_.clear();
     return {};
   }
+  if (args.size() != 6) return CommandError::wrongArguments();
+  static const char* const kNames[] = {"X", "Y", "Z", "VX", "VY", "VZ"};
   float v[6];
-  if (args.size() != 6 || !readNumbers(args, 6, v)) return CommandError::wrongArguments();
+  if (CommandResult error = readNumbers(args, kNames, 6, v)) return error;
   world.balls = {testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
   trail_.clear();
   recording_.ballPlaced();
@@ -134,32 +221,29 @@ CommandResult Simulator::simCar(const Words& args) {
     world.car.reset();
     return {};
   }
+  if (args.size() != 3) return CommandError::wrongArguments();
+  static const char* const kNames[] = {"X", "Y", "Z"};
   float v[3];
-  if (args.size() != 3 || !readNumbers(args, 3, v)) return CommandError::wrongArguments();
+  if (CommandResult error = readNumbers(args, kNames, 3, v)) return error;
   world.car = testhost::Body{{v[0], v[1], v[2]}, {}};
   return {};
 }
 
 CommandResult Simulator::simFreeplay(const Words& args) {
-  if (args.size() != 1 || (args[0] != "0" && args[0] != "1")) return CommandError::wrongArguments();
+  if (args.size() != 1) return CommandError::wrongArguments();
+  if (args[0] != "0" && args[0] != "1") return notAWord(args[0], "0 nor 1");
   host_.world().freeplay = args[0] == "1";
   return {};
 }
 
-CommandResult Simulator::worldNumber(const Words& args, const char* name, float& value, float min,
-                                     float max) {
+CommandResult Simulator::worldNumber(const Words& args, const char* name, const char* argument,
+                                     float& value, float min, float max) {
   if (args.empty()) {
     say() << name << ' ' << testhost::floatText(value) << '\n';
     return {};
   }
-  float number;
-  if (args.size() != 1 || !readNumbers(args, 1, &number)) return CommandError::wrongArguments();
-  if (number < min || number > max) {
-    return CommandError::failed("the value must lie between " + testhost::floatText(min) + " and " +
-                                testhost::floatText(max));
-  }
-  value = number;
-  return {};
+  if (args.size() != 1) return CommandError::wrongArguments();
+  return readNumber(args, 1, argument, min, max, value);
 }
 
 CommandResult Simulator::simWorld(const Words& args) {
@@ -167,42 +251,42 @@ CommandResult Simulator::simWorld(const Words& args) {
     say() << "sim_world " << worldShapeName(physics_.shape) << '\n';
     return {};
   }
-  if (args.size() != 1 || (args[0] != "arena" && args[0] != "open")) {
-    return CommandError::wrongArguments();
-  }
+  if (args.size() != 1) return CommandError::wrongArguments();
+  if (args[0] != "arena" && args[0] != "open") return notAWord(args[0], "arena nor open");
   physics_.shape = args[0] == "arena" ? WorldShape::Arena : WorldShape::Open;
   return {};
 }
 
 CommandResult Simulator::simGravity(const Words& args) {
   constexpr float kLargest = std::numeric_limits<float>::max();
-  return worldNumber(args, "sim_gravity", physics_.gravity, -kLargest, kLargest);
+  return worldNumber(args, "sim_gravity", "G", physics_.gravity, -kLargest, kLargest);
 }
 
 CommandResult Simulator::simRestitution(const Words& args) {
-  return worldNumber(args, "sim_restitution", physics_.restitution, 0, 1);
+  return worldNumber(args, "sim_restitution", "E", physics_.restitution, 0, 1);
 }
 
 CommandResult Simulator::simDrag(const Words& args) {
   // Beyond one tick's worth of drag a second the velocity would turn round.
-  return worldNumber(args, "sim_drag", physics_.drag, 0, BallPhysics::kTicksPerSecond);
+  return worldNumber(args, "sim_drag", "D", physics_.drag, 0, BallPhysics::kTicksPerSecond);
 }
 
 CommandResult Simulator::simMaxSpeed(const Words& args) {
-  return worldNumber(args, "sim_max_speed", physics_.maxSpeed, 0,
+  return worldNumber(args, "sim_max_speed", "S", physics_.maxSpeed, 0,
                      std::numeric_limits<float>::max());
 }
 
 CommandResult Simulator::simBallRadius(const Words& args) {
   // The arena's ceiling stands 2044 above its floor: a ball of at most 1000 fits.
-  return worldNumber(args, "sim_ball_radius", physics_.ballRadius, 0, 1000);
+  return worldNumber(args, "sim_ball_radius", "R", physics_.ballRadius, 0, 1000);
 }
 
 CommandResult Simulator::simFps(const Words& args) {
+  if (args.size() != 1) return CommandError::wrongArguments();
   float fps;
-  if (args.size() != 1 || !readNumbers(args, 1, &fps)) return CommandError::wrongArguments();
-  if (fps < 0 || fps > BallPhysics::kTicksPerSecond)
-    return CommandError::failed("F must lie between 0 and 120");
+  if (CommandResult error = readNumber(args, 1, "F", 0, BallPhysics::kTicksPerSecond, fps)) {
+    return error;
+  }
   framesPerSecond_ = fps;
   frameClock_ = 0;
   return {};
@@ -210,20 +294,22 @@ CommandResult Simulator::simFps(const Words& args) {
 
 CommandResult Simulator::simCanvas(const Words& args) {
   if (args.size() != 2) return CommandError::wrongArguments();
-  const std::optional<std::int64_t> w = wholeNumber(args[0]);
-  const std::optional<std::int64_t> h = wholeNumber(args[1]);
   constexpr std::int64_t kMax = 16384;
-  if (!w || !h || *w < 0 || *h < 0 || *w > kMax || *h > kMax) {
-    return CommandError::failed("W and H must be whole numbers from 0 to 16384");
-  }
-  canvas_.resize({static_cast<std::int32_t>(*w), static_cast<std::int32_t>(*h)});
+  std::int64_t w = 0;
+  std::int64_t h = 0;
+  if (CommandResult error = readWholeNumber(args, 1, "W", 0, kMax, w)) return error;
+  if (CommandResult error = readWholeNumber(args, 2, "H", 0, kMax, h)) return error;
+  canvas_.resize({static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
   return {};
 }
 
 CommandResult Simulator::simCamera(const Words& args) {
+  if (args.size() != 6 && args.size() != 7) return CommandError::wrongArguments();
+  static const char* const kNames[] = {"X", "Y", "Z", "TX", "TY", "TZ"};
   float v[7] = {0, 0, 0, 0, 0, 0, 90};
-  if ((args.size() != 6 && args.size() != 7) || !readNumbers(args, args.size(), v)) {
-    return CommandError::wrongArguments();
+  if (CommandResult error = readNumbers(args, kNames, 6, v)) return error;
+  if (args.size() == 7) {
+    if (CommandResult error = readNumber(args, 7, "FOV", 1, 179, v[6])) return error;
   }
   std::string error;
   std::optional<testhost::Camera> camera =
@@ -241,12 +327,14 @@ CommandResult Simulator::simFrame(const Words& args) {
 
 CommandResult Simulator::simSvg(const Words& args) {
   if (args.size() != 1) return CommandError::wrongArguments();
+  if (CommandResult clash = claimOutput(args[0], "the picture")) return clash;
   writePicture(args[0]);
   return {};
 }
 
 CommandResult Simulator::simReplay(const Words& args) {
   if (args.size() != 1) return CommandError::wrongArguments();
+  if (CommandResult clash = claimOutput(args[0], "the replay page")) return clash;
   writeReplay(args[0]);
   return {};
 }

@@ -8,7 +8,6 @@
 
 #include "host/GameFunctions.h"
 #include "testhost/NumberText.h"
-#include "tolvek-sim/AtomicFile.h"
 #include "tolvek-sim/ConsoleLine.h"
 #include "tolvek-sim/NearestNames.h"
 #include "tolvek-sim/Picture.h"
@@ -19,6 +18,7 @@
 #include "tolvek-sim/Text.h"
 #include "tolvek-sim/TickProgress.h"
 #include "tolvek-sim/VelocityChange.h"
+#include "tolvek-sim/WholeFile.h"
 
 namespace tolvek_sim {
 
@@ -43,7 +43,8 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 
 Simulator::Simulator(std::ostream& log)
     : log_(log),
-      host_([this](const std::string& message) { reportError(message); }),
+      host_([this](const std::string& message) { reportError(message); },
+            [this](const std::string& message) { reportNotice(message); }),
       vehicleInputEvent_(host::kVehicleInputEvent),
       camera_(defaultCamera()),
       projection_(camera_),
@@ -82,6 +83,11 @@ void Simulator::reportError(const std::string& message) {
   if (trace_) trace_->event("error").field("message", message);
 }
 
+void Simulator::reportNotice(const std::string& message) {
+  say() << errorPrefix_ << message << '\n';
+  if (trace_) trace_->event("notice").field("message", message);
+}
+
 std::ostream& Simulator::say() {
   if (progress_) progress_->clear();
   return quiet_ ? nowhere_ : log_;
@@ -95,36 +101,48 @@ std::string Simulator::linePrefix(int number) const {
   return "line " + std::to_string(number) + ": ";
 }
 
+bool Simulator::runAsLine(const std::string& prefix, std::string_view text, int number,
+                          const std::function<void()>& body) {
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  errorPrefix_ = prefix;
+  lineNumber_ = number;
+  lineFailed_ = false;
+  if (trace_) trace_->event("line").field("number", number).field("text", text);
+  body();
+  errorPrefix_.clear();
+  return !lineFailed_;
+}
+
 bool Simulator::runLine(std::string_view line, int number) {
   const ConsoleLine parsed = splitConsoleLine(line);
   if (parsed.skipped()) return true;
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  errorPrefix_ = linePrefix(number);
-  lineFailed_ = false;
-  if (trace_) trace_->event("line").field("number", number).field("text", line);
-
-  testhost::Console& console = host_.console();
-  const std::vector<std::string>& words = parsed.words;
-  if (!parsed.error.empty()) {
-    reportError(parsed.error);
-  } else if (const testhost::Setting* setting = console.findSetting(words[0])) {
-    if (words.size() == 1) {
-      say() << setting->name << " \"" << testhost::shownText(setting->value) << "\"\n";
-    } else {
-      console.set(words[0], joined(words, 1));
-      box_.afterSetting();
+  return runAsLine(linePrefix(number), line, number, [&] {
+    testhost::Console& console = host_.console();
+    const std::vector<std::string>& words = parsed.words;
+    if (!parsed.error.empty()) {
+      reportError(parsed.error);
+    } else if (const testhost::Setting* setting = console.findSetting(words[0])) {
+      if (words.size() == 1) {
+        say() << setting->name << " \"" << testhost::shownText(setting->value) << "\"\n";
+      } else {
+        console.set(words[0], joined(words, 1));
+        box_.afterSetting();
+      }
+    } else if (console.findCommand(words[0]) != nullptr) {
+      // The host hands a plug-in's command no arguments: its handlers read none.
+      if (words.size() > 1) {
+        reportError(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
+        return;
+      }
+      const BoxWatch::Reading before = box_.reading();
+      console.execute(words[0], {});
+      if (const std::string news = box_.afterCommand(words[0], before); !news.empty()) {
+        say() << news << '\n';
+      }
+    } else if (!runSimCommand(words)) {
+      reportError(noSuchName(words[0], "; help lists them all"));
     }
-  } else if (console.findCommand(words[0]) != nullptr) {
-    const BoxWatch::Reading before = box_.reading();
-    console.execute(words[0], {words.begin() + 1, words.end()});
-    if (const std::string news = box_.afterCommand(words[0], before); !news.empty()) {
-      say() << news << '\n';
-    }
-  } else if (!runSimCommand(words)) {
-    reportError(noSuchName(words[0], "; help lists them all"));
-  }
-  errorPrefix_.clear();
-  return !lineFailed_;
+  });
 }
 
 std::string Simulator::noSuchName(std::string_view word, std::string_view otherwise) const {
@@ -137,9 +155,10 @@ bool Simulator::run(LineSource& lines) {
   LineSource* const outer = std::exchange(source_, &lines);
   bool fine = true;
   int number = 0;
-  while (!ended_) {
+  while (!ended_ && !outputFailure_) {
     const std::optional<std::string> line = lines.next();
     if (line) fine = runLine(*line, ++number) && fine;
+    if (!outputFailure_ && outputCheck_) outputFailure_ = outputCheck_();
     if (const int signal = pendingStop(); signal != 0) {
       onStop(signal, line.has_value(), number);
       fine = fine && !ended_;
@@ -254,10 +273,14 @@ std::string Simulator::worldText() const {
          ", ball radius " + floatText(physics_.ballRadius);
 }
 
+std::string Simulator::picture() {
+  drawFrame();
+  return svgPicture({canvas_.size(), &camera_, &host_.world(), &physics_, canvas_.lines(),
+                     trail_.path(), trail_.bounces(), legend()});
+}
+
 bool Simulator::writePicture(const std::filesystem::path& path) {
-  const PictureContent content{canvas_.size(),  &camera_,      &host_.world(),   &physics_,
-                               canvas_.lines(), trail_.path(), trail_.bounces(), legend()};
-  return writeFile(path, svgPicture(content));
+  return writeFile(path, "the picture", picture());
 }
 
 bool Simulator::writeReplay(const std::filesystem::path& path) {
@@ -268,17 +291,20 @@ bool Simulator::writeReplay(const std::filesystem::path& path) {
                      testhost::floatText(static_cast<float>(camera_.fovDegrees())) +
                      " degrees, canvas " + std::to_string(canvas_.size().x) + " x " +
                      std::to_string(canvas_.size().y));
-  return writeFile(path, replayPage({&recording_, settings}));
+  return writeFile(path, "the replay page", replayPage({&recording_, settings}));
 }
 
 bool Simulator::writePlot(const std::filesystem::path& path) {
-  return writeFile(path, plotsSvg(recording_, true));
+  return writeFile(path, "the plots", plotsSvg(recording_, true));
 }
 
-bool Simulator::writeFile(const std::filesystem::path& path, const std::string& text) {
+bool Simulator::writeFile(const std::filesystem::path& path, const char* what,
+                          const std::string& text) {
   std::string error;
-  if (AtomicFile::write(path, text, error)) return true;
-  reportError(error);
+  if (writeWholeFile(path, text, Placement::Replace, error) == WriteResult::Written) return true;
+  if (!outputFailure_) {
+    outputFailure_ = "cannot write " + std::string(what) + " \"" + path.string() + "\": " + error;
+  }
   return false;
 }
 
@@ -300,9 +326,8 @@ std::int64_t Simulator::runTicks(std::int64_t count) {
 }
 
 std::string Simulator::summary() const {
-  std::string text = "summary: " + std::to_string(tick_) + " ticks, " + std::to_string(frames_) +
-                     " frames, " + std::to_string(bounces_) + " bounces, " +
-                     std::to_string(errors_) + " errors";
+  std::string text = "summary: " + counted(tick_, "tick") + ", " + counted(frames_, "frame") +
+                     ", " + counted(bounces_, "bounce") + ", " + counted(errors_, "error");
   if (timing_ && tick_ > 0 && tickSeconds_ > 0) {
     text +=
         ", " + std::to_string(std::llround(static_cast<double>(tick_) / tickSeconds_)) + " ticks/s";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "tolvek-sim/BallTrail.h"
 #include "tolvek-sim/BoxWatch.h"
 #include "tolvek-sim/CommandError.h"
+#include "tolvek-sim/FileClash.h"
 #include "tolvek-sim/LineSource.h"
 #include "tolvek-sim/ProjectedBounds.h"
 #include "tolvek-sim/Recording.h"
@@ -50,12 +52,21 @@ class Simulator {
   /// not understood or something it ran reported an error.
   bool runLine(std::string_view line, int number);
 
-  /// Runs the lines of `lines` until they end, a line says exit or quit, or a signal asks
-  /// to stop (see StopSignals.h): Ctrl-C stops a typed command and the prompt comes back,
-  /// and ends a script as an error. False when any line failed.
+  /// Runs the lines of `lines` until they end, a line says exit or quit, a signal asks to
+  /// stop (see StopSignals.h) or an output fails (outputFailure): Ctrl-C stops a typed
+  /// command and the prompt comes back, and ends a script as an error. False when any line
+  /// failed.
   bool run(LineSource& lines);
   /// Runs every line of a script read from `script`; `name` names it in errors.
   bool runScript(std::istream& script, const std::string& name);
+
+  /// Runs `body` as line `number`, `text`, that `prefix` names ("s.cfg:3: "): the trace
+  /// records the line, and each error or notice reported meanwhile starts with the prefix.
+  /// False when an error was reported.
+  bool runAsLine(const std::string& prefix, std::string_view text, int number,
+                 const std::function<void()>& body);
+  /// True when `word` names a command: the plug-in's or the simulator's.
+  bool isCommand(std::string_view word) const;
 
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }
@@ -73,18 +84,31 @@ class Simulator {
   /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
   void setCsv(WorldCsv* csv) { csv_ = csv; }
 
-  /// Writes the picture of the current state to `path`. False, with the error logged,
-  /// when it could not be written.
+  /// Draws a frame of the current state, as the world's clock would, and gives its
+  /// picture as SVG: the box, the car, the ball and its path all seen from the camera now.
+  std::string picture();
+  /// Draws a frame and writes its picture to `path`, whole or not at all. False when it
+  /// could not be written, which ends the run (outputFailure); so for the two below.
   bool writePicture(const std::filesystem::path& path);
-  /// Writes the replay page of the session so far to `path`; false, with the error logged,
-  /// when it could not be written.
+  /// Writes the replay page of the session so far to `path`.
   bool writeReplay(const std::filesystem::path& path);
-  /// Writes the plots of the session so far to `path` as SVG; false, with the error
-  /// logged, when it could not be written.
+  /// Writes the plots of the session so far to `path` as SVG.
   bool writePlot(const std::filesystem::path& path);
+
+  /// The files the run reads and writes itself, which no sim_svg or sim_replay may write.
+  void setRunFiles(std::vector<RunFile> files) { runFiles_ = std::move(files); }
+  /// Asked after each line for an output that failed, which ends the run: its message
+  /// ("cannot write the trace "t": No space left on device"), or nothing while all is well.
+  using OutputCheck = std::function<std::optional<std::string>()>;
+  void setOutputCheck(OutputCheck check) { outputCheck_ = std::move(check); }
+  /// Why the run ended early, an output having failed; nothing while all is well.
+  const std::optional<std::string>& outputFailure() const { return outputFailure_; }
 
   /// Logs an error, naming the line being run when there is one, and counts it.
   void reportError(const std::string& message);
+  /// Logs a notice, naming the line being run when there is one: something changed that
+  /// the user should know of, which is no error (a value clamped to a limit).
+  void reportNotice(const std::string& message);
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say();
 
@@ -120,9 +144,9 @@ class Simulator {
   CommandResult simMaxSpeed(const Words& args);
   CommandResult simBallRadius(const Words& args);
   /// A number setting of the world: alone, the command prints `value` after `name`; with a
-  /// number from `min` to `max` it sets it.
-  CommandResult worldNumber(const Words& args, const char* name, float& value, float min,
-                            float max);
+  /// number from `min` to `max`, its `argument` in the usage, it sets it.
+  CommandResult worldNumber(const Words& args, const char* name, const char* argument, float& value,
+                            float min, float max);
   CommandResult simFps(const Words& args);
   CommandResult simCanvas(const Words& args);
   CommandResult simCamera(const Words& args);
@@ -133,6 +157,9 @@ class Simulator {
   CommandResult simEcho(const Words& args);
   CommandResult simHelp(const Words& args);
   CommandResult simExit(const Words& args);
+  /// Takes `path` as the output, `what` ("the picture"), of the line being run, or fails
+  /// when it is a file the run reads or writes already.
+  CommandResult claimOutput(const std::string& path, const char* what);
   /// The help of the one name, or a failure naming the nearest names.
   CommandResult helpOn(const std::string& name);
   /// The error for a word that names nothing, with the nearest names as a hint, or
@@ -140,8 +167,9 @@ class Simulator {
   std::string noSuchName(std::string_view word, std::string_view otherwise = "") const;
   void tick();
   void drawFrame();
-  /// Writes `text` to `path` whole; false, with the error logged, when it could not.
-  bool writeFile(const std::filesystem::path& path, const std::string& text);
+  /// Writes `text` to `path`, `what` ("the picture"), whole; false when it could not, which
+  /// ends the run.
+  bool writeFile(const std::filesystem::path& path, const char* what, const std::string& text);
   std::vector<std::string> legend() const;
   /// The world's settings in one line: "world arena, gravity 650, ...".
   std::string worldText() const;
@@ -164,6 +192,9 @@ class Simulator {
   std::ostream nowhere_{nullptr};  ///< swallows what a quiet session does not log
   testhost::Host host_;
   testhost::Trace* trace_ = nullptr;
+  std::vector<RunFile> runFiles_;  ///< the run's own files and each output of a line so far
+  OutputCheck outputCheck_;
+  std::optional<std::string> outputFailure_;
   /// The game function run on every tick, made a text once: its hooks take a std::string.
   const std::string vehicleInputEvent_;
   BallPhysics physics_;
@@ -190,6 +221,7 @@ class Simulator {
   TickProgress* progress_ = nullptr;          ///< the progress line of the ticks running, if any
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   std::string errorPrefix_;                   ///< names the line being run, for its errors
+  int lineNumber_ = 0;                        ///< the number of the line being run
   bool lineFailed_ = false;                   ///< an error was reported while the current line ran
 };
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-
 namespace tolvek_sim {
 
 VectorText::VectorText(const Vector& v) {
@@ -40,6 +39,10 @@ std::string escapedMarkup(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string counted(std::int64_t count, std::string_view noun) {
+  return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
 }
 
 std::optional<std::int64_t> wholeNumber(std::string_view word) {

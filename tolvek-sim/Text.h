@@ -33,6 +33,9 @@ std::string vectorText(const Vector& v);
 /// The text with <, > and & written as markup entities, for SVG and HTML.
 std::string escapedMarkup(std::string_view text);
 
+/// "1 tick", "2 ticks": the count with the noun, made plural by an s unless it is 1.
+std::string counted(std::int64_t count, std::string_view noun);
+
 /// The whole word as a whole number, or nothing.
 std::optional<std::int64_t> wholeNumber(std::string_view word);
 

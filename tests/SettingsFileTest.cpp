@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimulatorFixture.h"
+#include "tests/support/ChildProcess.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace tolvek::test {
+namespace {
+
+using SettingsFileTest = SimulatorTest;
+
+/// A settings file with every kind of line the file owns or does not: a byte-order mark, a
+/// comment, blank lines, Windows line endings, an unknown name, a refused value, a value
+/// clamped to its maximum, a setting the plug-in does not save, and no newline at the end.
+const std::string kUserFile =
+    "\xef\xbb\xbf# my practice box\r\n"
+    "tolvek_x_size 1500\r\n"
+    "\r\n"
+    "tolvek_x_siz 5\r\n"
+    "tolvek_bouncyness lots\r\n"
+    "  tolvek_y_size   99999\r\n"
+    "tolvek_move_center \"x 10\"\r\n"
+    "tolvek_z_size \"600\"";
+
+TEST_F(SettingsFileTest, ARunThatChangesNothingLeavesTheFileAlone) {
+  write("s.cfg", kUserFile);
+  std::error_code status;
+  std::filesystem::create_hard_link(folder / "s.cfg", folder / "before.cfg", status);
+  const SimRun run = runScript("sim_tick\ntolvek_x_size\n", {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, 1) << "the file's errors are reported";
+  const std::string file = path("s.cfg") + ":";
+  EXPECT_NE(run.out.find(file + "4: error: there is no setting named \"tolvek_x_siz\""),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(file + "5: error: tolvek_bouncyness: \"lots\" is not a number"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(file + "6: tolvek_y_size: 99999 is above its maximum 8000; it is now "
+                                "8000\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("tolvek_x_size \"1500\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(read("s.cfg"), kUserFile);
+  if (!status) {
+    EXPECT_TRUE(std::filesystem::equivalent(folder / "s.cfg", folder / "before.cfg"))
+        << "the file was replaced";
+  }
+}
+
+TEST_F(SettingsFileTest, TheTrackedExampleStaysAsItIsAfterARun) {
+  const std::filesystem::path examples = TOLVEK_SOURCE_DIR "/examples";
+  const std::string example = [&] {
+    std::ifstream in(examples / "settings.cfg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_FALSE(example.empty());
+  write("settings.cfg", example);
+  const SimRun run =
+      runSim({"--settings", path("settings.cfg"), (examples / "freeplay.txt").string()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read("settings.cfg"), example);
+}
+
+TEST_F(SettingsFileTest, SavingEditsTheLinesItOwnsAndKeepsEveryOtherByte) {
+  write("s.cfg", kUserFile);
+  const SimRun run = runScript(
+      "tolvek_x_size 1234\ntolvek_y_size 700\ntolvek_moving 1\ntolvek_move_center \"y 5\"\n",
+      {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, 1) << run.out;
+  // The setting that was refused keeps its line and gets one of its own at the end.
+  EXPECT_EQ(read("s.cfg"),
+            "\xef\xbb\xbf# my practice box\r\n"
+            "tolvek_x_size \"1234\"\r\n"
+            "\r\n"
+            "tolvek_x_siz 5\r\n"
+            "tolvek_bouncyness lots\r\n"
+            "  tolvek_y_size   \"700\"\r\n"
+            "tolvek_move_center \"x 10\"\r\n"
+            "tolvek_z_size \"600\"\r\n"
+            "tolvek_moving \"1\"\r\n");
+}
+
+TEST_F(SettingsFileTest, EditedFileReadsBackToTheSavedValues) {
+  write("s.cfg", kUserFile);
+  runScript("tolvek_x_size 1234\ntolvek_bouncyness 0.25\n", {"--settings", path("s.cfg")});
+  const SimRun again =
+      runScript("tolvek_x_size\ntolvek_bouncyness\ntolvek_y_size\n", {"--settings", path("s.cfg")});
+  EXPECT_NE(again.out.find("tolvek_x_size \"1234\"\ntolvek_bouncyness \"0.25\"\ntolvek_y_size "
+                           "\"8000\"\n"),
+            std::string::npos)
+      << again.out;
+}
+
+TEST_F(SettingsFileTest, ANewFileHoldsOnlyWhatDiffersFromTheDefaults) {
+  SimRun run = runScript("sim_tick\n", {"--settings", path("new.cfg")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.cfg"));
+  run = runScript("tolvek_z_size 300\n", {"--settings", path("new.cfg")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read("new.cfg"), "tolvek_z_size \"300\"\n");
+}
+
+TEST_F(SettingsFileTest, LinesThatAreNoSettingsAreErrorsAndNothingInThemRuns) {
+  write("s.cfg", "sim_tick 7\nsim_svg " + path("x.svg") + "\ntolvek_place\nsim_frame 1\n" +
+                     "tolvek_x_size\ntolvek_y_size \"open\n");
+  const SimRun run = runScript("sim_print\n", {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, 1);
+  const std::string file = path("s.cfg") + ":";
+  for (const std::string& line :
+       {file + "1: error: \"sim_tick\" is a command, and a settings file holds settings "
+               "only (NAME VALUE)",
+        file + "2: error: \"sim_svg\" is a command",
+        file + "3: error: \"tolvek_place\" is a command",
+        file + "5: error: a settings line is NAME VALUE, and this one has no value",
+        file + "6: error: a double quote is not closed", std::string("tick 0: "),
+        std::string("summary: 0 ticks, 0 frames, 0 bounces, 6 errors")}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "x.svg"));
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsLeftAsItIs) {
+  // A folder stands for any file that cannot be read: it is reported, and not replaced.
+  std::filesystem::create_directory(folder / "s.cfg");
+  const SimRun run = runScript("tolvek_x_size 2000\n", {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("error: cannot read the settings file \"" + path("s.cfg") + "\": "),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("error: the settings are not saved to \"" + path("s.cfg") +
+                         "\": it could not be read, and it is left as it is"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "s.cfg"));
+}
+
+TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
+  const SimRun run = runScript("tolvek_x_size 2000\n", {"--settings", path("no/folder/s.cfg")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("error: the settings are not saved to \"" + path("no/folder/s.cfg") +
+                         "\": No such file or directory"),
+            std::string::npos)
+      << run.out;
+}
+
+/// Whether the folder holds anything besides the names given.
+std::vector<std::string> otherFiles(const std::filesystem::path& folder,
+                                    const std::vector<std::string>& names) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(names.begin(), names.end(), name) == names.end()) others.push_back(name);
+  }
+  return others;
+}
+
+TEST_F(SettingsFileTest, RunsAtOnceOnOneFileNeverMixTheirValues) {
+  // Each run sets the sizes to values of its own length; every round all start together.
+#if defined(_WIN32)
+  constexpr int kRounds = 3;  // a process under Wine takes long to start
+#else
+  constexpr int kRounds = 20;
+#endif
+  constexpr int kRuns = 6;
+  const std::string header = "# shared\nunknown_setting 1\n";
+  write("s.cfg", header);
+  std::vector<std::string> expected;
+  std::vector<std::string> names{"s.cfg"};
+  for (int i = 0; i < kRuns; ++i) {
+    // Of six lengths, all within the sizes' limits.
+    static const char* const kSizes[] = {"11", "222", "1333", "44.44", "55.555", "66.6666"};
+    const std::string value = kSizes[i];
+    const std::string script = "w" + std::to_string(i) + ".txt";
+    write(script, "tolvek_x_size " + value + "\ntolvek_y_size " + value + "\ntolvek_z_size 1" +
+                      std::to_string(i) + "\n");
+    expected.push_back(header + "tolvek_x_size \"" + value + "\"\ntolvek_y_size \"" + value +
+                       "\"\ntolvek_z_size \"1" + std::to_string(i) + "\"\n");
+    names.push_back(script);
+    names.push_back("out" + std::to_string(i) + ".txt");
+    names.push_back("err" + std::to_string(i) + ".txt");
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<support::ChildProcess>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string n = std::to_string(i);
+      runs.push_back(std::make_unique<support::ChildProcess>(
+          support::simulatorProgram(),
+          std::vector<std::string>{"--no-timing", "--settings", path("s.cfg"),
+                                   path("w" + n + ".txt")},
+          folder / ("out" + n + ".txt"), folder / ("err" + n + ".txt")));
+    }
+    for (int i = 0; i < kRuns; ++i) {
+      // Status 1 for the unknown name, which each run reports and keeps.
+      ASSERT_EQ(runs[i]->wait(), 1)
+          << read("out" + std::to_string(i) + ".txt") << read("err" + std::to_string(i) + ".txt");
+      ASSERT_NE(read("out" + std::to_string(i) + ".txt").find(", 1 error"), std::string::npos);
+    }
+    const std::string file = read("s.cfg");
+    EXPECT_NE(std::find(expected.begin(), expected.end(), file), expected.end())
+        << "round " << round << " left a file no run wrote:\n"
+        << file;
+    EXPECT_EQ(otherFiles(folder, names), std::vector<std::string>{}) << "round " << round;
+  }
+}
+
+#if !defined(_WIN32)
+
+TEST_F(SettingsFileTest, TheFileKeepsItsPermissionBits) {
+  // Writable by its group too, which the usual creation mask (022) would take away.
+  using std::filesystem::perms;
+  constexpr perms kBits = perms::owner_read | perms::owner_write | perms::group_write;
+  write("s.cfg", "tolvek_x_size 1500\n");
+  std::filesystem::permissions(folder / "s.cfg", kBits);
+  const mode_t mask = umask(022);
+  runScript("tolvek_x_size 1700\n", {"--settings", path("s.cfg")});
+  umask(mask);
+  EXPECT_EQ(read("s.cfg"), "tolvek_x_size \"1700\"\n");
+  EXPECT_EQ(std::filesystem::status(folder / "s.cfg").permissions(), kBits);
+}
+
+TEST_F(SettingsFileTest, AFileTheUserMayNotReadIsLeftAsItIs) {
+  // Readable by nobody but its owner; the run is a user who may write the folder but not
+  // read the file. As root, the test runs as that user in a process of its own.
+  write("s.cfg", "tolvek_x_size 1500\n");
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path("s.cfg").c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  }
+  ASSERT_EQ(chmod(path("s.cfg").c_str(), 0200), 0);
+  const auto run = [&] { return runScript("tolvek_x_size 2000\n", {"--settings", path("s.cfg")}); };
+  SimRun result{};
+  if (geteuid() == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+      const SimRun inChild = run();
+      _exit(inChild.status == 1 &&
+                    inChild.out.find("cannot read the settings file") != std::string::npos &&
+                    inChild.out.find("the settings are not saved") != std::string::npos
+                ? 0
+                : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run did not report the file as unreadable";
+  } else {
+    result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("cannot read the settings file \"" + path("s.cfg") +
+                              "\": Permission denied"),
+              std::string::npos)
+        << result.out;
+  }
+  ASSERT_EQ(chmod(path("s.cfg").c_str(), 0600), 0);
+  EXPECT_EQ(read("s.cfg"), "tolvek_x_size 1500\n");
+}
+
+#endif
+
+}  // namespace
+}  // namespace tolvek::test

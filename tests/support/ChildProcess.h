@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvek::support {
+
+/// A program run as a process of its own, with its standard output and error sent to files,
+/// for what only a whole process shows: its exit status with a closed or full standard
+/// output, a kill, several runs at once.
+class ChildProcess {
+ public:
+  /// Starts `program` with `args`. Standard output goes to `output`, or is closed when it is
+  /// nothing; standard error goes to `errors`. Standard input is the system's empty device.
+  ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::optional<std::filesystem::path>& output,
+               const std::filesystem::path& errors);
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  /// Waits for the process, if it still runs.
+  ~ChildProcess();
+
+  /// Waits for the process to end: its exit status, or 128 plus the signal that ended it.
+  int wait();
+  /// Ends the process at once, as a kill -9 does.
+  void kill();
+
+ private:
+  std::optional<int> status_;
+#if defined(_WIN32)
+  void* process_ = nullptr;
+#else
+  int pid_ = -1;
+#endif
+};
+
+/// The tolvek-sim program built beside the running executable.
+std::filesystem::path simulatorProgram();
+
+}  // namespace tolvek::support

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tolvek_sim {
+
+/// How openForWriting opens a file.
+enum class OpenMode {
+  Existing,   ///< only a file that is there, as it is: a device, a pipe
+  Emptied,    ///< created when absent, emptied when present
+  CreateNew,  ///< created, failing with EEXIST when something is there
+};
+
+// The system's file descriptors, alike on Linux and on Windows (where the C runtime keeps
+// them). Each call that fails leaves the reason in errno.
+
+/// A descriptor of `path` open for writing, or -1. A file it creates gets the permission
+/// bits `permissions` less the creation mask (on Windows: writable).
+int openForWriting(const std::filesystem::path& path, OpenMode mode, unsigned permissions = 0666);
+/// Writes all of `text`, as many calls as it takes.
+bool writeAll(int descriptor, std::string_view text);
+/// Waits until what was written is on the disk.
+bool flushToDisk(int descriptor);
+bool closeDescriptor(int descriptor);
+/// Removes a file, quietly: a file already gone is fine.
+void removeFile(const std::filesystem::path& path);
+/// This process's id.
+int processId();
+
+}  // namespace tolvek_sim

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tolvek_sim {
+
+/// A file read under a lock for a read-modify-write: every run that locks the same file
+/// waits until this one has written it back and let go, so that none edits what another is
+/// editing. The lock is advisory (it binds only runs that take it) and is held until the
+/// object goes.
+///
+/// On Linux it is flock on the file itself. Since a writer replaces the file with a new one,
+/// a run that waited may hold the lock of a file no longer there; it then locks the new
+/// file instead, until the file it locked is the one the path names. A missing file cannot
+/// be locked: writeWholeFile's CreateOnly keeps two runs from both creating it.
+///
+/// Windows has no advisory file locks (its locks bar other readers, and a file that another
+/// process holds open cannot be replaced), so there the lock is a named mutex of the
+/// session, named after the file's full path: runs that name the file by the same path,
+/// letter case aside, wait for each other.
+class LockedFile {
+ public:
+  /// Locks the file at `path` and reads it whole.
+  explicit LockedFile(const std::filesystem::path& path);
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  /// Lets go of the lock.
+  ~LockedFile();
+
+  /// False when there is no file at the path; then text() is empty.
+  bool exists() const { return exists_; }
+  /// The file's bytes.
+  const std::string& text() const { return text_; }
+  /// The system's reason when the file is there but could not be read; empty when it was.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool exists_ = false;
+  std::string text_;
+  std::string error_;
+#if defined(_WIN32)
+  void* mutex_ = nullptr;
+#else
+  int descriptor_ = -1;
+#endif
+};
+
+}  // namespace tolvek_sim

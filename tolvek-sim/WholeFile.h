@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tolvek_sim {
+
+/// How new text takes a file's place.
+enum class Placement {
+  Replace,     ///< whatever file is there is replaced
+  CreateOnly,  ///< only where no file is: one that appeared meanwhile is left alone
+};
+
+/// What became of writing a file whole.
+enum class WriteResult {
+  Written,  ///< the file holds the text
+  Exists,   ///< CreateOnly found a file there; nothing changed
+  Failed,   ///< nothing changed; the error says why
+};
+
+/// Writes `text` to `path` in full or not at all. The text goes to a temporary file of this
+/// run beside it, created afresh under a name no other run uses, flushed to disk and given
+/// the old file's permission bits; it then takes the file's place in one step, so that a
+/// reader sees the old file or the new one and never a part. A link is followed: the file
+/// it names is replaced and the link stays. What is neither a regular file nor absent (a
+/// device such as /dev/null, a pipe) is written directly. A file this user may not write
+/// is not replaced. On Windows, ReplaceFile carries the old file's attributes and access
+/// rules over, and a read-only file is not replaced. Sets `error` to the system's reason
+/// when it fails.
+WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
+                           Placement placement, std::string& error);
+
+/// True when `path` names something that is there and is neither a regular file nor a
+/// folder: a device (/dev/null, or NUL on Windows), a pipe. Such a thing is written
+/// directly, never replaced.
+bool isDevice(const std::filesystem::path& path);
+
+/// The file a path names once links are followed, as far as they lead to something.
+std::filesystem::path followedLinks(const std::filesystem::path& path);
+
+}  // namespace tolvek_sim
