@@ -26,12 +26,15 @@ std::optional<std::int64_t> requestedTicks(const std::vector<std::string>& words
 BoundedScript boundedScript(std::string_view input) {
   BoundedScript bounded;
   std::istringstream lines{std::string(input.substr(0, kScriptBytes))};
+  int number = 0;
   for (std::string line; std::getline(lines, line);) {
+    ++number;
     const tolvek_sim::ConsoleLine parsed = tolvek_sim::splitConsoleLine(line);
     const std::vector<std::string>& words = parsed.words;
     // exit and quit end the session: the lines after them never run.
     const bool ends = words.size() == 1 && (words[0] == "exit" || words[0] == "quit");
     if (!words.empty() && (words[0] == "sim_svg" || words[0] == "sim_replay")) {
+      if (words[0] == "sim_svg") bounded.pictureLines.push_back(number);
       line.clear();
     } else if (!words.empty() && words[0] == "sim_tick") {
       if (const std::optional<std::int64_t> requested = requestedTicks(words)) {
