@@ -56,10 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 "tolvek_place", "tolvek_x_size", "tolvek_x_speed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-/// A folder of files to complete the names of.
+/// A folder of files to complete the names of, one for each test, since tests may run at
+/// the same time.
 class CompleteFile : public ::testing::Test {
  protected:
-  CompleteFile() : folder(std::filesystem::temp_directory_path() / "tolvek-complete-test") {
+  CompleteFile()
+      : folder(std::filesystem::temp_directory_path() /
+               (std::string("tolvek-complete-test-") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "plots");
     for (const char* name : {"picture.svg", "pic two.svg", ".hidden.svg"}) {
