@@ -23,7 +23,7 @@ using PictureTest = SimulatorTest;
 /// Every number in the attributes of an SVG (coordinates, sizes, points), as written.
 std::vector<double> numbersIn(const std::string& svg) {
   std::vector<double> numbers;
-  const std::regex attribute("(x1|y1|x2|y2|cx|cy|r|points)=\"([^\"]*)\"");
+  const std::regex attribute("\\b(x1|y1|x2|y2|cx|cy|r|points)=\"([^\"]*)\"");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
        it != std::sregex_iterator(); ++it) {
     std::string text = (*it)[2];

@@ -15,6 +15,9 @@ namespace tolvek_sim {
 
 namespace {
 
+/// The picture's background, also the outline that keeps the legend readable over lines.
+constexpr const char* kBackground = "#1b2230";
+
 using Pixel = testhost::Camera::Pixel;
 using View = testhost::Camera::Axis3;
 
@@ -56,7 +59,7 @@ class SvgWriter {
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << size.x << "\" height=\""
          << size.y << "\" viewBox=\"0 0 " << size.x << ' ' << size.y << "\">\n"
-         << "<rect width=\"100%\" height=\"100%\" fill=\"#1b2230\"/>\n";
+         << "<rect width=\"100%\" height=\"100%\" fill=\"" << kBackground << "\"/>\n";
     room();
     if (c_.world->car) car(c_.world->car->location);
     ballPath();
@@ -238,7 +241,8 @@ class SvgWriter {
   }
 
   void legend() {
-    out_ << "<g id=\"legend\" font-family=\"monospace\" font-size=\"13\" fill=\"#d8dee9\">\n";
+    out_ << "<g id=\"legend\" font-family=\"monospace\" font-size=\"13\" fill=\"#d8dee9\" stroke=\""
+         << kBackground << "\" stroke-width=\"3\" paint-order=\"stroke\">\n";
     int y = 20;
     for (const std::string& line : c_.legend) {
       out_ << "<text x=\"12\" y=\"" << y << "\">" << escapedMarkup(line) << "</text>\n";
