@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "box/WallVelocity.h"
@@ -10,6 +11,8 @@ namespace {
 /// carry it further out. The offset is not clamped: a box left outside its range by a
 /// change of distance or speed travels back into it.
 void reverseWhenPast(float offset, float distance, float& speed) {
+  // Inside its range, where the box is on nearly every tick, one comparison settles it.
+  if (std::fabs(offset) <= distance) return;
   if ((offset > distance && speed > 0) || (offset < -distance && speed < 0)) speed *= -1;
 }
 
