@@ -5,7 +5,7 @@
 #include <string>
 
 #include "testhost/DynamicLibrary.h"
-#include "tolvek-sim/Demo.h"
+#include "tolvek-sim/app/Demo.h"
 
 namespace bench {
 

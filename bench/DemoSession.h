@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "testhost/Trace.h"
-#include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/session/Simulator.h"
 
 namespace bench {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "tolvek-sim/ConsoleLine.h"
-#include "tolvek-sim/Text.h"
+#include "tolvek-sim/text/ConsoleLine.h"
+#include "tolvek-sim/text/Text.h"
 
 namespace tolvek::fuzz {
 

@@ -7,8 +7,8 @@
 
 #include "fuzz/Check.h"
 #include "testhost/NumberText.h"
-#include "tolvek-sim/Picture.h"
-#include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/output/Picture.h"
+#include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek::fuzz {
 

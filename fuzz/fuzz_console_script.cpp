@@ -15,7 +15,7 @@
 #include "fuzz/BuiltPlugin.h"
 #include "fuzz/Check.h"
 #include "fuzz/PictureCheck.h"
-#include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/session/Simulator.h"
 
 using tolvek::fuzz::BoundedScript;
 using tolvek::fuzz::boundedScript;

@@ -12,7 +12,7 @@
 #include "testhost/Canvas.h"
 #include "testhost/Host.h"
 #include "tests/support/DrawnBox.h"
-#include "tolvek-sim/Text.h"
+#include "tolvek-sim/text/Text.h"
 
 using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::centerShift;

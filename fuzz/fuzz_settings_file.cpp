@@ -20,10 +20,10 @@
 #include "fuzz/BuiltPlugin.h"
 #include "fuzz/Check.h"
 #include "testhost/SettingChange.h"
-#include "tolvek-sim/ConsoleLine.h"
-#include "tolvek-sim/SettingsFile.h"
-#include "tolvek-sim/SettingsText.h"
-#include "tolvek-sim/Simulator.h"
+#include "tolvek-sim/text/ConsoleLine.h"
+#include "tolvek-sim/settings/SettingsFile.h"
+#include "tolvek-sim/settings/SettingsText.h"
+#include "tolvek-sim/session/Simulator.h"
 
 using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::check;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PluginFixture.h"
-#include "tolvek-sim/App.h"
+#include "tolvek-sim/app/App.h"
 
 namespace tolvek::test {
 

@@ -1,0 +1,15 @@
+#!/bin/sh
+# The layer check that every library's build runs (cmake/CheckIncludes.cmake), on a folder
+# of tolvek-sim/text that reaches up into the session: it must fail, naming that include
+# and no other.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+output=$(cmake -DROOT="$here/fixtures/layers" -DFOLDER=tolvek-sim/text \
+  "-DMAY_INCLUDE=host/|testhost/" -P "$here/../cmake/CheckIncludes.cmake" 2>&1)
+status=$?
+fail() { echo "$1"; echo "$output"; exit 1; }
+[ $status -ne 0 ] || fail "the layer check passed an include that runs upward"
+echo "$output" | grep -q 'Upward.cpp includes "tolvek-sim/session/Simulator.h"' ||
+  fail "the layer check does not name the include that runs upward"
+[ "$(echo "$output" | grep -c ' includes ')" -eq 1 ] ||
+  fail "the layer check refused an include that is allowed"

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimulatorFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tolvek-sim/platform/OutputFile.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tolvek::test {
+namespace {
+
+/// Files a run is given that are one file, and what the refusal names.
+struct ClashCase {
+  const char* name;
+  std::vector<std::string> args;  ///< "@" stands for the test's folder
+  std::string refusal;            ///< what standard error must hold, "@" again the folder
+  friend void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Clashes : public SimulatorTest, public ::testing::WithParamInterface<ClashCase> {
+ protected:
+  std::string inFolder(std::string text) const {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
+      text.replace(at, 1, folder.string());
+    }
+    return text;
+  }
+};
+
+TEST_P(Clashes, AreRefusedBeforeAnythingRuns) {
+  write("s.txt", inFolder("sim_tick\nsim_svg @/p.svg\nsim_svg @/q.svg\n"));
+  write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\n"));
+  write("cfg.txt", "tolvek_x_size 1500\n");
+  const std::string script = read("s.txt");
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) args.push_back(inFolder(arg));
+  const SimRun run = runSim(args);
+  EXPECT_EQ(run.status, 2) << run.out << run.err;
+  EXPECT_NE(run.err.find(inFolder(GetParam().refusal) + "; each output needs a file of its own"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "") << "nothing ran";
+  EXPECT_EQ(read("s.txt"), script);
+  EXPECT_EQ(read("cfg.txt"), "tolvek_x_size 1500\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "p.svg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Clashes,
+    ::testing::Values(
+        ClashCase{"TraceAndPicture",
+                  {"--trace", "@/x", "--svg", "@/x", "@/s.txt"},
+                  "the trace \"@/x\" and the picture \"@/x\" are one file"},
+        ClashCase{"TraceOverTheScript",
+                  {"--trace", "@/s.txt", "@/s.txt"},
+                  "the script \"@/s.txt\" and the trace \"@/s.txt\" are one file"},
+        ClashCase{"SettingsOverTheScript",
+                  {"--settings", "@/cfg.txt", "@/cfg.txt"},
+                  "the script \"@/cfg.txt\" and the settings file \"@/cfg.txt\" are one file"},
+        ClashCase{"PictureOverTheSettings",
+                  {"--svg", "@/cfg.txt", "--settings", "@/cfg.txt", "-"},
+                  "the picture \"@/cfg.txt\" and the settings file \"@/cfg.txt\" are one file"},
+        ClashCase{"SimSvgOverTheTrace",
+                  {"--trace", "@/q.svg", "@/s.txt"},
+                  "the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\" are one file"},
+        ClashCase{"TwoSimSvgOnOneFile",
+                  {"@/twice.txt"},
+                  "the picture of line 1 \"@/p.svg\" and the picture of line 2 \"@/./p.svg\" are "
+                  "one file"},
+        ClashCase{"TraceOverThePlugin",
+                  {"--plugin", "@/s.txt", "--trace", "@/s.txt", "-"},
+                  "the plug-in \"@/s.txt\" and the trace \"@/s.txt\" are one file"},
+        ClashCase{"DemoPictureAndTrace",
+                  {"--trace", "tolvek-sim.svg"},
+                  "the trace \"tolvek-sim.svg\" and the picture \"tolvek-sim.svg\" are one file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using OutputTest = SimulatorTest;
+
+TEST_F(OutputTest, OneFileUnderTwoNamesClashesToo) {
+  write("s.txt", "sim_tick\n");
+  std::error_code status;
+  std::filesystem::create_hard_link(folder / "s.txt", folder / "hard.txt", status);
+  if (status) GTEST_SKIP() << "no hard links here: " << status.message();
+  const SimRun run = runSim({"--trace", path("hard.txt"), path("s.txt")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("the script \"" + path("s.txt") + "\" and the trace \"" +
+                         path("hard.txt") + "\" are one file"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read("s.txt"), "sim_tick\n");
+}
+
+TEST_F(OutputTest, DevicesTakeEveryOutput) {
+#if defined(_WIN32)
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  const SimRun run = runScript("sim_svg " + device + "\n", {"--trace", device, "--svg", device});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+TEST_F(OutputTest, APictureOfTheConsoleOverAnotherOutputIsRefused) {
+  const SimRun run = runScript("sim_svg " + path("t.jsonl") + "\nsim_svg " + path("p.svg") +
+                                   "\nsim_svg " + path("p.svg") + "\nsim_tick\n",
+                               {"--trace", path("t.jsonl")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("<stdin>:1: error: sim_svg: the trace \"" + path("t.jsonl") +
+                         "\" and the picture of line 1 \"" + path("t.jsonl") + "\" are one file"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("<stdin>:3: error: sim_svg: the picture of line 2 \"" + path("p.svg") +
+                         "\" and the picture of line 3"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(read("t.jsonl").find("\"event\":\"unload\""), std::string::npos);
+}
+
+TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
+  // A descriptor open for reading only: every write to it fails.
+  write("log.txt", "");
+#if defined(_WIN32)
+  const int descriptor = _open(path("log.txt").c_str(), _O_RDONLY);
+#else
+  const int descriptor = ::open(path("log.txt").c_str(), O_RDONLY);
+#endif
+  ASSERT_GE(descriptor, 0);
+  {
+    tolvek_sim::OutputFile log(descriptor, "the log to standard output");
+    std::istringstream in("sim_tick\nsim_print\nsim_svg " + path("p.svg") + "\n");
+    std::ostringstream err;
+    const int status =
+        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}});
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(err.str().find("tolvek-sim: cannot write the log to standard output: "),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(folder / "p.svg")) << "the run went on";
+  }
+#if defined(_WIN32)
+  _close(descriptor);
+#else
+  ::close(descriptor);
+#endif
+}
+
+TEST_F(OutputTest, APictureThatCannotBeWrittenEndsTheRunWithTheReason) {
+  const SimRun run =
+      runScript("sim_svg " + path("no/folder/p.svg") + "\nsim_tick\n", {"--svg", path("end.svg")});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("tolvek-sim: cannot write the picture \"" + path("no/folder/p.svg") +
+                         "\": No such file or directory"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("summary: 0 ticks"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(folder / "end.svg"));
+}
+
+TEST_F(OutputTest, ATraceThatCannotBeOpenedIsRefusedWithTheReason) {
+  const SimRun run = runScript("", {"--trace", path("no/folder/t.jsonl")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("tolvek-sim: cannot write the trace \"" + path("no/folder/t.jsonl") +
+                         "\": No such file or directory"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(OutputTest, TheLogOfARunThatEndsEarlyIsWrittenOut) {
+  write("ok.txt", "sim_tick\n");
+  write(testhost::pluginFileName("empty"), "");
+  support::ChildProcess run(support::simulatorProgram(),
+                            {"--plugin", path("empty"), path("ok.txt")}, folder / "out.txt",
+                            folder / "err.txt");
+  EXPECT_EQ(run.wait(), 2);
+  EXPECT_NE(read("out.txt").find("error: cannot load the plug-in \"" + path("empty") +
+                                 "\": the file is empty"),
+            std::string::npos)
+      << read("out.txt") << read("err.txt");
+}
+
+#if !defined(_WIN32)
+
+TEST_F(OutputTest, AFullDiskEndsTheRunWithTheReason) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--trace", "/dev/full"}, std::vector<std::string>{}}) {
+    const std::string picture = options.empty() ? "/dev/full" : path("p.svg");
+    const SimRun run = runScript("tolvek_place\nsim_tick 200\nsim_svg " + picture + "\n", options);
+    EXPECT_EQ(run.status, 3);
+    const std::string what = options.empty() ? "the picture" : "the trace";
+    EXPECT_NE(run.err.find("cannot write " + what + " \"/dev/full\": No space left on device"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+TEST_F(OutputTest, ALogLostOnAFullOrClosedStandardOutputFailsTheRun) {
+  write("ok.txt", "sim_tick\n");
+  if (std::filesystem::exists("/dev/full")) {
+    support::ChildProcess full(support::simulatorProgram(), {"--no-timing", path("ok.txt")},
+                               std::filesystem::path("/dev/full"), folder / "err.txt");
+    EXPECT_EQ(full.wait(), 3);
+    EXPECT_EQ(read("err.txt"),
+              "tolvek-sim: cannot write the log to standard output: No space left on device\n");
+  }
+  // With standard output closed, nothing may land on its descriptor: not the trace either.
+  support::ChildProcess closed(support::simulatorProgram(),
+                               {"--no-timing", "--trace", path("t.jsonl"), path("ok.txt")},
+                               std::nullopt, folder / "err.txt");
+  EXPECT_EQ(closed.wait(), 3);
+  EXPECT_EQ(read("err.txt"),
+            "tolvek-sim: cannot write the log to standard output: Bad file descriptor\n");
+}
+
+TEST_F(OutputTest, ARunKilledWhileTracingLeavesOnlyItsTrace) {
+  write("long.txt", "tolvek_place\nsim_ball 0 0 2000 0 0 0\nsim_tick 100000000\n");
+  support::ChildProcess run(support::simulatorProgram(),
+                            {"--trace", path("t.jsonl"), path("long.txt")}, folder / "out.txt",
+                            folder / "err.txt");
+  // Until the trace holds the ticks, then a kill that no handler can catch.
+  std::error_code status;
+  const auto traced = [&] {
+    const std::uintmax_t size = std::filesystem::file_size(folder / "t.jsonl", status);
+    return !status && size >= (1 << 20);
+  };
+  for (int wait = 0; wait < 1000 && !traced(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.kill();
+  EXPECT_EQ(run.wait(), 128 + 9);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "long.txt", "out.txt", "t.jsonl"}));
+  EXPECT_GT(std::filesystem::file_size(folder / "t.jsonl"), 0u);
+}
+
+#endif
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "PrintVector.h"
+#include "host/BallWrapper.h"
+#include "host/GameWrapper.h"
+#include "tolvek-sim/session/Simulator.h"
+
+namespace tolvek::test {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+/// A velocity given to the simulator's ball, and how the simulator logs and counts it.
+struct VelocityCase {
+  const char* name;
+  Vector before;
+  Vector after;
+  const char* logged;  ///< the log line after "tick 0: "
+  int bounces;         ///< 1 when it counts as a bounce
+  friend void PrintTo(const VelocityCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BounceLog : public ::testing::TestWithParam<VelocityCase> {};
+
+TEST_P(BounceLog, VelocityGivenToTheBall) {
+  const VelocityCase& c = GetParam();
+  std::ostringstream log;
+  tolvek_sim::Simulator simulator(log);
+  simulator.host().world().balls = {testhost::Body{{1, 2, 3}, c.before}};
+  GameWrapper(simulator.host().game())
+      .GetGameEventAsServer()
+      .GetGameBalls()
+      .Get(0)
+      .SetVelocity(c.after);
+  EXPECT_EQ(log.str(), std::string("tick 0: ") + c.logged + "\n");
+  EXPECT_EQ(simulator.bounces(), c.bounces);
+}
+
+// A bounce throws the ball out through the face, so the changed component tells the face:
+// it grows off a + face and shrinks off a - face.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BounceLog,
+    ::testing::Values(VelocityCase{"OffPlusX",
+                                   {-5, 1, 2},
+                                   {5, 1, 2},
+                                   "ball bounced off +X: velocity (-5, 1, 2) -> (5, 1, 2)",
+                                   1},
+                      VelocityCase{"OffMinusX",
+                                   {5, 1, 2},
+                                   {-5, 1, 2},
+                                   "ball bounced off -X: velocity (5, 1, 2) -> (-5, 1, 2)",
+                                   1},
+                      VelocityCase{"OffPlusY",
+                                   {1, -5, 2},
+                                   {1, 5, 2},
+                                   "ball bounced off +Y: velocity (1, -5, 2) -> (1, 5, 2)",
+                                   1},
+                      VelocityCase{"OffMinusY",
+                                   {1, 5, 2},
+                                   {1, -5, 2},
+                                   "ball bounced off -Y: velocity (1, 5, 2) -> (1, -5, 2)",
+                                   1},
+                      VelocityCase{"OffPlusZ",
+                                   {1, 2, -1000},
+                                   {1, 2, 1000},
+                                   "ball bounced off +Z: velocity (1, 2, -1000) -> (1, 2, 1000)",
+                                   1},
+                      VelocityCase{"OffMinusZ",
+                                   {1, 2, 1000},
+                                   {1, 2, -300},
+                                   "ball bounced off -Z: velocity (1, 2, 1000) -> (1, 2, -300)",
+                                   1},
+                      VelocityCase{"TwoComponentsNameNoFace",
+                                   {1, 2, 3},
+                                   {-1, 2, -3},
+                                   "ball velocity (1, 2, 3) -> (-1, 2, -3)",
+                                   1},
+                      VelocityCase{"ToNaNNamesNoFace",
+                                   {1, 2, 3},
+                                   {1, 2, kNaN},
+                                   "ball velocity (1, 2, 3) -> (1, 2, nan)",
+                                   1},
+                      VelocityCase{"UnchangedIsNoBounce",
+                                   {1, 2, 3},
+                                   {1, 2, 3},
+                                   "ball velocity (1, 2, 3) set again, unchanged: no bounce",
+                                   0},
+                      VelocityCase{"NaNStayingNaNIsNoBounce",
+                                   {kNaN, 2, 3},
+                                   {kNaN, 2, 3},
+                                   "ball velocity (nan, 2, 3) set again, unchanged: no bounce",
+                                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tolvek::test

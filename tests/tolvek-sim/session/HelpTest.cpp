@@ -1,0 +1,151 @@
+// help and the hints at mistyped names, from what the plug-in registered.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimulatorFixture.h"
+#include "testhost/Host.h"
+#include "tolvek-sim/text/NearestNames.h"
+#include "tolvek-sim/session/Simulator.h"
+
+namespace tolvek::test {
+namespace {
+
+/// The line of `text` that starts with `start`, or empty.
+std::string lineStarting(const std::string& text, const std::string& start) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(start)) return line;
+  }
+  return "";
+}
+
+TEST_F(SimulatorTest, HelpListsEveryRegistration) {
+  const std::string help = runScript("tolvek_x_size 1234\nhelp\n").out;
+  testhost::Host host([](const std::string&) {});
+  ASSERT_TRUE(host.load(pluginPath()));
+  for (const testhost::Setting& setting : host.console().settings()) {
+    const std::string line = lineStarting(help, "  " + setting.name + " ");
+    EXPECT_NE(line.find(setting.description), std::string::npos) << line;
+    EXPECT_NE(line.find("default \"" + setting.defaultValue + "\""), std::string::npos) << line;
+  }
+  for (const testhost::Command& command : host.console().commands()) {
+    const std::string line = lineStarting(help, "  " + command.name + " ");
+    EXPECT_TRUE(line.ends_with(
+        " " + command.description.substr(0, command.description.find_last_not_of(' ') + 1)))
+        << line;
+  }
+  for (const std::string name :
+       {"sim_tick [N]", "help [NAME]", "sim_help [NAME]", "exit", "quit"}) {
+    EXPECT_NE(lineStarting(help, "  " + name + " "), "") << name;
+  }
+  // Values, limits and saving as the host holds them.
+  const auto holds = [&](const std::string& setting, std::vector<std::string> parts) {
+    const std::string line = lineStarting(help, "  " + setting + " ");
+    for (const std::string& part : parts) {
+      EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+  };
+  holds("tolvek_x_size", {"  \"1234\"  ", "  default \"1000\"  ", "  10 to 8000  ", "  saved  "});
+  holds("tolvek_z_size", {"  10 to 2000  "});
+  holds("tolvek_bouncyness", {"  default \"1.0\"  ", "  0 to 1  "});
+  holds("tolvek_move_center", {"  any text  ", "  not saved  "});
+}
+
+struct HelpCase {
+  const char* name;
+  std::string line;
+  std::string out;  ///< what the log holds
+  friend void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HelpOnOne : public SimulatorTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpOnOne, Told) {
+  const SimRun run = runScript(GetParam().line + "\n");
+  EXPECT_NE(run.out.find(GetParam().out), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HelpOnOne,
+    ::testing::Values(
+        HelpCase{"Setting", "help tolvek_z_size",
+                 "tolvek_z_size, a setting of the plug-in: The size in z dimension\n"
+                 "  value \"1000\", default \"1000\", 10 to 2000, saved\n"},
+        HelpCase{"UnsavedTextSetting", "help tolvek_move_center",
+                 "  value \"\", default \"\", any text, not saved\n"},
+        HelpCase{"PluginCommand", "help tolvek_deactivate",
+                 "tolvek_deactivate, a command of the plug-in: Deactivates\n"},
+        HelpCase{"SimulatorCommand", "help sim_tick",
+                 "sim_tick [N], a command of the simulator: runs N ticks of 1/120 s (default 1)\n"},
+        HelpCase{"TheOtherName", "sim_help tolvek_place",
+                 "tolvek_place, a command of the plug-in: Spawns the tolvek at to your car's "
+                 "position and actives it\n"},
+        HelpCase{"UnknownName", "help tolvek_bounciness",
+                 "<stdin>:1: error: help: there is no setting or command named "
+                 "\"tolvek_bounciness\"; did you mean tolvek_bouncyness?\n"},
+        HelpCase{"MistypedLine", "tolvek_bounciness 0.5",
+                 "<stdin>:1: error: there is no setting or command named \"tolvek_bounciness\"; "
+                 "did you mean tolvek_bouncyness?\n"},
+        HelpCase{"NothingNear", "xyzzy",
+                 "there is no setting or command named \"xyzzy\"; help lists them all\n"},
+        HelpCase{"ControlCharactersShownEscaped", "foo\x1b[31m\x07",
+                 "there is no setting or command named \"foo\\x1b[31m\\x07\""},
+        HelpCase{"EchoEscapesThemToo", "sim_echo \"a\tb\x1b\"", "a\\tb\\x1b\n"},
+        HelpCase{"ValueShownEscaped", "tolvek_move_center \"say \\\"\x01\\\"\"\ntolvek_move_center",
+                 "tolvek_move_center \"say \\\"\\x01\\\"\"\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HintCase {
+  const char* name;
+  std::string word;
+  std::vector<std::string> nearest;
+  friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NearestNames : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(NearestNames, OfTheRegisteredNames) {
+  std::ostringstream log;
+  tolvek_sim::Simulator simulator(log);
+  ASSERT_TRUE(simulator.load(pluginPath())) << log.str();
+  EXPECT_EQ(tolvek_sim::nearestNames(GetParam().word, simulator.names()), GetParam().nearest);
+}
+
+using Names = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, NearestNames,
+    ::testing::Values(HintCase{"OneLetterChanged", "tolvek_bounciness", Names{"tolvek_bouncyness"}},
+                      HintCase{"Swapped", "tolvek_plcae", Names{"tolvek_place"}},
+                      HintCase{"OnlyTheNearest", "tolvek_x_sped", Names{"tolvek_x_speed"}},
+                      HintCase{"WithoutThePrefix", "tick", Names{"sim_tick"}},
+                      HintCase{"CaseIgnored", "TOLVEK_PLACE", Names{"tolvek_place"}},
+                      HintCase{"SeveralAsNear", "tolvek_size",
+                               Names{"tolvek_x_size", "tolvek_y_size", "tolvek_z_size"}},
+                      HintCase{
+                          "Begun", "tolvek_x",
+                          Names{"tolvek_x_size", "tolvek_x_speed", "tolvek_x_moving_distance"}},
+                      HintCase{"Short", "hlep", Names{"help", "sim_help"}},
+                      HintCase{"TooFar", "xyzzy", Names{}}, HintCase{"Empty", "", Names{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditDistance, CountsEachStep) {
+  EXPECT_EQ(tolvek_sim::editDistance("", "abc"), 3u);
+  EXPECT_EQ(tolvek_sim::editDistance("abc", ""), 3u);
+  EXPECT_EQ(tolvek_sim::editDistance("abc", "abc"), 0u);
+  EXPECT_EQ(tolvek_sim::editDistance("abc", "acb"), 1u);
+  EXPECT_EQ(tolvek_sim::editDistance("kitten", "sitting"), 3u);
+  EXPECT_EQ(tolvek_sim::editDistance("Place", "pLACE"), 0u);
+}
+
+TEST(DidYouMean, ListsTheNames) {
+  EXPECT_EQ(tolvek_sim::didYouMean("ab", {"ab1", "ab2", "ab3"}), "; did you mean ab1, ab2 or ab3?");
+  EXPECT_EQ(tolvek_sim::didYouMean("ab", {"xy"}), "");
+}
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tolvek-sim/console/LineSource.h"
+
+namespace tolvek_sim {
+
+class Simulator;
+
+/// The exit statuses of tolvek-sim.
+inline constexpr int kStatusFine = 0;  ///< every line was understood
+/// Some line was not, a signal stopped the run, or the settings were not saved.
+inline constexpr int kStatusLineFailed = 1;
+inline constexpr int kStatusUsage = 2;         ///< wrong command line, clashing files, no plug-in
+inline constexpr int kStatusOutputFailed = 3;  ///< the log, the trace or a picture failed
+
+/// What tolvek-sim reads and writes, and which of it is a terminal.
+struct AppConsole {
+  std::istream& in;  ///< standard input, read for a SCRIPT of "-"
+  /// The log; when it is an OutputFile's stream, a failure to write it gives its reason.
+  std::ostream& out;
+  std::ostream& err;           ///< command-line problems, warnings, the progress of long runs
+  bool inIsTerminal = false;   ///< a person types the lines of standard input
+  bool errIsTerminal = false;  ///< `err` shows the progress of long runs
+  /// Makes the line editor that reads typed lines for the session; without one, or when it
+  /// gives none, typed lines are read from `in` after a prompt on `out`.
+  std::function<std::unique_ptr<LineSource>(const Simulator&)> lineEditor;
+};
+
+/// Runs tolvek-sim with its command-line arguments (the program's name left out). Files
+/// that clash (fileClash) are refused before anything runs; an output that fails ends the
+/// run, with its reason on `err`. Returns the exit status, one of those above.
+int runApp(const std::vector<std::string>& args, const AppConsole& console);
+
+}  // namespace tolvek_sim

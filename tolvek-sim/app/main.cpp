@@ -1,0 +1,50 @@
+#include <cerrno>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tolvek-sim/app/App.h"
+#include "tolvek-sim/platform/OutputFile.h"
+#include "tolvek-sim/platform/StopSignals.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
+#if TOLVEK_LINE_EDITING
+#include "tolvek-sim/console/EditedLines.h"
+#include "tolvek-sim/session/Simulator.h"
+#endif
+
+int main(int argc, char** argv) {
+  tolvek_sim::installStopHandlers();
+  const bool outputOpen = tolvek_sim::OutputFile::reserveStandardDescriptors();
+  // The log goes straight to standard output's descriptor, so that a failed write gives
+  // its reason; it is flushed after every line.
+  tolvek_sim::OutputFile log(1, "the log to standard output");
+  if (!outputOpen) log.fail(EBADF);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  tolvek_sim::AppConsole console{std::cin,       log.stream(),   std::cerr,
+                                 isatty(0) != 0, isatty(2) != 0, {}};
+#if TOLVEK_LINE_EDITING
+  // libedit draws the line being typed on standard output, so it edits only when that is
+  // the terminal too.
+  if (isatty(1)) {
+    console.lineEditor = [](const tolvek_sim::Simulator& simulator) {
+      return tolvek_sim::makeLineEditor(
+          {[&simulator] { return simulator.names(); }, &tolvek_sim::Simulator::takesFile},
+          std::cerr);
+    };
+  }
+#endif
+  const int status = tolvek_sim::runApp(args, console);
+  // A run that ended early (a plug-in that would not load) leaves its log here to write out.
+  if (!log.close() && status != tolvek_sim::kStatusOutputFailed) {
+    std::cerr << "tolvek-sim: " << log.failure() << '\n';
+    return tolvek_sim::kStatusOutputFailed;
+  }
+  return status;
+}

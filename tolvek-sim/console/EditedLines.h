@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cwchar>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvek-sim/console/LineSource.h"
+
+struct editline;
+struct history;
+
+namespace tolvek_sim {
+
+/// What Tab completes: the names a line may start with, asked afresh at each Tab since a
+/// plug-in may register more, and which commands take a file name.
+struct CompletionNames {
+  std::function<std::vector<std::string>()> names;
+  bool (*takesFile)(std::string_view command);
+};
+
+/// Lines typed at a terminal, edited with libedit on standard input and output: a prompt,
+/// the arrow keys and the usual editing keys, a history kept in a file between sessions,
+/// and Tab completing the simulator's names and, after a command that takes one, file
+/// names. Ctrl-C drops the line being typed and prompts anew; Ctrl-D on an empty line
+/// ends the lines.
+class EditedLines final : public LineSource {
+ public:
+  /// Completes what `completion` gives. The history lives in
+  /// `historyFile`, whose folder is made when missing; a history that cannot be read or
+  /// kept is told once on `warnings`, and the session goes on without it.
+  EditedLines(CompletionNames completion, std::optional<std::filesystem::path> historyFile,
+              std::ostream& warnings);
+  ~EditedLines() override;
+  EditedLines(const EditedLines&) = delete;
+  EditedLines& operator=(const EditedLines&) = delete;
+
+  std::optional<std::string> next() override;
+  bool typed() const override { return true; }
+  const std::string& name() const override { return name_; }
+
+ private:
+  /// libedit's Tab key.
+  static unsigned char onTab(editline* editor, int key);
+  /// libedit's reading of a character: waits for a key or a stop, whichever comes first,
+  /// and ends the line being typed on a stop.
+  static int readCharacter(editline* editor, wchar_t* character);
+  void addToHistory(const std::string& line);
+  void warn(const std::string& message);
+
+  CompletionNames completion_;
+  std::optional<std::filesystem::path> historyFile_;  ///< nothing once it cannot be kept
+  std::ostream& warnings_;
+  editline* editor_;
+  history* history_;
+  std::mbstate_t shift_{};  ///< how far a character of several bytes has been read
+  std::string name_;
+};
+
+/// The line editor of main(): the user's history file, warnings on `warnings`.
+std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings);
+
+}  // namespace tolvek_sim

@@ -1,0 +1,119 @@
+#include "tolvek-sim/platform/LockedFile.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include "testhost/SystemError.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <cwctype>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tolvek_sim {
+
+namespace {
+
+/// Appends what remains to be read from `descriptor` to `text`; the error number, or 0.
+int readRest(int descriptor, std::string& text) {
+  char buffer[1 << 16];
+  while (true) {
+#if defined(_WIN32)
+    const int count = _read(descriptor, buffer, sizeof buffer);
+#else
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+#endif
+    if (count < 0) return errno;
+    if (count == 0) return 0;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+#if defined(_WIN32)
+/// The mutex name for a file: its full path, letter case aside, hashed (FNV-1a), since a
+/// name may not hold the path's backslashes.
+std::wstring mutexName(const std::filesystem::path& path) {
+  std::error_code status;
+  std::filesystem::path full = std::filesystem::weakly_canonical(path, status);
+  if (status) full = std::filesystem::absolute(path, status);
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const wchar_t c : full.wstring()) {
+    hash = (hash ^ static_cast<std::uint64_t>(std::towlower(c))) * 1099511628211ull;
+  }
+  wchar_t digits[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 15];
+  digits[16] = 0;
+  return std::wstring(L"Local\\tolvek-sim-file-") + digits;
+}
+#endif
+
+}  // namespace
+
+#if defined(_WIN32)
+
+LockedFile::LockedFile(const std::filesystem::path& path) {
+  mutex_ = CreateMutexW(nullptr, FALSE, mutexName(path).c_str());
+  // An abandoned mutex (its holder ended without letting go) is taken over as it is.
+  if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);
+  const int descriptor = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    if (errno != ENOENT) {
+      exists_ = true;
+      error_ = testhost::errorText(errno);
+    }
+    return;
+  }
+  exists_ = true;
+  if (const int error = readRest(descriptor, text_)) error_ = testhost::errorText(error);
+  _close(descriptor);
+}
+
+LockedFile::~LockedFile() {
+  if (mutex_ == nullptr) return;
+  ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
+}
+
+#else
+
+LockedFile::LockedFile(const std::filesystem::path& path) {
+  while (true) {
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0) {
+      if (errno != ENOENT) {
+        exists_ = true;
+        error_ = testhost::errorText(errno);
+      }
+      return;
+    }
+    while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat locked {};
+    struct stat named {};
+    if (fstat(descriptor_, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      break;
+    }
+    // Replaced or removed while this run waited: the lock held is on a file gone.
+    ::close(descriptor_);
+  }
+  exists_ = true;
+  if (const int error = readRest(descriptor_, text_)) error_ = testhost::errorText(error);
+}
+
+LockedFile::~LockedFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+#endif
+
+}  // namespace tolvek_sim

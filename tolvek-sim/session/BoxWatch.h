@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "testhost/Game.h"
+#include "testhost/World.h"
+#include "tolvek-sim/recording/ProjectedBounds.h"
+
+namespace tolvek_sim {
+
+/// The box as the host sees it, and one line of news for the user when that changes. The
+/// box is on while the plug-in has a drawable or a hook registered, and stands where the
+/// corners it projects in a frame lie. The host sees nothing else of it.
+class BoxWatch {
+ public:
+  /// Watches what plug-ins do to `game`, which serves `world`; both must outlive it.
+  BoxWatch(const testhost::Game& game, const testhost::World& world);
+
+  /// What the host has seen so far, taken before a line of the plug-in runs.
+  struct Reading {
+    testhost::Game::Activity activity;  ///< the game's counts of the plug-in's calls
+    bool on;                            ///< the box was on
+  };
+  Reading reading() const;
+
+  /// The news once the plug-in's command `command` has run from `before`: the box switched
+  /// on or off, or placed at the car; when it made no call that changes the game, that it
+  /// changed nothing and the likely reason. Where the box stands is told at the next frame.
+  std::string afterCommand(std::string_view command, const Reading& before);
+  /// A setting of the plug-in changed: where the box stands is told at the next frame, if
+  /// it moved.
+  void afterSetting();
+  /// The news after a tick: the plug-in switched the box on or off during it. Empty when
+  /// there is none; allocates nothing then.
+  std::string afterTick();
+  /// The news after a frame that projected `projected`: where the box stands, when a line of
+  /// the plug-in ran since the last frame and the box is drawn elsewhere than in the frame
+  /// before. Empty otherwise.
+  std::string afterFrame(std::int64_t tick, const PointBounds& projected);
+
+  /// "on, drawn at tick 12 from (-500, -500, 17) to (500, 500, 1017), centre (0, 0, 517)"
+  /// or "off, never drawn".
+  std::string description() const;
+
+ private:
+  /// Where the box was drawn, and when.
+  struct Drawn {
+    std::int64_t tick;   ///< ticks completed when the frame was drawn
+    PointBounds bounds;  ///< the corners' bounds
+  };
+
+  bool isOn() const;
+
+  const testhost::Game& game_;
+  const testhost::World& world_;
+  bool on_ = false;                  ///< as last told
+  std::uint64_t registrations_ = 0;  ///< the game's registration calls when on_ was taken
+  std::optional<Drawn> lastDrawn_;   ///< the last frame that drew the box
+  bool drawnInLastFrame_ = false;    ///< the frame before drew the box
+  bool placeDue_ = false;            ///< tell where the box stands at the next frame
+};
+
+}  // namespace tolvek_sim

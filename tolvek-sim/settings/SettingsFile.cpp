@@ -1,0 +1,126 @@
+#include "tolvek-sim/settings/SettingsFile.h"
+
+#include <map>
+#include <string>
+
+#include "testhost/NumberText.h"
+#include "testhost/SettingChange.h"
+#include "tolvek-sim/platform/LockedFile.h"
+#include "tolvek-sim/settings/SettingsText.h"
+#include "tolvek-sim/settings/SettingsSession.h"
+#include "tolvek-sim/platform/WholeFile.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// How often a save reads and edits the file again when a file appeared where none was.
+constexpr int kSaveAttempts = 100;
+
+/// Runs one settings line: it sets a setting, or it is an error.
+void applyLine(SettingsSession& session, const SettingsLine& line) {
+  testhost::Console& console = session.console();
+  if (session.isCommand(line.name)) {
+    session.reportError("\"" + line.name +
+                          "\" is a command, and a settings file holds settings only (NAME VALUE)");
+  } else if (line.kind == SettingsLine::Kind::Malformed) {
+    session.reportError(line.error);
+  } else if (console.findSetting(line.name) != nullptr) {
+    console.set(line.name, line.value);
+  } else {
+    session.reportError("there is no setting named \"" + testhost::abbreviated(line.name) + "\"");
+  }
+}
+
+/// Edits `text` so that reading it gives every saved setting its value now; false when it
+/// does already.
+bool holdSavedValues(const testhost::Console& console, SettingsText& text) {
+  /// The line that gives a setting its value when the file is read, and that value.
+  struct Held {
+    std::size_t line;
+    std::string value;
+  };
+  std::map<std::string, Held, std::less<>> held;
+  for (std::size_t i = 0; i < text.lines().size(); ++i) {
+    const SettingsLine& line = text.lines()[i];
+    if (line.kind != SettingsLine::Kind::Setting) continue;
+    const testhost::Setting* setting = console.findSetting(line.name);
+    if (setting == nullptr || !setting->save) continue;
+    testhost::SettingChange change = testhost::settingChange(*setting, line.value);
+    if (change.outcome == testhost::SettingChange::Outcome::Refused) continue;
+    held[line.name] = {i, std::move(change.value)};
+  }
+  bool edited = false;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!setting.save) continue;
+    const auto found = held.find(setting.name);
+    const std::string& fileValue = found == held.end() ? setting.defaultValue : found->second.value;
+    if (setting.value == fileValue) continue;
+    if (found == held.end()) {
+      text.append(setting.name, setting.value);
+    } else {
+      text.replaceValue(found->second.line, setting.value);
+    }
+    edited = true;
+  }
+  return edited;
+}
+
+}  // namespace
+
+bool SettingsFile::load(SettingsSession& session) {
+  std::string text;
+  {
+    const LockedFile file(path_);
+    if (!file.error().empty()) {
+      unreadable_ = true;
+      session.reportError("cannot read the settings file \"" + path_.string() +
+                            "\": " + file.error() + "; it will be left as it is");
+      return false;
+    }
+    text = file.text();
+  }
+  bool fine = true;
+  int number = 0;
+  const SettingsText settings(text);
+  for (const SettingsLine& line : settings.lines()) {
+    ++number;
+    if (line.kind == SettingsLine::Kind::Blank || line.kind == SettingsLine::Kind::Comment) {
+      continue;
+    }
+    const std::string prefix = path_.string() + ":" + std::to_string(number) + ": ";
+    fine =
+        session.runAsLine(prefix, line.text, number, [&] { applyLine(session, line); }) && fine;
+  }
+  return fine;
+}
+
+bool SettingsFile::save(SettingsSession& session) {
+  const std::string notSaved = "the settings are not saved to \"" + path_.string() + "\": ";
+  if (unreadable_) {
+    session.reportError(notSaved + "it could not be read, and it is left as it is");
+    return false;
+  }
+  for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+    const LockedFile file(path_);
+    if (!file.error().empty()) {
+      session.reportError(notSaved + "it cannot be read (" + file.error() +
+                            "), and it is left as it is");
+      return false;
+    }
+    SettingsText text(file.text());
+    if (!holdSavedValues(session.console(), text)) return true;
+    std::string error;
+    const WriteResult result = writeWholeFile(
+        path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly, error);
+    if (result == WriteResult::Written) return true;
+    if (result == WriteResult::Failed) {
+      session.reportError(notSaved + error);
+      return false;
+    }
+  }
+  session.reportError(notSaved + "other runs kept creating it at the same time");
+  return false;
+}
+
+}  // namespace tolvek_sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tolvek_sim {
+
+class SettingsSession;
+
+/// The settings file of a run, which belongs to the user: it is read as settings lines
+/// only, and at exit edited, never rewritten from scratch.
+///
+/// A line is NAME VALUE or NAME "VALUE", a comment (#...) or blank; a UTF-8 byte-order mark
+/// at the start is skipped. Any other line (a command, a name alone, an unknown name) is an
+/// error naming the file and the line, and nothing in it runs.
+class SettingsFile {
+ public:
+  explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  /// Reads the file and sets every setting it names, as the console would, so that restored
+  /// values reach the plug-in through its change handlers. A missing file is fine. False
+  /// when it could not be read (then save() leaves it as it is) or a line failed; each
+  /// problem is logged as an error.
+  bool load(SettingsSession& session);
+
+  /// Brings the file up to the values of the settings saved (those with the save flag on),
+  /// under the file's lock, for every way a run ends. The file is read again and written
+  /// only when a value differs from what reading it would give (a missing line gives the
+  /// default): a setting's line gets the new value where it stands, a setting without one
+  /// gets a line appended, and every other line (comments, blank lines, unknown names, lines
+  /// refused) stays byte for byte. The new file replaces the old one whole, keeping its
+  /// permission bits (writeWholeFile). When the file could not be read, here or at load, it
+  /// is left as it is. False, with the error logged, when the settings could not be saved.
+  bool save(SettingsSession& session);
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool unreadable_ = false;  ///< load() could not read it, so what it holds is unknown
+};
+
+}  // namespace tolvek_sim
