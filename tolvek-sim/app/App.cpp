@@ -11,16 +11,16 @@
 #include "testhost/Host.h"
 #include "testhost/NumberText.h"
 #include "testhost/Trace.h"
-#include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/app/Demo.h"
-#include "tolvek-sim/platform/FileClash.h"
-#include "tolvek-sim/text/NearestNames.h"
-#include "tolvek-sim/platform/OutputFile.h"
-#include "tolvek-sim/settings/SettingsFile.h"
-#include "tolvek-sim/session/Simulator.h"
-#include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/output/WorldCsv.h"
+#include "tolvek-sim/platform/FileClash.h"
+#include "tolvek-sim/platform/OutputFile.h"
+#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/settings/SettingsFile.h"
+#include "tolvek-sim/text/ConsoleLine.h"
+#include "tolvek-sim/text/NearestNames.h"
 
 namespace tolvek_sim {
 

@@ -13,8 +13,8 @@
 
 #include "tolvek-sim/console/Completion.h"
 #include "tolvek-sim/console/HistoryPath.h"
-#include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/platform/StopSignals.h"
 
 namespace tolvek_sim {
 
@@ -170,7 +170,8 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   const LineInfo* info = el_line(editor);
   const std::string_view before(info->buffer,
                                 static_cast<std::size_t>(info->cursor - info->buffer));
-  const Completion completion = complete(before, self.completion_.names(), self.completion_.takesFile);
+  const Completion completion =
+      complete(before, self.completion_.names(), self.completion_.takesFile);
   const std::string_view typed = before.substr(completion.start);
   if (completion.replacement != typed) {
     if (completion.replacement.starts_with(typed)) {
@@ -190,7 +191,8 @@ std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostr
   // Lets libedit read and show the characters of the user's language.
   std::setlocale(LC_CTYPE, "");
   return std::make_unique<EditedLines>(
-      std::move(completion), historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")), warnings);
+      std::move(completion), historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+      warnings);
 }
 
 }  // namespace tolvek_sim

@@ -8,8 +8,8 @@
 #include "testhost/JsonText.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/output/Plots.h"
-#include "tolvek-sim/world/RoomLines.h"
 #include "tolvek-sim/text/Text.h"
+#include "tolvek-sim/world/RoomLines.h"
 
 namespace tolvek_sim {
 

@@ -61,8 +61,7 @@ Row settingRow(const testhost::Setting& setting) {
 
 }  // namespace
 
-CommandResult Simulator::simHelp(const Words& args) {
-  if (args.size() > 1) return CommandError::wrongArguments();
+CommandResult Simulator::simHelp(const Arguments& args) {
   if (args.size() == 1) return helpOn(args[0]);
   const testhost::Console& console = host_.console();
   std::vector<Row> settings;

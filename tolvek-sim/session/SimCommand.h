@@ -1,23 +1,35 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "tolvek-sim/session/CommandError.h"
 #include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/session/Usage.h"
 
 namespace tolvek_sim {
 
+/// The arguments of a simulator command, which fit its usage.
+struct Arguments {
+  const std::vector<std::string>& words;  ///< the words after the command's name
+  std::size_t form;                       ///< which of the usage's forms they fit, from 0
+
+  std::size_t size() const { return words.size(); }
+  bool empty() const { return words.empty(); }
+  const std::string& operator[](std::size_t i) const { return words[i]; }
+};
+
 /// One of the simulator's own commands.
-struct Simulator::SimCommand {
+struct SimCommand {
   const char* name;   ///< what the user types
-  const char* usage;  ///< the arguments it takes
+  const char* usage;  ///< the arguments it takes, as Usage reads them
   const char* help;   ///< what it does
-  CommandResult (Simulator::*run)(const Words&);
+  CommandResult (Simulator::*run)(const Arguments&);
+  Usage arguments{usage};  ///< `usage`, read
 
   /// "sim_tick [N]": the command with its arguments.
   std::string synopsis() const { return std::string(name) + (*usage ? " " : "") + usage; }
-  /// Its one argument is a file name.
-  bool takesFile() const { return std::string_view(usage) == "FILE"; }
 };
 
 }  // namespace tolvek_sim

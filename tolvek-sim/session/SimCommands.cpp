@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "testhost/NumberText.h"
-#include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/session/Usage.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -23,8 +24,8 @@ std::string argumentText(std::size_t position, const char* name, const std::stri
 
 /// Reads argument `position` (from 1) of `args`, named `name` in the usage, as a number
 /// from `low` to `high`; the error naming it and the range when it is none.
-CommandResult readNumber(const std::vector<std::string>& args, std::size_t position,
-                         const char* name, double low, double high, float& out) {
+CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
+                         double high, float& out) {
   using Kind = testhost::NumberReading::Kind;
   const std::string& text = args[position - 1];
   const testhost::NumberReading number = testhost::readNumberText(text);
@@ -48,8 +49,8 @@ CommandResult readNumber(const std::vector<std::string>& args, std::size_t posit
 }
 
 /// Reads the first `count` arguments as numbers of any size a float holds, named `names`.
-CommandResult readNumbers(const std::vector<std::string>& args, const char* const* names,
-                          std::size_t count, float* out) {
+CommandResult readNumbers(const Arguments& args, const char* const* names, std::size_t count,
+                          float* out) {
   for (std::size_t i = 0; i < count; ++i) {
     if (CommandResult error = readNumber(args, i + 1, names[i], -kFloatMax, kFloatMax, out[i])) {
       return error;
@@ -59,9 +60,8 @@ CommandResult readNumbers(const std::vector<std::string>& args, const char* cons
 }
 
 /// Reads argument `position` as a whole number from `low` to `high`.
-CommandResult readWholeNumber(const std::vector<std::string>& args, std::size_t position,
-                              const char* name, std::int64_t low, std::int64_t high,
-                              std::int64_t& out) {
+CommandResult readWholeNumber(const Arguments& args, std::size_t position, const char* name,
+                              std::int64_t low, std::int64_t high, std::int64_t& out) {
   const std::string& text = args[position - 1];
   const std::string range =
       "; it takes whole numbers from " + std::to_string(low) + " to " + std::to_string(high);
@@ -81,15 +81,9 @@ CommandResult readWholeNumber(const std::vector<std::string>& args, std::size_t 
                               range);
 }
 
-/// The error of an argument that is none of the words a command takes.
-CommandError notAWord(const std::string& text, const char* words) {
-  return CommandError::failed("argument 1, \"" + testhost::abbreviated(text) + "\", is neither " +
-                              words);
-}
-
 }  // namespace
 
-const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
+const std::vector<SimCommand>& Simulator::simCommands() {
   static const std::vector<SimCommand> kCommands{{
       {"sim_tick", "[N]", "runs N ticks of 1/120 s (default 1)", &Simulator::simTick},
       {"sim_ball", "X Y Z VX VY VZ | none", "puts the ball there with that velocity, or removes it",
@@ -121,7 +115,7 @@ const std::vector<Simulator::SimCommand>& Simulator::simCommands() {
        &Simulator::simReplay},
       {"sim_print", "", "prints the tick, free play, the car, the ball and the box",
        &Simulator::simPrint},
-      {"sim_echo", "TEXT", "prints the text", &Simulator::simEcho},
+      {"sim_echo", "[TEXT...]", "prints the text", &Simulator::simEcho},
       {"help", "[NAME]", "lists every setting and command, or tells of one", &Simulator::simHelp},
       {"sim_help", "[NAME]", "another name for help", &Simulator::simHelp},
       {"exit", "", "ends the session, as the end of the lines does", &Simulator::simExit},
@@ -138,50 +132,23 @@ std::vector<std::string> Simulator::names() const {
   return names;
 }
 
-bool Simulator::takesFile(std::string_view command) {
-  for (const SimCommand& known : simCommands()) {
-    if (command == known.name) return known.takesFile();
+const SimCommand* Simulator::findSimCommand(std::string_view name) {
+  for (const SimCommand& command : simCommands()) {
+    if (name == command.name) return &command;
   }
-  return false;
+  return nullptr;
+}
+
+bool Simulator::takesFile(std::string_view command) {
+  const SimCommand* known = findSimCommand(command);
+  return known != nullptr && known->arguments.takesFile();
 }
 
 bool Simulator::isCommand(std::string_view word) const {
-  if (host_.console().findCommand(word) != nullptr) return true;
-  return std::any_of(simCommands().begin(), simCommands().end(),
-                     [&](const SimCommand& command) { return word == command.name; });
+  return host_.console().findCommand(word) != nullptr || findSimCommand(word) != nullptr;
 }
 
-bool Simulator::runSimCommand(const std::vector<std::string>& words) {
-  for (const SimCommand& command : simCommands()) {
-    if (words[0] != command.name) continue;
-    const CommandResult result = (this->*command.run)({words.begin() + 1, words.end()});
-    if (!result) return true;
-    const auto given = static_cast<std::int64_t>(words.size() - 1);
-    if (result->kind == CommandError::Kind::Failed) {
-      reportError(std::string(command.name) + ": " + result->reason);
-    } else if (*command.usage == '\0') {
-      reportError(std::string(command.name) + ": takes no arguments, got " + std::to_string(given));
-    } else {
-      reportError(std::string(command.name) + ": got " + counted(given, "argument") +
-                  "; usage: " + command.synopsis());
-    }
-    return true;
-  }
-  return false;
-}
-
-CommandResult Simulator::claimOutput(const std::string& path, const char* what) {
-  std::vector<RunFile> files = runFiles_;
-  files.push_back({std::string(what) + " of line " + std::to_string(lineNumber_), path, true});
-  if (const std::optional<std::string> clash = fileClash(files)) {
-    return CommandError::failed(*clash + "; each output needs a file of its own");
-  }
-  runFiles_ = std::move(files);
-  return {};
-}
-
-CommandResult Simulator::simTick(const Words& args) {
-  if (args.size() > 1) return CommandError::wrongArguments();
+CommandResult Simulator::simTick(const Arguments& args) {
   std::int64_t count = 1;
   if (args.size() == 1) {
     if (CommandResult error =
@@ -197,31 +164,24 @@ CommandResult Simulator::simTick(const Words& args) {
   return {};
 }
 
-CommandResult Simulator::simBall(const Words& args) {
-  testhost::World& world = host_.world();
-  if (args.size() == 1 && args[0] == "none") {
-    world.balls.clear();
-    trail_.clear();
+CommandResult Simulator::simBall(const Arguments& args) {
+  if (args.form == 1) {
+    clock_.removeBall();
     return {};
   }
-  if (args.size() != 6) return CommandError::wrongArguments();
   static const char* const kNames[] = {"X", "Y", "Z", "VX", "VY", "VZ"};
   float v[6];
   if (CommandResult error = readNumbers(args, kNames, 6, v)) return error;
-  world.balls = {testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
-  trail_.clear();
-  recording_.ballPlaced();
-  trail_.record(world.balls.front().location);
+  clock_.placeBall(testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}});
   return {};
 }
 
-CommandResult Simulator::simCar(const Words& args) {
+CommandResult Simulator::simCar(const Arguments& args) {
   testhost::World& world = host_.world();
-  if (args.size() == 1 && args[0] == "none") {
+  if (args.form == 1) {
     world.car.reset();
     return {};
   }
-  if (args.size() != 3) return CommandError::wrongArguments();
   static const char* const kNames[] = {"X", "Y", "Z"};
   float v[3];
   if (CommandResult error = readNumbers(args, kNames, 3, v)) return error;
@@ -229,82 +189,73 @@ CommandResult Simulator::simCar(const Words& args) {
   return {};
 }
 
-CommandResult Simulator::simFreeplay(const Words& args) {
-  if (args.size() != 1) return CommandError::wrongArguments();
-  if (args[0] != "0" && args[0] != "1") return notAWord(args[0], "0 nor 1");
+CommandResult Simulator::simFreeplay(const Arguments& args) {
   host_.world().freeplay = args[0] == "1";
   return {};
 }
 
-CommandResult Simulator::worldNumber(const Words& args, const char* name, const char* argument,
+CommandResult Simulator::worldNumber(const Arguments& args, const char* name, const char* argument,
                                      float& value, float min, float max) {
   if (args.empty()) {
     say() << name << ' ' << testhost::floatText(value) << '\n';
     return {};
   }
-  if (args.size() != 1) return CommandError::wrongArguments();
   return readNumber(args, 1, argument, min, max, value);
 }
 
-CommandResult Simulator::simWorld(const Words& args) {
+CommandResult Simulator::simWorld(const Arguments& args) {
   if (args.empty()) {
-    say() << "sim_world " << worldShapeName(physics_.shape) << '\n';
+    say() << "sim_world " << worldShapeName(clock_.physics().shape) << '\n';
     return {};
   }
-  if (args.size() != 1) return CommandError::wrongArguments();
-  if (args[0] != "arena" && args[0] != "open") return notAWord(args[0], "arena nor open");
-  physics_.shape = args[0] == "arena" ? WorldShape::Arena : WorldShape::Open;
+  clock_.physics().shape = args[0] == "arena" ? WorldShape::Arena : WorldShape::Open;
   return {};
 }
 
-CommandResult Simulator::simGravity(const Words& args) {
+CommandResult Simulator::simGravity(const Arguments& args) {
   constexpr float kLargest = std::numeric_limits<float>::max();
-  return worldNumber(args, "sim_gravity", "G", physics_.gravity, -kLargest, kLargest);
+  return worldNumber(args, "sim_gravity", "G", clock_.physics().gravity, -kLargest, kLargest);
 }
 
-CommandResult Simulator::simRestitution(const Words& args) {
-  return worldNumber(args, "sim_restitution", "E", physics_.restitution, 0, 1);
+CommandResult Simulator::simRestitution(const Arguments& args) {
+  return worldNumber(args, "sim_restitution", "E", clock_.physics().restitution, 0, 1);
 }
 
-CommandResult Simulator::simDrag(const Words& args) {
+CommandResult Simulator::simDrag(const Arguments& args) {
   // Beyond one tick's worth of drag a second the velocity would turn round.
-  return worldNumber(args, "sim_drag", "D", physics_.drag, 0, BallPhysics::kTicksPerSecond);
+  return worldNumber(args, "sim_drag", "D", clock_.physics().drag, 0, BallPhysics::kTicksPerSecond);
 }
 
-CommandResult Simulator::simMaxSpeed(const Words& args) {
-  return worldNumber(args, "sim_max_speed", "S", physics_.maxSpeed, 0,
+CommandResult Simulator::simMaxSpeed(const Arguments& args) {
+  return worldNumber(args, "sim_max_speed", "S", clock_.physics().maxSpeed, 0,
                      std::numeric_limits<float>::max());
 }
 
-CommandResult Simulator::simBallRadius(const Words& args) {
+CommandResult Simulator::simBallRadius(const Arguments& args) {
   // The arena's ceiling stands 2044 above its floor: a ball of at most 1000 fits.
-  return worldNumber(args, "sim_ball_radius", "R", physics_.ballRadius, 0, 1000);
+  return worldNumber(args, "sim_ball_radius", "R", clock_.physics().ballRadius, 0, 1000);
 }
 
-CommandResult Simulator::simFps(const Words& args) {
-  if (args.size() != 1) return CommandError::wrongArguments();
+CommandResult Simulator::simFps(const Arguments& args) {
   float fps;
   if (CommandResult error = readNumber(args, 1, "F", 0, BallPhysics::kTicksPerSecond, fps)) {
     return error;
   }
-  framesPerSecond_ = fps;
-  frameClock_ = 0;
+  clock_.setFramesPerSecond(fps);
   return {};
 }
 
-CommandResult Simulator::simCanvas(const Words& args) {
-  if (args.size() != 2) return CommandError::wrongArguments();
+CommandResult Simulator::simCanvas(const Arguments& args) {
   constexpr std::int64_t kMax = 16384;
   std::int64_t w = 0;
   std::int64_t h = 0;
   if (CommandResult error = readWholeNumber(args, 1, "W", 0, kMax, w)) return error;
   if (CommandResult error = readWholeNumber(args, 2, "H", 0, kMax, h)) return error;
-  canvas_.resize({static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
+  clock_.canvas().resize({static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
   return {};
 }
 
-CommandResult Simulator::simCamera(const Words& args) {
-  if (args.size() != 6 && args.size() != 7) return CommandError::wrongArguments();
+CommandResult Simulator::simCamera(const Arguments& args) {
   static const char* const kNames[] = {"X", "Y", "Z", "TX", "TY", "TZ"};
   float v[7] = {0, 0, 0, 0, 0, 0, 90};
   if (CommandResult error = readNumbers(args, kNames, 6, v)) return error;
@@ -315,35 +266,31 @@ CommandResult Simulator::simCamera(const Words& args) {
   std::optional<testhost::Camera> camera =
       testhost::Camera::make({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6], error);
   if (!camera) return CommandError::failed(error);
-  camera_ = *camera;
+  clock_.setCamera(*camera);
   return {};
 }
 
-CommandResult Simulator::simFrame(const Words& args) {
-  if (!args.empty()) return CommandError::wrongArguments();
-  drawFrame();
+CommandResult Simulator::simFrame(const Arguments&) {
+  clock_.drawFrame();
   return {};
 }
 
-CommandResult Simulator::simSvg(const Words& args) {
-  if (args.size() != 1) return CommandError::wrongArguments();
+CommandResult Simulator::simSvg(const Arguments& args) {
   if (CommandResult clash = claimOutput(args[0], "the picture")) return clash;
   writePicture(args[0]);
   return {};
 }
 
-CommandResult Simulator::simReplay(const Words& args) {
-  if (args.size() != 1) return CommandError::wrongArguments();
+CommandResult Simulator::simReplay(const Arguments& args) {
   if (CommandResult clash = claimOutput(args[0], "the replay page")) return clash;
   writeReplay(args[0]);
   return {};
 }
 
-CommandResult Simulator::simPrint(const Words& args) {
-  if (!args.empty()) return CommandError::wrongArguments();
+CommandResult Simulator::simPrint(const Arguments&) {
   const testhost::World& world = host_.world();
   std::ostream& out = say();
-  out << "tick " << tick_ << ": free play " << (world.freeplay ? "on" : "off") << ", ";
+  out << "tick " << clock_.ticks() << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {
     out << "car at " << vectorText(world.car->location);
   } else {
@@ -360,16 +307,16 @@ CommandResult Simulator::simPrint(const Words& args) {
   const bool boxMoves =
       moving && testhost::truncateToInt32(testhost::leadingNumber(moving->value)) != 0;
   out << "box " << box_.description() << ", " << (boxMoves ? "moving" : "standing") << "; ";
-  if (lastBounce_) {
-    out << "last bounce at tick " << lastBounce_->tick << ": " << vectorText(lastBounce_->before)
-        << " -> " << vectorText(lastBounce_->after) << '\n';
+  if (const auto& bounce = clock_.lastBounce()) {
+    out << "last bounce at tick " << bounce->tick << ": " << vectorText(bounce->before) << " -> "
+        << vectorText(bounce->after) << '\n';
   } else {
     out << "no bounce yet\n";
   }
   return {};
 }
 
-CommandResult Simulator::simEcho(const Words& args) {
+CommandResult Simulator::simEcho(const Arguments& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     say() << (i > 0 ? " " : "") << testhost::escapedControls(args[i]);
   }
@@ -377,8 +324,7 @@ CommandResult Simulator::simEcho(const Words& args) {
   return {};
 }
 
-CommandResult Simulator::simExit(const Words& args) {
-  if (!args.empty()) return CommandError::wrongArguments();
+CommandResult Simulator::simExit(const Arguments&) {
   ended_ = true;
   return {};
 }

@@ -6,9 +6,9 @@
 #include "testhost/NumberText.h"
 #include "testhost/SettingChange.h"
 #include "tolvek-sim/platform/LockedFile.h"
-#include "tolvek-sim/settings/SettingsText.h"
-#include "tolvek-sim/settings/SettingsSession.h"
 #include "tolvek-sim/platform/WholeFile.h"
+#include "tolvek-sim/settings/SettingsSession.h"
+#include "tolvek-sim/settings/SettingsText.h"
 
 namespace tolvek_sim {
 
@@ -22,7 +22,7 @@ void applyLine(SettingsSession& session, const SettingsLine& line) {
   testhost::Console& console = session.console();
   if (session.isCommand(line.name)) {
     session.reportError("\"" + line.name +
-                          "\" is a command, and a settings file holds settings only (NAME VALUE)");
+                        "\" is a command, and a settings file holds settings only (NAME VALUE)");
   } else if (line.kind == SettingsLine::Kind::Malformed) {
     session.reportError(line.error);
   } else if (console.findSetting(line.name) != nullptr) {
@@ -75,7 +75,7 @@ bool SettingsFile::load(SettingsSession& session) {
     if (!file.error().empty()) {
       unreadable_ = true;
       session.reportError("cannot read the settings file \"" + path_.string() +
-                            "\": " + file.error() + "; it will be left as it is");
+                          "\": " + file.error() + "; it will be left as it is");
       return false;
     }
     text = file.text();
@@ -89,8 +89,7 @@ bool SettingsFile::load(SettingsSession& session) {
       continue;
     }
     const std::string prefix = path_.string() + ":" + std::to_string(number) + ": ";
-    fine =
-        session.runAsLine(prefix, line.text, number, [&] { applyLine(session, line); }) && fine;
+    fine = session.runAsLine(prefix, line.text, number, [&] { applyLine(session, line); }) && fine;
   }
   return fine;
 }
@@ -105,7 +104,7 @@ bool SettingsFile::save(SettingsSession& session) {
     const LockedFile file(path_);
     if (!file.error().empty()) {
       session.reportError(notSaved + "it cannot be read (" + file.error() +
-                            "), and it is left as it is");
+                          "), and it is left as it is");
       return false;
     }
     SettingsText text(file.text());

@@ -8,8 +8,8 @@
 
 #include "SimulatorFixture.h"
 #include "testhost/Host.h"
-#include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/text/NearestNames.h"
 
 namespace tolvek::test {
 namespace {

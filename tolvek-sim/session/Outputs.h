@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tolvek-sim/platform/FileClash.h"
+
+namespace tolvek_sim {
+
+/// The files a session writes and the files it must not write over: the run's own (the
+/// script, the plug-in, the trace ...) and each output a line has claimed. The first output
+/// that fails ends the run; its message is kept.
+class Outputs {
+ public:
+  /// The files the run reads and writes itself, which no line may write.
+  void setRunFiles(std::vector<RunFile> files) { files_ = std::move(files); }
+
+  /// Asked after each line for an output that failed, which ends the run: its message
+  /// ("cannot write the trace "t": No space left on device"), or nothing while all is well.
+  using Check = std::function<std::optional<std::string>()>;
+  void setCheck(Check check) { check_ = std::move(check); }
+
+  /// Takes `path` as the output `role` ("the picture of line 3"); the reason when it is a
+  /// file the run reads or writes already.
+  std::optional<std::string> claim(const std::string& path, std::string role);
+
+  /// Writes `text` to `path`, `what` ("the picture"), whole or not at all; false when it
+  /// could not, which ends the run.
+  bool write(const std::filesystem::path& path, const char* what, const std::string& text);
+
+  /// Looks for an output that failed since, unless one failed already.
+  void check();
+  /// Why the run ended early, an output having failed; nothing while all is well.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  std::vector<RunFile> files_;  ///< the run's own files and each output claimed so far
+  Check check_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace tolvek_sim

@@ -1,0 +1,43 @@
+#include "tolvek-sim/session/SessionLog.h"
+
+#include <utility>
+
+#include "tolvek-sim/console/TickProgress.h"
+
+namespace tolvek_sim {
+
+void SessionLog::error(const std::string& message) {
+  ++errors_;
+  lineFailed_ = true;
+  if (progress_) progress_->clear();
+  out_ << prefix_ << "error: " << message << '\n';
+  if (trace_) trace_->event("error").field("message", message);
+}
+
+void SessionLog::notice(const std::string& message) {
+  say() << prefix_ << message << '\n';
+  if (trace_) trace_->event("notice").field("message", message);
+}
+
+std::ostream& SessionLog::say() {
+  if (progress_) progress_->clear();
+  return quiet_ ? nowhere_ : out_;
+}
+
+std::string SessionLog::prefixOf(const LineSource* lines, int number) {
+  if (lines && lines->typed()) return "";
+  if (lines && !lines->name().empty()) return lines->name() + ":" + std::to_string(number) + ": ";
+  return "line " + std::to_string(number) + ": ";
+}
+
+void SessionLog::startLine(std::string prefix) {
+  prefix_ = std::move(prefix);
+  lineFailed_ = false;
+}
+
+bool SessionLog::endLine() {
+  prefix_.clear();
+  return !lineFailed_;
+}
+
+}  // namespace tolvek_sim

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "testhost/Trace.h"
+#include "tolvek-sim/console/LineSource.h"
+
+namespace tolvek_sim {
+
+class TickProgress;
+
+/// The session's log: errors, notices and what lines print, on one stream. Each error and
+/// notice starts with the name of the line being run ("demo.txt:12: "); a quiet log keeps
+/// only the errors. Counts the errors, and whether the line being run reported one.
+class SessionLog {
+ public:
+  /// Writes to `out`, which must outlive it.
+  explicit SessionLog(std::ostream& out) : out_(out) {}
+
+  /// Keeps only the errors from now on.
+  void setQuiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
+  /// Records each error and notice to `trace` too; null records none.
+  void setTrace(testhost::Trace* trace) { trace_ = trace; }
+  /// The progress line of the ticks running, cleared before anything is written; null
+  /// while none runs.
+  void setProgress(TickProgress* progress) { progress_ = progress; }
+
+  /// Logs an error, naming the line being run when there is one, and counts it.
+  void error(const std::string& message);
+  /// Logs a notice, naming the line being run: something changed that the user should know
+  /// of, which is no error (a value clamped to a limit).
+  void notice(const std::string& message);
+  /// Where the log's other lines go: nowhere when quiet.
+  std::ostream& say();
+
+  /// "demo.txt:12: " for line `number` of `lines`; empty when they are typed.
+  static std::string prefixOf(const LineSource* lines, int number);
+  /// Names the line now run, by `prefix`, in each error and notice until endLine().
+  void startLine(std::string prefix);
+  /// Ends the line: true when it reported no error.
+  bool endLine();
+
+  std::int64_t errors() const { return errors_; }
+
+ private:
+  std::ostream& out_;
+  std::ostream nowhere_{nullptr};  ///< swallows what a quiet log leaves out
+  testhost::Trace* trace_ = nullptr;
+  TickProgress* progress_ = nullptr;
+  bool quiet_ = false;
+  std::string prefix_;       ///< names the line being run; empty between lines
+  bool lineFailed_ = false;  ///< an error was reported while the line ran
+  std::int64_t errors_ = 0;
+};
+
+}  // namespace tolvek_sim

@@ -1,0 +1,132 @@
+#include "tolvek-sim/session/WorldClock.h"
+
+#include <chrono>
+
+#include "host/GameFunctions.h"
+#include "tolvek-sim/console/TickProgress.h"
+#include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/text/Text.h"
+#include "tolvek-sim/world/VelocityChange.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// A camera that sees a 1000-unit box standing on a car at the origin whole.
+testhost::Camera defaultCamera() {
+  std::string error;
+  return *testhost::Camera::make({-2600, -1900, 1500}, {0, 0, 450}, 90, error);
+}
+
+}  // namespace
+
+WorldClock::WorldClock(testhost::Host& host, SessionLog& log, BoxWatch& box)
+    : host_(host),
+      log_(log),
+      box_(box),
+      vehicleInputEvent_(host::kVehicleInputEvent),
+      camera_(defaultCamera()),
+      projection_(camera_),
+      canvas_({1280, 720}, projection_) {
+  host_.world().car = testhost::Body{{0, 0, 17}, {}};
+  host_.game().setBallVelocityObserver(
+      [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
+}
+
+void WorldClock::setTrace(testhost::Trace* trace) {
+  trace_ = trace;
+  canvas_.setTrace(trace);
+  if (trace_) trace_->setTick(tick_);
+}
+
+void WorldClock::tick() {
+  testhost::World& world = host_.world();
+  if (world.car) host_.game().runEvent(vehicleInputEvent_);
+  for (std::size_t i = 0; i < world.balls.size(); ++i) {
+    const std::uint8_t surfaces = physics_.step(world.balls[i]);
+    if (i == 0 && surfaces != 0) recording_.surfaceBounce(surfaces, world.balls[0].location);
+  }
+  if (!world.balls.empty()) trail_.record(world.balls.front().location);
+  frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
+  if (frameClock_ >= 1) {
+    frameClock_ -= 1;
+    drawFrame();
+  }
+  const TickState& state = recording_.endTick(
+      tick_, world, {camera_, canvas_.size(), physics_.shape, physics_.ballRadius});
+  if (csv_) csv_->row(state);
+  if (const std::string news = box_.afterTick(); !news.empty()) {
+    log_.say() << "tick " << tick_ << ": " << news << '\n';
+  }
+  ++tick_;
+  if (trace_) trace_->setTick(tick_);
+}
+
+std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal) {
+  // How many ticks run between looks at the clock for the progress line.
+  constexpr std::int64_t kTicksPerLook = 1024;
+  TickProgress progress(terminal, count);
+  log_.setProgress(&progress);
+  const auto start = std::chrono::steady_clock::now();
+  std::int64_t done = 0;
+  for (; done < count && pendingStop() == 0; ++done) {
+    if (done % kTicksPerLook == 0) progress.update(done);
+    tick();
+  }
+  tickSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (done < count) progress.stopped();
+  log_.setProgress(nullptr);
+  return done;
+}
+
+void WorldClock::drawFrame() {
+  canvas_.clear();
+  projection_.reset();
+  host_.game().drawFrame(canvas_);
+  recording_.frameDrawn(canvas_, projection_.bounds());
+  ++frames_;
+  if (const std::string news = box_.afterFrame(tick_, projection_.bounds()); !news.empty()) {
+    log_.say() << "tick " << tick_ << ": " << news << '\n';
+  }
+}
+
+void WorldClock::placeBall(const testhost::Body& ball) {
+  host_.world().balls = {ball};
+  trail_.clear();
+  recording_.ballPlaced();
+  trail_.record(ball.location);
+}
+
+void WorldClock::removeBall() {
+  host_.world().balls.clear();
+  trail_.clear();
+}
+
+void WorldClock::setFramesPerSecond(double framesPerSecond) {
+  framesPerSecond_ = framesPerSecond;
+  frameClock_ = 0;
+}
+
+// Only a velocity that changed counts as a bounce; one set to what the ball had already is
+// logged as such.
+void WorldClock::onBallVelocitySet(Vector before, Vector after) {
+  const VelocityChange change = velocityChange(before, after);
+  std::ostream& out = log_.say();
+  out << "tick " << tick_ << ": ";
+  if (!change.changed) {
+    out << "ball velocity " << VectorText(before) << " set again, unchanged: no bounce\n";
+    return;
+  }
+  ++bounces_;
+  lastBounce_ = Bounce{tick_, before, after};
+  trail_.markBounce(host_.world().balls.front().location);
+  recording_.boxBounce(host_.world().balls.front().location);
+  if (change.face.empty()) {
+    out << "ball velocity ";
+  } else {
+    out << "ball bounced off " << change.face << ": velocity ";
+  }
+  out << VectorText(before) << " -> " << VectorText(after) << '\n';
+}
+
+}  // namespace tolvek_sim

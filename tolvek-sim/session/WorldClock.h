@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "testhost/Camera.h"
+#include "testhost/Canvas.h"
+#include "testhost/Host.h"
+#include "testhost/Trace.h"
+#include "tolvek-sim/output/WorldCsv.h"
+#include "tolvek-sim/recording/BallTrail.h"
+#include "tolvek-sim/recording/ProjectedBounds.h"
+#include "tolvek-sim/recording/Recording.h"
+#include "tolvek-sim/session/BoxWatch.h"
+#include "tolvek-sim/session/SessionLog.h"
+#include "tolvek-sim/world/BallPhysics.h"
+
+namespace tolvek_sim {
+
+/// The simulated world and its clock: 120 ticks a second, each running the game's event
+/// for the plug-in and moving the ball, frames drawn at their own rate through the camera
+/// onto the canvas, and the recording of it all. Tells the log of every velocity the
+/// plug-in gives the ball and of the box's news after ticks and frames.
+class WorldClock {
+ public:
+  /// The world of `host`, logging to `log` and telling `box` of each tick and frame; all
+  /// three must outlive it.
+  WorldClock(testhost::Host& host, SessionLog& log, BoxWatch& box);
+
+  /// Stamps the trace's records with the ticks completed, and records the canvas's calls.
+  void setTrace(testhost::Trace* trace);
+
+  /// Runs one tick: the plug-in's event while there is a car, the ball's physics, a frame
+  /// when one is due, the recording and the world table.
+  void tick();
+  /// Runs `count` ticks, timing them, until a signal asks to stop (see StopSignals.h),
+  /// showing their progress on `terminal` when that is not null. Returns the ticks run. A
+  /// tick allocates nothing once the first frame has been drawn.
+  std::int64_t runTicks(std::int64_t count, std::ostream* terminal);
+  /// Draws a frame of the current state, as the clock would.
+  void drawFrame();
+
+  /// Puts down a new ball, which starts a new path.
+  void placeBall(const testhost::Body& ball);
+  void removeBall();
+  /// Draws `framesPerSecond` frames a second from now on.
+  void setFramesPerSecond(double framesPerSecond);
+  void setCamera(const testhost::Camera& camera) { camera_ = camera; }
+  /// Writes a row of the world table after each tick to `csv`; null writes none.
+  void setCsv(WorldCsv* csv) { csv_ = csv; }
+
+  /// The last velocity the plug-in gave the ball.
+  struct Bounce {
+    std::int64_t tick;  ///< ticks completed when it was given
+    Vector before;      ///< the ball's velocity before
+    Vector after;       ///< the velocity given
+  };
+  /// The last bounce; nothing before the first.
+  const std::optional<Bounce>& lastBounce() const { return lastBounce_; }
+
+  BallPhysics& physics() { return physics_; }
+  const BallPhysics& physics() const { return physics_; }
+  const testhost::Camera& camera() const { return camera_; }
+  testhost::Canvas& canvas() { return canvas_; }
+  const testhost::Canvas& canvas() const { return canvas_; }
+  const BallTrail& trail() const { return trail_; }
+  const Recording& recording() const { return recording_; }
+  std::int64_t ticks() const { return tick_; }
+  std::int64_t frames() const { return frames_; }
+  /// The velocities the plug-in gave the ball that changed it.
+  std::int64_t bounces() const { return bounces_; }
+  /// Wall-clock time spent running ticks, in seconds.
+  double tickSeconds() const { return tickSeconds_; }
+
+ private:
+  /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
+  void onBallVelocitySet(Vector before, Vector after);
+
+  testhost::Host& host_;
+  SessionLog& log_;
+  BoxWatch& box_;
+  testhost::Trace* trace_ = nullptr;
+  /// The game function run on every tick, made a text once: its hooks take a std::string.
+  const std::string vehicleInputEvent_;
+  BallPhysics physics_;
+  double framesPerSecond_ = BallPhysics::kTicksPerSecond;
+  double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
+  testhost::Camera camera_;
+  ProjectedBounds projection_;  ///< the camera, noting what each frame projects
+  testhost::Canvas canvas_;
+  BallTrail trail_;
+  Recording recording_;
+  WorldCsv* csv_ = nullptr;
+  std::optional<Bounce> lastBounce_;
+  std::int64_t tick_ = 0;
+  std::int64_t frames_ = 0;
+  std::int64_t bounces_ = 0;
+  double tickSeconds_ = 0;
+};
+
+}  // namespace tolvek_sim
