@@ -84,16 +84,10 @@ Vector shifted(Vector center, const CenterShift& shift) {
   return center;
 }
 
-const char* exceptionName(CenterShift::Failure failure) {
-  switch (failure) {
-    case Failure::kNone:
-      return "";
-    case Failure::kEmpty:
-    case Failure::kTooFar:
-      return "std::out_of_range";
-    default:
-      return "std::invalid_argument";
-  }
+testhost::HandlerFailure::Kind failureKind(CenterShift::Failure failure) {
+  using Kind = testhost::HandlerFailure::Kind;
+  return failure == Failure::kEmpty || failure == Failure::kTooFar ? Kind::OutOfRange
+                                                                   : Kind::InvalidArgument;
 }
 
 const char* messageWords(CenterShift::Failure failure) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/Vector.h"
+#include "testhost/ErrorSink.h"
 
 namespace tolvek::fuzz {
 
@@ -25,10 +26,9 @@ CenterShift centerShift(std::string_view value);
 /// `center` moved by `shift`, in single precision.
 Vector shifted(Vector center, const CenterShift& shift);
 
-/// The type of the exception as the host names it in its report, "" for none:
-/// std::out_of_range for an empty value or an amount beyond 32 bits, std::invalid_argument
-/// for the rest.
-const char* exceptionName(CenterShift::Failure failure);
+/// The kind of error the handler throws: std::out_of_range for an empty value or an amount
+/// beyond 32 bits, std::invalid_argument for the rest. Not for kNone.
+testhost::HandlerFailure::Kind failureKind(CenterShift::Failure failure);
 
 /// Words that the message of the failure holds, "" for none.
 const char* messageWords(CenterShift::Failure failure);

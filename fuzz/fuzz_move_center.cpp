@@ -18,7 +18,7 @@ using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::centerShift;
 using tolvek::fuzz::CenterShift;
 using tolvek::fuzz::check;
-using tolvek::fuzz::exceptionName;
+using tolvek::fuzz::failureKind;
 using tolvek::fuzz::messageWords;
 using tolvek::fuzz::shifted;
 using tolvek_sim::vectorText;
@@ -85,15 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string value(reinterpret_cast<const char*>(data), size);
   const bool fine = session.host.console().set("tolvek_move_center", value);
   const CenterShift expected = centerShift(value);
-  const std::string failure = exceptionName(expected.failure);
-
-  if (failure.empty()) {
+  if (expected.failure == CenterShift::Failure::kNone) {
     check(fine && session.errors.empty(),
           "no error is reported; got " + (session.errors.empty() ? "" : session.errors[0]));
   } else {
-    const std::string report =
-        "tolvek_move_center: the change handler threw " + failure + ": tolvek_move_center: ";
+    const std::string report = "tolvek_move_center: ";
     const std::string words = messageWords(expected.failure);
+    const auto& thrown = session.host.console().lastFailure();
+    check(thrown && thrown->kind == failureKind(expected.failure),
+          "the handler throws the kind of error its value calls for");
     check(!fine && session.errors.size() == 1 && session.errors[0].starts_with(report) &&
               session.errors[0].find(words) != std::string::npos,
           "one error starting \"" + report + "\" that says \"" + words + "\"; got " +

@@ -20,10 +20,10 @@
 #include "fuzz/BuiltPlugin.h"
 #include "fuzz/Check.h"
 #include "testhost/SettingChange.h"
-#include "tolvek-sim/text/ConsoleLine.h"
+#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/settings/SettingsText.h"
-#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/text/ConsoleLine.h"
 
 using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::check;

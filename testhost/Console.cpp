@@ -54,7 +54,8 @@ bool Console::set(std::string_view name, std::string_view value) {
     try {
       handler(oldValue, CVarWrapper(*this, id));
     } catch (...) {
-      errors_(settings_[id].name + ": the change handler threw " + describeCurrentException());
+      lastFailure_ = currentFailure();
+      errors_(failureMessage(settings_[id].name, *lastFailure_));
       fine = false;
     }
   }
@@ -72,7 +73,8 @@ bool Console::execute(std::string_view name, const std::vector<std::string>& arg
   try {
     handler(arguments);
   } catch (...) {
-    errors_(commands_[found->second].name + ": the command threw " + describeCurrentException());
+    lastFailure_ = currentFailure();
+    errors_(failureMessage(commands_[found->second].name, *lastFailure_));
     return false;
   }
   return true;

@@ -46,6 +46,9 @@ class Console final : public host::Console {
   /// Forgets every setting and command, with their handlers.
   void clear();
 
+  /// What the last change handler or command that failed threw; nothing before the first.
+  const std::optional<HandlerFailure>& lastFailure() const { return lastFailure_; }
+
   host::SettingId registerCvar(const std::string& name, const std::string& defaultValue,
                                const std::string& description, bool searchable, bool hasMin,
                                float min, bool hasMax, float max, bool save) override;
@@ -67,6 +70,7 @@ class Console final : public host::Console {
   ErrorSink errors_;
   NoticeSink notices_;
   Trace* trace_ = nullptr;
+  std::optional<HandlerFailure> lastFailure_;
   // Deques keep every element in place while handlers register more.
   std::deque<Setting> settings_;
   std::deque<Command> commands_;

@@ -5,18 +5,24 @@
 
 namespace testhost {
 
-std::string describeCurrentException() {
+HandlerFailure currentFailure() {
+  using Kind = HandlerFailure::Kind;
   try {
     throw;
   } catch (const std::invalid_argument& e) {
-    return std::string("std::invalid_argument: ") + e.what();
+    return {Kind::InvalidArgument, e.what()};
   } catch (const std::out_of_range& e) {
-    return std::string("std::out_of_range: ") + e.what();
+    return {Kind::OutOfRange, e.what()};
   } catch (const std::exception& e) {
-    return std::string("std::exception: ") + e.what();
+    return {Kind::OtherException, e.what()};
   } catch (...) {
-    return "an exception of unknown type";
+    return {Kind::Unknown, "it failed and gave no reason"};
   }
+}
+
+std::string failureMessage(const std::string& subject, const HandlerFailure& failure) {
+  if (failure.text.starts_with(subject + ": ")) return failure.text;
+  return subject + ": " + failure.text;
 }
 
 }  // namespace testhost

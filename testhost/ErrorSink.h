@@ -13,8 +13,24 @@ using ErrorSink = std::function<void(const std::string& message)>;
 /// know of, such as a value clamped to a limit. One call per notice, with one line of text.
 using NoticeSink = std::function<void(const std::string& message)>;
 
-/// Describes the exception being handled, for an error message: its type where it is one
-/// of the standard library's, and its text. Call only from inside a catch block.
-std::string describeCurrentException();
+/// What a plug-in's handler threw: the kind of error, for those who check it, and its text,
+/// for a person.
+struct HandlerFailure {
+  enum class Kind {
+    InvalidArgument,  ///< std::invalid_argument
+    OutOfRange,       ///< std::out_of_range
+    OtherException,   ///< any other std::exception
+    Unknown,          ///< anything else
+  };
+  Kind kind;
+  std::string text;  ///< its what(), or a sentence saying it gave no reason
+};
+
+/// The exception being handled. Call only from inside a catch block.
+HandlerFailure currentFailure();
+
+/// "tolvek_move_center: "x" has no amount": `failure`'s text for a message about `subject`,
+/// which it starts with; the text already names the subject when it is a plug-in's own.
+std::string failureMessage(const std::string& subject, const HandlerFailure& failure);
 
 }  // namespace testhost

@@ -33,7 +33,7 @@ void Game::runEvent(const std::string& eventName) {
     try {
       hook.handler(eventName);
     } catch (...) {
-      errors_("the handler hooked on \"" + eventName + "\" threw " + describeCurrentException());
+      errors_("the handler hooked on \"" + eventName + "\" failed: " + currentFailure().text);
     }
   });
 }
@@ -44,7 +44,7 @@ void Game::drawFrame(host::Canvas& canvas) {
     try {
       draw(CanvasWrapper(canvas));
     } catch (...) {
-      errors_("a drawable threw " + describeCurrentException());
+      errors_("a drawable failed: " + currentFailure().text);
     }
   });
 }

@@ -80,8 +80,8 @@ bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fi
   try {
     plugin_->object->onLoad();
   } catch (...) {
-    errors_("the plug-in \"" + library.string() + "\" failed in onLoad: it threw " +
-            describeCurrentException() + "; it is unloaded");
+    errors_("the plug-in \"" + library.string() + "\" failed in onLoad: " + currentFailure().text +
+            "; it is unloaded");
     unload();
     return false;
   }
@@ -94,7 +94,7 @@ void Host::unload() {
   try {
     plugin_->object->onUnload();
   } catch (...) {
-    errors_("the plug-in failed in onUnload: it threw " + describeCurrentException());
+    errors_("the plug-in failed in onUnload: " + currentFailure().text);
   }
   plugin_->descriptor->deleteFn();
   plugin_->object.reset();

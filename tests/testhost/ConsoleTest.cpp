@@ -184,7 +184,9 @@ TEST_F(ConsoleTest, HandlerThatThrowsIsReportedAndTheValueStays) {
   });
   EXPECT_FALSE(console.set("text", "x"));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "text: the change handler threw std::invalid_argument: bad x");
+  EXPECT_EQ(errors[0], "text: bad x");
+  ASSERT_TRUE(console.lastFailure());
+  EXPECT_EQ(console.lastFailure()->kind, testhost::HandlerFailure::Kind::InvalidArgument);
   EXPECT_EQ(value("text"), "x");
 }
 
@@ -198,7 +200,8 @@ TEST_F(ConsoleTest, CommandsRunWithTheirWordsAndThrowSafely) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(console.execute("fails", {}));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "fails: the command threw std::out_of_range: far");
+  EXPECT_EQ(errors[0], "fails: far");
+  EXPECT_EQ(console.lastFailure()->kind, testhost::HandlerFailure::Kind::OutOfRange);
 }
 
 TEST_F(ConsoleTest, HandlersAddedDuringASetRunFromTheNextSetOn) {

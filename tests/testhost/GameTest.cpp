@@ -114,7 +114,7 @@ TEST_F(GameTest, HandlerThatThrowsIsReportedAndOthersRun) {
   wrapper.RegisterDrawable([&](CanvasWrapper) { ++frames; });
   drawFrame();
   EXPECT_EQ(frames, 1);
-  EXPECT_EQ(errors, (std::vector<std::string>{"a drawable threw std::exception: oops"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"a drawable failed: oops"}));
 }
 
 TEST_F(GameTest, TraceRecordsCallsAndHandlerRuns) {

@@ -67,6 +67,19 @@ TEST_F(SettingsTest, SizeTheConsoleRefusesChangesNothing) {
   expectDrawn(drawnBox(), boxAt(kCenter, kHalf));
 }
 
+/// The type of what a handler threw, as the standard library names it.
+const char* failureType(testhost::HandlerFailure::Kind kind) {
+  using Kind = testhost::HandlerFailure::Kind;
+  switch (kind) {
+    case Kind::InvalidArgument:
+      return "std::invalid_argument";
+    case Kind::OutOfRange:
+      return "std::out_of_range";
+    default:
+      return "another type";
+  }
+}
+
 /// What the error of a centre shift says: its type and a part of its message.
 struct ShiftError {
   const char* type;  ///< "std::out_of_range" or "std::invalid_argument"
@@ -167,11 +180,9 @@ TEST_P(MoveCenter, Value) {
   if (c.error.type != nullptr) {
     ASSERT_EQ(errors.size(), 1u);
     const std::string& report = errors[0];
-    EXPECT_EQ(report.rfind(std::string("tolvek_move_center: the change handler threw ") +
-                               c.error.type + ": tolvek_move_center: ",
-                           0),
-              0u)
-        << report;
+    EXPECT_EQ(report.rfind("tolvek_move_center: ", 0), 0u) << report;
+    ASSERT_TRUE(host.console().lastFailure());
+    EXPECT_STREQ(failureType(host.console().lastFailure()->kind), c.error.type) << report;
     EXPECT_NE(report.find(c.error.says), std::string::npos) << report;
     EXPECT_LT(report.size(), 300u) << "the value is quoted in full";
   } else {
@@ -197,10 +208,8 @@ TEST_F(SettingsTest, ShiftMessageNamesTheValueAndTheWayToWriteIt) {
   set("tolvek_move_center", "x abc");
   set("tolvek_move_center", "Z 3OO");
   EXPECT_EQ(errors, (std::vector<std::string>{
-                        "tolvek_move_center: the change handler threw std::invalid_argument: "
                         "tolvek_move_center: \"x abc\" has no whole amount after the axis "
                         "letter; write it as x 300",
-                        "tolvek_move_center: the change handler threw std::invalid_argument: "
                         "tolvek_move_center: \"Z 3OO\" has \"OO\" after the whole amount 3; "
                         "write it as z 300"}));
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -95,8 +96,8 @@ std::string BoxWatch::afterFrame(std::int64_t tick, const PointBounds& projected
 std::string BoxWatch::description() const {
   std::string text = isOn() ? "on" : "off";
   if (!lastDrawn_) return text + ", never drawn";
-  return text + ", " + (isOn() ? "" : "last ") + "drawn at tick " +
-         std::to_string(lastDrawn_->tick) + " " + placeText(lastDrawn_->bounds);
+  return text + ", " + (isOn() ? "" : "last ") + "drawn at " + TickText(lastDrawn_->tick).str() +
+         " " + placeText(lastDrawn_->bounds);
 }
 
 }  // namespace tolvek_sim

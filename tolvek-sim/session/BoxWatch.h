@@ -41,7 +41,7 @@ class BoxWatch {
   /// before. Empty otherwise.
   std::string afterFrame(std::int64_t tick, const PointBounds& projected);
 
-  /// "on, drawn at tick 12 from (-500, -500, 17) to (500, 500, 1017), centre (0, 0, 517)"
+  /// "on, drawn at tick 12 (0.10 s) from (-500, -500, 17) to (500, 500, 1017), centre (0, 0, 517)"
   /// or "off, never drawn".
   std::string description() const;
 

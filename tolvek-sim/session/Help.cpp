@@ -1,36 +1,18 @@
 // help: every setting and command, from what the plug-in registered and the simulator's
-// own table.
+// own table, wrapped to the width of the terminal.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "testhost/NumberText.h"
 #include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/text/NearestNames.h"
+#include "tolvek-sim/text/Wrap.h"
 
 namespace tolvek_sim {
 
 namespace {
-
-using Row = std::vector<std::string>;
-
-/// The rows as a table: each cell but the last padded to its column's width.
-std::string table(const std::vector<Row>& rows) {
-  std::vector<std::size_t> widths;
-  for (const Row& row : rows) {
-    if (widths.size() < row.size()) widths.resize(row.size());
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  std::string text;
-  for (const Row& row : rows) {
-    std::string line = " ";
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      line += ' ' + row[i];
-      if (i + 1 < row.size()) line.append(widths[i] - row[i].size() + 1, ' ');
-    }
-    text += line + '\n';
-  }
-  return text;
-}
 
 /// A plug-in's description as shown: without the blanks it may end with.
 std::string described(const std::string& description) {
@@ -38,49 +20,109 @@ std::string described(const std::string& description) {
   return end == std::string::npos ? "" : description.substr(0, end + 1);
 }
 
+/// The description as a sentence that more can follow.
+std::string sentence(const std::string& description) {
+  std::string text = described(description);
+  if (!text.empty() && std::string_view(".!?:").find(text.back()) == std::string_view::npos) {
+    text += '.';
+  }
+  return text;
+}
+
 std::string quoted(const std::string& value) { return "\"" + testhost::shownText(value) + "\""; }
 
-/// "0 to 10", "at most 8000" or "any text".
+/// The unit of a setting of the plug-in, where the simulator knows it; empty elsewhere.
+std::string unitOf(const std::string& name) {
+  if (name.ends_with("_size") || name.ends_with("_moving_distance")) return " units";
+  if (name.ends_with("_speed")) return " units/tick";
+  return "";
+}
+
+/// "0 to 10 units/tick", "at most 8000 units" or "any text".
 std::string limits(const testhost::Setting& setting) {
+  const std::string unit = unitOf(setting.name);
   if (setting.hasMin && setting.hasMax) {
-    return testhost::floatText(setting.min) + " to " + testhost::floatText(setting.max);
+    return testhost::floatText(setting.min) + " to " + testhost::floatText(setting.max) + unit;
   }
-  if (setting.hasMax) return "at most " + testhost::floatText(setting.max);
-  if (setting.hasMin) return "at least " + testhost::floatText(setting.min);
+  if (setting.hasMax) return "at most " + testhost::floatText(setting.max) + unit;
+  if (setting.hasMin) return "at least " + testhost::floatText(setting.min) + unit;
   return "any text";
 }
 
-Row settingRow(const testhost::Setting& setting) {
-  return {setting.name,
-          quoted(setting.value),
-          "default " + quoted(setting.defaultValue),
-          limits(setting),
-          setting.save ? "saved" : "not saved",
-          described(setting.description)};
+std::string settingBody(const testhost::Setting& setting) {
+  return sentence(setting.description) + " Now " + quoted(setting.value) + ", default " +
+         quoted(setting.defaultValue) + ", " + limits(setting) + ", " +
+         (setting.save ? "saved" : "not saved") + ".";
+}
+
+/// True when `text` holds `word`, letter case aside, or a word that begins nearly as
+/// `word` does: one letter off in a word of five or more ("bounce" in "bouncyness").
+bool mentions(std::string_view text, std::string_view word) {
+  const auto sameLetter = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  if (std::search(text.begin(), text.end(), word.begin(), word.end(), sameLetter) != text.end()) {
+    return true;
+  }
+  constexpr std::size_t kLeastForNear = 5;
+  if (word.size() < kLeastForNear) return false;
+  const auto isLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (auto start = text.begin(); start != text.end();) {
+    start = std::find_if(start, text.end(), isLetter);
+    const auto end = std::find_if_not(start, text.end(), isLetter);
+    const std::string_view token = text.substr(static_cast<std::size_t>(start - text.begin()),
+                                               static_cast<std::size_t>(end - start));
+    if (!token.empty() && editDistance(token.substr(0, word.size()), word) <= 1) return true;
+    start = end;
+  }
+  return false;
 }
 
 }  // namespace
 
+/// The entries of help, as wide as the terminal.
+class Simulator::HelpText {
+ public:
+  explicit HelpText(std::size_t width)
+      : width_(width), column_(std::min<std::size_t>(28, width / 3)) {}
+
+  void setting(const testhost::Setting& setting) {
+    text_ += hangingEntry(setting.name, settingBody(setting), column_, width_);
+  }
+  void command(const testhost::Command& command) {
+    text_ += hangingEntry(command.name, described(command.description), column_, width_);
+  }
+  void command(const SimCommand& command) {
+    text_ += hangingEntry(command.synopsis(), command.help, column_, width_);
+  }
+  void line(const std::string& text) { text_ += wrapped(text, width_); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::size_t width_;
+  std::size_t column_;
+  std::string text_;
+};
+
+std::size_t Simulator::helpWidth() const {
+  constexpr std::size_t kWithoutTerminal = 80;
+  const std::size_t columns = columns_ ? columns_() : 0;
+  return columns > 0 ? columns : kWithoutTerminal;
+}
+
 CommandResult Simulator::simHelp(const Arguments& args) {
   if (args.size() == 1) return helpOn(args[0]);
   const testhost::Console& console = host_.console();
-  std::vector<Row> settings;
-  for (const testhost::Setting& setting : console.settings())
-    settings.push_back(settingRow(setting));
-  std::vector<Row> commands;
-  for (const testhost::Command& command : console.commands()) {
-    commands.push_back({command.name, described(command.description)});
-  }
-  std::vector<Row> own;
-  for (const SimCommand& command : simCommands()) own.push_back({command.synopsis(), command.help});
-
-  std::ostream& out = say();
-  out << "Settings of the plug-in (NAME prints the value, NAME VALUE sets it):\n"
-      << table(settings) << "Commands of the plug-in:\n"
-      << table(commands) << "Commands of the simulator:\n"
-      << table(own)
-      << "Lines starting with # are comments; \"double quotes\" keep blanks in "
-         "a word.\n";
+  HelpText help(helpWidth());
+  help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");
+  for (const testhost::Setting& setting : console.settings()) help.setting(setting);
+  help.line("Commands of the plug-in:");
+  for (const testhost::Command& command : console.commands()) help.command(command);
+  help.line("Commands of the simulator:");
+  for (const SimCommand& command : simCommands()) help.command(command);
+  help.line("Lines starting with # are comments; \"double quotes\" keep blanks in a word.");
+  say() << help.text();
   return {};
 }
 
@@ -98,12 +140,38 @@ CommandResult Simulator::helpOn(const std::string& name) {
         << '\n';
     return {};
   }
-  for (const SimCommand& command : simCommands()) {
-    if (name != command.name) continue;
-    out << command.synopsis() << ", a command of the simulator: " << command.help << '\n';
+  if (const SimCommand* command = findSimCommand(name)) {
+    out << command->synopsis() << ", a command of the simulator: " << command->help << '\n';
     return {};
   }
-  return CommandError::failed(noSuchName(name));
+  // No name is the word: what mentions it.
+  HelpText found(helpWidth());
+  std::size_t count = 0;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!mentions(setting.name, name) && !mentions(setting.description, name)) {
+      continue;
+    }
+    found.setting(setting);
+    ++count;
+  }
+  for (const testhost::Command& command : console.commands()) {
+    if (!mentions(command.name, name) && !mentions(command.description, name)) {
+      continue;
+    }
+    found.command(command);
+    ++count;
+  }
+  for (const SimCommand& command : simCommands()) {
+    if (!mentions(command.name, name) && !mentions(command.help, name)) {
+      continue;
+    }
+    found.command(command);
+    ++count;
+  }
+  if (name.empty() || count == 0) return CommandError::failed(noSuchName(name));
+  out << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count
+      << (count == 1 ? " name mentions it:\n" : " names mention it:\n") << found.text();
+  return {};
 }
 
 }  // namespace tolvek_sim

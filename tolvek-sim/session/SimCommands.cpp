@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "testhost/NumberText.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/session/Usage.h"
 #include "tolvek-sim/text/Text.h"
 
@@ -14,12 +16,29 @@ namespace tolvek_sim {
 
 namespace {
 
-constexpr double kFloatMax = std::numeric_limits<float>::max();
+/// The farthest a position may lie from the origin along each axis, and the fastest a
+/// velocity may be on each, in units and units/s: far past the arena, and small enough that
+/// no tick can make a number of the world infinite.
+constexpr double kFarthest = 1e6;
+/// The most ticks one sim_tick runs: years of the game's time.
+constexpr std::int64_t kMostTicks = 1'000'000'000'000;
+/// The strongest gravity, either way, in units/s^2.
+constexpr float kStrongestGravity = 1e5;
+/// The largest canvas each way, in pixels.
+constexpr std::int64_t kLargestCanvas = 16384;
 
 /// "argument 3 (Z), "abc","; how every refusal of an argument starts.
 std::string argumentText(std::size_t position, const char* name, const std::string& text) {
   return "argument " + std::to_string(position) + " (" + name + "), \"" +
          testhost::abbreviated(text) + "\",";
+}
+
+/// A limit as a person reads it: a whole number in full, 1000000 rather than 1e+06.
+std::string limitText(double limit) {
+  if (std::fabs(limit) < 1e15 && limit == std::floor(limit)) {
+    return std::to_string(static_cast<std::int64_t>(limit));
+  }
+  return testhost::floatText(static_cast<float>(limit));
 }
 
 /// Reads argument `position` (from 1) of `args`, named `name` in the usage, as a number
@@ -29,9 +48,7 @@ CommandResult readNumber(const Arguments& args, std::size_t position, const char
   using Kind = testhost::NumberReading::Kind;
   const std::string& text = args[position - 1];
   const testhost::NumberReading number = testhost::readNumberText(text);
-  const std::string range = "; it takes numbers from " +
-                            testhost::floatText(static_cast<float>(low)) + " to " +
-                            testhost::floatText(static_cast<float>(high));
+  const std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
   if (number.kind == Kind::NotANumber) {
     return CommandError::failed(argumentText(position, name, text) + " is not a number" + range);
   }
@@ -48,11 +65,11 @@ CommandResult readNumber(const Arguments& args, std::size_t position, const char
   return {};
 }
 
-/// Reads the first `count` arguments as numbers of any size a float holds, named `names`.
+/// Reads the first `count` arguments as positions or velocities, named `names`.
 CommandResult readNumbers(const Arguments& args, const char* const* names, std::size_t count,
                           float* out) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (CommandResult error = readNumber(args, i + 1, names[i], -kFloatMax, kFloatMax, out[i])) {
+    if (CommandResult error = readNumber(args, i + 1, names[i], -kFarthest, kFarthest, out[i])) {
       return error;
     }
   }
@@ -85,15 +102,23 @@ CommandResult readWholeNumber(const Arguments& args, std::size_t position, const
 
 const std::vector<SimCommand>& Simulator::simCommands() {
   static const std::vector<SimCommand> kCommands{{
-      {"sim_tick", "[N]", "runs N ticks of 1/120 s (default 1)", &Simulator::simTick},
-      {"sim_ball", "X Y Z VX VY VZ | none", "puts the ball there with that velocity, or removes it",
+      {"sim_tick", "[N]",
+       "runs N ticks of 1/120 s (default 1), up to 1000000000000; with an s after it, N seconds "
+       "(2.5s runs 300 ticks)",
+       &Simulator::simTick},
+      {"sim_ball", "X Y Z VX VY VZ | none",
+       "puts the ball at X Y Z (units) moving at VX VY VZ (units/s), each from -1000000 to "
+       "1000000, or removes it",
        &Simulator::simBall},
-      {"sim_car", "X Y Z | none", "puts the car there, or ends the local game", &Simulator::simCar},
+      {"sim_car", "X Y Z | none",
+       "puts the car at X Y Z (units, from -1000000 to 1000000), or ends the local game",
+       &Simulator::simCar},
       {"sim_freeplay", "0|1", "ends or starts free play", &Simulator::simFreeplay},
       {"sim_world", "[arena|open]",
        "prints or sets the room: the arena, or a floor alone (default arena)",
        &Simulator::simWorld},
-      {"sim_gravity", "[G]", "prints or sets gravity, downwards, in units/s^2 (default 650)",
+      {"sim_gravity", "[G]",
+       "prints or sets gravity, downwards, -100000 to 100000 units/s^2 (default 650)",
        &Simulator::simGravity},
       {"sim_restitution", "[E]",
        "prints or sets the share of speed kept off a surface, 0 to 1 (default 0.6)",
@@ -101,13 +126,18 @@ const std::vector<SimCommand>& Simulator::simCommands() {
       {"sim_drag", "[D]",
        "prints or sets the share of velocity lost a second, 0 to 120 (default 0.03)",
        &Simulator::simDrag},
-      {"sim_max_speed", "[S]", "prints or sets the ball's greatest speed, units/s (default 6000)",
+      {"sim_max_speed", "[S]",
+       "prints or sets the ball's greatest speed, 0 to 1000000 units/s (default 6000)",
        &Simulator::simMaxSpeed},
-      {"sim_ball_radius", "[R]", "prints or sets the ball's radius, 0 to 1000 (default 92.75)",
+      {"sim_ball_radius", "[R]",
+       "prints or sets the ball's radius, 0 to 1000 units (default 92.75)",
        &Simulator::simBallRadius},
       {"sim_fps", "F", "draws F frames a second, 0 to 120", &Simulator::simFps},
-      {"sim_canvas", "W H", "sets the canvas size in pixels", &Simulator::simCanvas},
-      {"sim_camera", "X Y Z TX TY TZ [FOV]", "places the camera, looking at TX TY TZ",
+      {"sim_canvas", "W H", "sets the canvas's size, 1 to 16384 pixels each way",
+       &Simulator::simCanvas},
+      {"sim_camera", "X Y Z TX TY TZ [FOV]",
+       "places the camera at X Y Z looking at TX TY TZ (units, from -1000000 to 1000000), "
+       "seeing FOV degrees across, 1 to 179 (default 90)",
        &Simulator::simCamera},
       {"sim_frame", "", "draws one frame now", &Simulator::simFrame},
       {"sim_svg", "FILE", "draws a frame and writes its picture", &Simulator::simSvg},
@@ -150,16 +180,26 @@ bool Simulator::isCommand(std::string_view word) const {
 
 CommandResult Simulator::simTick(const Arguments& args) {
   std::int64_t count = 1;
-  if (args.size() == 1) {
-    if (CommandResult error =
-            readWholeNumber(args, 1, "N", 0, std::numeric_limits<std::int64_t>::max(), count)) {
+  if (args.size() == 1 && args[0].ends_with('s')) {
+    // A time: the ticks of that many seconds, to the nearest.
+    constexpr double kMostSeconds =
+        kMostTicks / static_cast<std::int64_t>(BallPhysics::kTicksPerSecond);
+    const std::vector<std::string> number{args[0].substr(0, args[0].size() - 1)};
+    float seconds = 0;
+    if (CommandResult error = readNumber({number, 0}, 1, "N", 0, kMostSeconds, seconds)) {
+      // The refusal names what was typed, the s with it.
+      error->reason.replace(error->reason.find(number[0]), number[0].size(), args[0]);
+      error->reason += " seconds";
       return error;
     }
+    count = std::llround(double{seconds} * BallPhysics::kTicksPerSecond);
+  } else if (args.size() == 1) {
+    if (CommandResult error = readWholeNumber(args, 1, "N", 0, kMostTicks, count)) return error;
   }
   const std::int64_t done = runTicks(count);
   if (done < count) {
     say() << "sim_tick: stopped by " << stopName(pendingStop()) << " after " << done << " of "
-          << count << " ticks\n";
+          << count << " ticks (" << secondsText(done) << ")\n";
   }
   return {};
 }
@@ -213,8 +253,8 @@ CommandResult Simulator::simWorld(const Arguments& args) {
 }
 
 CommandResult Simulator::simGravity(const Arguments& args) {
-  constexpr float kLargest = std::numeric_limits<float>::max();
-  return worldNumber(args, "sim_gravity", "G", clock_.physics().gravity, -kLargest, kLargest);
+  return worldNumber(args, "sim_gravity", "G", clock_.physics().gravity, -kStrongestGravity,
+                     kStrongestGravity);
 }
 
 CommandResult Simulator::simRestitution(const Arguments& args) {
@@ -227,8 +267,7 @@ CommandResult Simulator::simDrag(const Arguments& args) {
 }
 
 CommandResult Simulator::simMaxSpeed(const Arguments& args) {
-  return worldNumber(args, "sim_max_speed", "S", clock_.physics().maxSpeed, 0,
-                     std::numeric_limits<float>::max());
+  return worldNumber(args, "sim_max_speed", "S", clock_.physics().maxSpeed, 0, kFarthest);
 }
 
 CommandResult Simulator::simBallRadius(const Arguments& args) {
@@ -246,11 +285,10 @@ CommandResult Simulator::simFps(const Arguments& args) {
 }
 
 CommandResult Simulator::simCanvas(const Arguments& args) {
-  constexpr std::int64_t kMax = 16384;
   std::int64_t w = 0;
   std::int64_t h = 0;
-  if (CommandResult error = readWholeNumber(args, 1, "W", 0, kMax, w)) return error;
-  if (CommandResult error = readWholeNumber(args, 2, "H", 0, kMax, h)) return error;
+  if (CommandResult error = readWholeNumber(args, 1, "W", 1, kLargestCanvas, w)) return error;
+  if (CommandResult error = readWholeNumber(args, 2, "H", 1, kLargestCanvas, h)) return error;
   clock_.canvas().resize({static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
   return {};
 }
@@ -290,7 +328,7 @@ CommandResult Simulator::simReplay(const Arguments& args) {
 CommandResult Simulator::simPrint(const Arguments&) {
   const testhost::World& world = host_.world();
   std::ostream& out = say();
-  out << "tick " << clock_.ticks() << ": free play " << (world.freeplay ? "on" : "off") << ", ";
+  out << TickText(clock_.ticks()) << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {
     out << "car at " << vectorText(world.car->location);
   } else {
@@ -308,8 +346,8 @@ CommandResult Simulator::simPrint(const Arguments&) {
       moving && testhost::truncateToInt32(testhost::leadingNumber(moving->value)) != 0;
   out << "box " << box_.description() << ", " << (boxMoves ? "moving" : "standing") << "; ";
   if (const auto& bounce = clock_.lastBounce()) {
-    out << "last bounce at tick " << bounce->tick << ": " << vectorText(bounce->before) << " -> "
-        << vectorText(bounce->after) << '\n';
+    out << "last bounce at " << TickText(bounce->tick) << ": " << vectorText(bounce->before)
+        << " -> " << vectorText(bounce->after) << '\n';
   } else {
     out << "no bounce yet\n";
   }

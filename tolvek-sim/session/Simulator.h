@@ -41,6 +41,9 @@ class Simulator final : public SettingsSession {
   void setTrace(testhost::Trace* trace);
   /// Keeps only the errors in the log from now on.
   void setQuiet(bool quiet) { log_.setQuiet(quiet); }
+  /// Asked for the terminal's width in columns whenever help is shown; 0 for no terminal,
+  /// where help is 80 columns wide.
+  void setColumns(std::function<std::size_t()> columns) { columns_ = std::move(columns); }
   /// Shows the progress of a long sim_tick on `terminal`; null shows none.
   void setProgressTerminal(std::ostream* terminal) { progressTerminal_ = terminal; }
   /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
@@ -158,8 +161,12 @@ class Simulator final : public SettingsSession {
   CommandResult simEcho(const Arguments& args);
   CommandResult simHelp(const Arguments& args);
   CommandResult simExit(const Arguments& args);
-  /// The help of the one name, or a failure naming the nearest names.
+  /// The help of the one name, or of those that mention the word, or a failure naming the
+  /// nearest names.
   CommandResult helpOn(const std::string& name);
+  class HelpText;
+  /// How wide help is: the terminal's width, or 80 columns.
+  std::size_t helpWidth() const;
 
   testhost::Host host_;
   SessionLog log_;
@@ -168,6 +175,7 @@ class Simulator final : public SettingsSession {
   Outputs outputs_;
   testhost::Trace* trace_ = nullptr;
   std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere
+  std::function<std::size_t()> columns_;      ///< the terminal's width, if asked
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;

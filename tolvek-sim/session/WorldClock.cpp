@@ -1,10 +1,12 @@
 #include "tolvek-sim/session/WorldClock.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "host/GameFunctions.h"
 #include "tolvek-sim/console/TickProgress.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/Text.h"
 #include "tolvek-sim/world/VelocityChange.h"
 
@@ -24,6 +26,7 @@ WorldClock::WorldClock(testhost::Host& host, SessionLog& log, BoxWatch& box)
     : host_(host),
       log_(log),
       box_(box),
+      bounceLog_(log),
       vehicleInputEvent_(host::kVehicleInputEvent),
       camera_(defaultCamera()),
       projection_(camera_),
@@ -55,9 +58,7 @@ void WorldClock::tick() {
   const TickState& state = recording_.endTick(
       tick_, world, {camera_, canvas_.size(), physics_.shape, physics_.ballRadius});
   if (csv_) csv_->row(state);
-  if (const std::string news = box_.afterTick(); !news.empty()) {
-    log_.say() << "tick " << tick_ << ": " << news << '\n';
-  }
+  if (const std::string news = box_.afterTick(); !news.empty()) tellNews(news);
   ++tick_;
   if (trace_) trace_->setTick(tick_);
 }
@@ -74,6 +75,7 @@ std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal) {
     tick();
   }
   tickSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bounceLog_.flush();
   if (done < count) progress.stopped();
   log_.setProgress(nullptr);
   return done;
@@ -86,7 +88,7 @@ void WorldClock::drawFrame() {
   recording_.frameDrawn(canvas_, projection_.bounds());
   ++frames_;
   if (const std::string news = box_.afterFrame(tick_, projection_.bounds()); !news.empty()) {
-    log_.say() << "tick " << tick_ << ": " << news << '\n';
+    tellNews(news);
   }
 }
 
@@ -107,26 +109,23 @@ void WorldClock::setFramesPerSecond(double framesPerSecond) {
   frameClock_ = 0;
 }
 
-// Only a velocity that changed counts as a bounce; one set to what the ball had already is
-// logged as such.
+void WorldClock::tellNews(const std::string& news) {
+  bounceLog_.flush();
+  log_.say() << TickText(tick_) << ": " << news << '\n';
+}
+
+// Only a velocity that changed counts as a bounce.
 void WorldClock::onBallVelocitySet(Vector before, Vector after) {
   const VelocityChange change = velocityChange(before, after);
-  std::ostream& out = log_.say();
-  out << "tick " << tick_ << ": ";
-  if (!change.changed) {
-    out << "ball velocity " << VectorText(before) << " set again, unchanged: no bounce\n";
-    return;
+  if (change.changed) {
+    ++bounces_;
+    lastBounce_ = Bounce{tick_, before, after};
+    trail_.markBounce(host_.world().balls.front().location);
+    recording_.boxBounce(host_.world().balls.front().location);
   }
-  ++bounces_;
-  lastBounce_ = Bounce{tick_, before, after};
-  trail_.markBounce(host_.world().balls.front().location);
-  recording_.boxBounce(host_.world().balls.front().location);
-  if (change.face.empty()) {
-    out << "ball velocity ";
-  } else {
-    out << "ball bounced off " << change.face << ": velocity ";
-  }
-  out << VectorText(before) << " -> " << VectorText(after) << '\n';
+  // Gravity's pull over a few ticks: a ball bounced no faster than this rests.
+  const float restingSpeed = 4 * std::fabs(physics_.gravity) / BallPhysics::kTicksPerSecond;
+  bounceLog_.velocitySet(tick_, before, after, change, restingSpeed);
 }
 
 }  // namespace tolvek_sim

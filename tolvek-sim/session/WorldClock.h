@@ -13,6 +13,7 @@
 #include "tolvek-sim/recording/BallTrail.h"
 #include "tolvek-sim/recording/ProjectedBounds.h"
 #include "tolvek-sim/recording/Recording.h"
+#include "tolvek-sim/session/BounceLog.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/world/BallPhysics.h"
@@ -77,10 +78,13 @@ class WorldClock {
  private:
   /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
   void onBallVelocitySet(Vector before, Vector after);
+  /// Logs a line of the box's news after the bounces held.
+  void tellNews(const std::string& news);
 
   testhost::Host& host_;
   SessionLog& log_;
   BoxWatch& box_;
+  BounceLog bounceLog_;
   testhost::Trace* trace_ = nullptr;
   /// The game function run on every tick, made a text once: its hooks take a std::string.
   const std::string vehicleInputEvent_;

@@ -56,9 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
             "10 to 8000 and keeps \"1000\"",
             ""},
         StatusCase{"ChangeHandlerThrows", kStdin, "\ntolvek_move_center x\n", 1,
-                   "<stdin>:2: error: tolvek_move_center: the change handler threw "
-                   "std::invalid_argument: tolvek_move_center: \"x\" has no whole amount after "
-                   "the axis letter; write it as x 300",
+                   "<stdin>:2: error: tolvek_move_center: \"x\" has no whole amount after the "
+                   "axis letter; write it as x 300",
                    ""},
         StatusCase{"QuotedValue", kStdin, "tolvek_move_center \"  x 300  \"\ntolvek_move_center\n",
                    0, "tolvek_move_center \"  x 300  \"", ""},
@@ -78,29 +77,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "<stdin>:1: error: tolvek_deactivate: takes no arguments, got 2", ""},
         StatusCase{"WholeNumberOutOfRange", kStdin, "sim_tick -5\n", 1,
                    "<stdin>:1: error: sim_tick: argument 1 (N), \"-5\", is out of range; it takes "
-                   "whole numbers from 0 to 9223372036854775807",
+                   "whole numbers from 0 to 1000000000000",
                    ""},
         StatusCase{
             "WholeNumberBeyond64Bits", kStdin, "sim_tick 99999999999999999999\n", 1,
             "<stdin>:1: error: sim_tick: argument 1 (N), \"99999999999999999999\", is out of "
-            "range; it takes whole numbers from 0 to 9223372036854775807",
+            "range; it takes whole numbers from 0 to 1000000000000",
             ""},
         StatusCase{
             "NotAWholeNumber", kStdin, "sim_canvas 640 1.5\n", 1,
             "<stdin>:1: error: sim_canvas: argument 2 (H), \"1.5\", is not a whole number; it "
-            "takes whole numbers from 0 to 16384",
+            "takes whole numbers from 1 to 16384",
             ""},
         StatusCase{"NotANumberNamesItsArgument", kStdin, "sim_ball 1 2 abc 0 0 0\n", 1,
                    "<stdin>:1: error: sim_ball: argument 3 (Z), \"abc\", is not a number; it takes "
-                   "numbers from -3.4028235e+38 to 3.4028235e+38",
+                   "numbers from -1000000 to 1000000",
                    ""},
         StatusCase{"FiniteButOutOfRange", kStdin, "sim_gravity 1e40\n", 1,
                    "<stdin>:1: error: sim_gravity: argument 1 (G), \"1e40\", is out of range; it "
-                   "takes numbers from -3.4028235e+38 to 3.4028235e+38",
+                   "takes numbers from -100000 to 100000",
                    ""},
         StatusCase{"NotFinite", kStdin, "sim_car 0 inf 0\n", 1,
                    "<stdin>:1: error: sim_car: argument 2 (Y), \"inf\", is not a finite number; it "
-                   "takes numbers from -3.4028235e+38 to 3.4028235e+38",
+                   "takes numbers from -1000000 to 1000000",
                    ""},
         StatusCase{"OutOfItsOwnRange", kStdin, "sim_fps 200\n", 1,
                    "<stdin>:1: error: sim_fps: argument 1 (F), \"200\", is out of range; it takes "
@@ -212,7 +211,8 @@ TEST_F(SimulatorTest, ErrorsNameTheScriptAndLineUnlessTyped) {
 TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.
   const SimRun run = runScript("tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 2\n");
-  EXPECT_NE(run.out.find("tick 0: ball bounced off +Z: velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
+  EXPECT_NE(run.out.find(
+                "tick 0 (0.00 s): ball bounced off +Z: velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("summary: 2 ticks, 2 frames, 1 bounce, 0 errors\n"), std::string::npos)
@@ -222,9 +222,10 @@ TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
 TEST_F(SimulatorTest, PrintsTheWorld) {
   const SimRun run = runScript(
       "sim_print\nsim_car none\nsim_ball 1 2 300 4 5 6\nsim_freeplay 0\nsim_tick\nsim_print\n");
-  EXPECT_NE(run.out.find("tick 0: free play on, car at (0, 0, 17), no ball\n"), std::string::npos)
+  EXPECT_NE(run.out.find("tick 0 (0.00 s): free play on, car at (0, 0, 17), no ball\n"),
+            std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("tick 1: free play off, no car, ball at (1.033325, 2.0416563, "
+  EXPECT_NE(run.out.find("tick 1 (0.01 s): free play off, no car, ball at (1.033325, 2.0416563, "
                          "300.00485) moving (3.999, 4.99875, 0.5831872)\n"),
             std::string::npos)
       << run.out;

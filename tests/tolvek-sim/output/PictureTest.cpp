@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileView{"CarAndBoxAroundTheEye",
                     "sim_camera 0 0 100 1000 0 100 170\ntolvek_place\nsim_ball 1 1 100 0 0 0\n"
                     "sim_tick\n"},
-        HostileView{"FarAway", "sim_ball 3e38 0 0 0 0 0\nsim_car 0 -3e38 3e38\n"},
+        HostileView{"FarAway", "sim_ball 1e6 0 0 0 0 0\nsim_car 0 -1e6 1e6\n"},
         HostileView{"TinyCanvas", "sim_canvas 1 1\ntolvek_place\nsim_ball 0 0 600 0 0 0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

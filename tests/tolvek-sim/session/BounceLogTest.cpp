@@ -21,7 +21,7 @@ struct VelocityCase {
   const char* name;
   Vector before;
   Vector after;
-  const char* logged;  ///< the log line after "tick 0: "
+  const char* logged;  ///< the log line after "tick 0 (0.00 s): "
   int bounces;         ///< 1 when it counts as a bounce
   friend void PrintTo(const VelocityCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -38,7 +38,7 @@ TEST_P(BounceLog, VelocityGivenToTheBall) {
       .GetGameBalls()
       .Get(0)
       .SetVelocity(c.after);
-  EXPECT_EQ(log.str(), std::string("tick 0: ") + c.logged + "\n");
+  EXPECT_EQ(log.str(), std::string("tick 0 (0.00 s): ") + c.logged + "\n");
   EXPECT_EQ(simulator.bounces(), c.bounces);
 }
 

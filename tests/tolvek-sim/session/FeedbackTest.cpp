@@ -84,23 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Frames, News,
     ::testing::Values(
-        NewsCase{"PlaceIsToldAtTheNextFrame",
-                 kShaped + "tolvek_place\nsim_tick 3\n",
-                 {"tick 0: the box is drawn from (-500, -100, 17) to (700, 500, 817), centre "
-                  "(100, 200, 417)"},
-                 "tick 1: the box"},
-        NewsCase{"ASettingThatMovesTheBox",
-                 kShaped + "tolvek_place\nsim_tick\ntolvek_move_center z -50\nsim_tick\n",
-                 {"tick 1: the box is drawn from (-500, -100, -33) to (700, 500, 767), centre "
-                  "(100, 200, 367)"},
-                 ""},
+        NewsCase{
+            "PlaceIsToldAtTheNextFrame",
+            kShaped + "tolvek_place\nsim_tick 3\n",
+            {"tick 0 (0.00 s): the box is drawn from (-500, -100, 17) to (700, 500, 817), centre "
+             "(100, 200, 417)"},
+            "tick 1 (0.01 s): the box"},
+        NewsCase{
+            "ASettingThatMovesTheBox",
+            kShaped + "tolvek_place\nsim_tick\ntolvek_move_center z -50\nsim_tick\n",
+            {"tick 1 (0.01 s): the box is drawn from (-500, -100, -33) to (700, 500, 767), centre "
+             "(100, 200, 367)"},
+            ""},
         NewsCase{"ASettingThatLeavesTheBoxWhereItIs",
                  "tolvek_place\nsim_tick\ntolvek_bouncyness 0.5\nsim_tick\n",
                  {},
-                 "tick 1: the box"},
+                 "tick 1 (0.01 s): the box"},
         NewsCase{"FreePlayEndingSwitchesItOff",
                  "tolvek_place\nsim_freeplay 0\nsim_tick 2\n",
-                 {"tick 0: the box is off, as free play is off"},
+                 {"tick 0 (0.00 s): the box is off, as free play is off"},
                  "the box is drawn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,17 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NewsCase{
             "BeforeAnyFrame", "sim_print\n", {"box off, never drawn, standing; no bounce yet"}, ""},
-        NewsCase{"AfterABounce",
-                 "tolvek_moving 1\ntolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 2\n"
-                 "sim_print\n",
-                 {"box on, drawn at tick 1 from (-500, -500, 17) to (500, 500, 1017), centre "
-                  "(0, 0, 517), moving; last bounce at tick 0: (0, 0, -1000) -> (0, 0, 1000)"},
-                 ""},
-        NewsCase{"OffKeepsWhereItWasLastDrawn",
-                 "tolvek_place\nsim_tick\ntolvek_deactivate\nsim_tick\nsim_print\n",
-                 {"box off, last drawn at tick 0 from (-500, -500, 17) to (500, 500, 1017), "
-                  "centre (0, 0, 517), standing; no bounce yet"},
-                 ""}),
+        NewsCase{
+            "AfterABounce",
+            "tolvek_moving 1\ntolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick 2\n"
+            "sim_print\n",
+            {"box on, drawn at tick 1 (0.01 s) from (-500, -500, 17) to (500, 500, 1017), centre "
+             "(0, 0, 517), moving; last bounce at tick 0 (0.00 s): (0, 0, -1000) -> (0, 0, 1000)"},
+            ""},
+        NewsCase{
+            "OffKeepsWhereItWasLastDrawn",
+            "tolvek_place\nsim_tick\ntolvek_deactivate\nsim_tick\nsim_print\n",
+            {"box off, last drawn at tick 0 (0.00 s) from (-500, -500, 17) to (500, 500, 1017), "
+             "centre (0, 0, 517), standing; no bounce yet"},
+            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, QuietKeepsOnlyErrorsAndTheSummary) {

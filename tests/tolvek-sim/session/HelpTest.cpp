@@ -14,13 +14,26 @@
 namespace tolvek::test {
 namespace {
 
-/// The line of `text` that starts with `start`, or empty.
-std::string lineStarting(const std::string& text, const std::string& start) {
-  std::istringstream lines(text);
+/// The entry of help that starts with `head` (a name, or a command with its arguments): its
+/// lines joined, blanks shrunk to one. Empty when there is none.
+std::string entry(const std::string& help, const std::string& head) {
+  std::istringstream lines(help);
+  std::string joined;
+  bool in = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(start)) return line;
+    const bool starts = line.starts_with("  " + head) &&
+                        (line.size() == head.size() + 2 || line[head.size() + 2] == ' ');
+    if (in && !line.starts_with("   ")) break;
+    if (!in && !starts) continue;
+    in = true;
+    joined += ' ' + line;
   }
-  return "";
+  std::string shrunk;
+  for (const char c : joined) {
+    if (c != ' ' || (!shrunk.empty() && shrunk.back() != ' ')) shrunk += c;
+  }
+  if (shrunk.ends_with(' ')) shrunk.pop_back();
+  return shrunk;
 }
 
 TEST_F(SimulatorTest, HelpListsEveryRegistration) {
@@ -28,31 +41,58 @@ TEST_F(SimulatorTest, HelpListsEveryRegistration) {
   testhost::Host host([](const std::string&) {});
   ASSERT_TRUE(host.load(pluginPath()));
   for (const testhost::Setting& setting : host.console().settings()) {
-    const std::string line = lineStarting(help, "  " + setting.name + " ");
-    EXPECT_NE(line.find(setting.description), std::string::npos) << line;
-    EXPECT_NE(line.find("default \"" + setting.defaultValue + "\""), std::string::npos) << line;
+    const std::string text = entry(help, setting.name);
+    EXPECT_NE(
+        text.find(setting.description.substr(0, setting.description.find_last_not_of(' ') + 1)),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("default \"" + setting.defaultValue + "\""), std::string::npos) << text;
   }
   for (const testhost::Command& command : host.console().commands()) {
-    const std::string line = lineStarting(help, "  " + command.name + " ");
-    EXPECT_TRUE(line.ends_with(
+    const std::string text = entry(help, command.name);
+    EXPECT_TRUE(text.ends_with(
         " " + command.description.substr(0, command.description.find_last_not_of(' ') + 1)))
-        << line;
+        << text;
   }
   for (const std::string name :
        {"sim_tick [N]", "help [NAME]", "sim_help [NAME]", "exit", "quit"}) {
-    EXPECT_NE(lineStarting(help, "  " + name + " "), "") << name;
+    EXPECT_NE(entry(help, name), "") << name;
   }
-  // Values, limits and saving as the host holds them.
+  // Values, limits with their units and saving as the host holds them.
   const auto holds = [&](const std::string& setting, std::vector<std::string> parts) {
-    const std::string line = lineStarting(help, "  " + setting + " ");
+    const std::string text = entry(help, setting);
     for (const std::string& part : parts) {
-      EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+      EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
   };
-  holds("tolvek_x_size", {"  \"1234\"  ", "  default \"1000\"  ", "  10 to 8000  ", "  saved  "});
-  holds("tolvek_z_size", {"  10 to 2000  "});
-  holds("tolvek_bouncyness", {"  default \"1.0\"  ", "  0 to 1  "});
-  holds("tolvek_move_center", {"  any text  ", "  not saved  "});
+  holds("tolvek_x_size", {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ", "saved."});
+  holds("tolvek_z_size", {", 10 to 2000 units, "});
+  holds("tolvek_x_speed", {", 0 to 10 units/tick, "});
+  holds("tolvek_bouncyness", {"default \"1.0\", ", ", 0 to 1, "});
+  holds("tolvek_move_center", {", any text, ", "not saved."});
+}
+
+/// Help as wide as the terminal says, and 80 columns without one; no word is cut.
+TEST_F(SimulatorTest, HelpFitsTheTerminal) {
+  for (const std::size_t width : {0u, 60u, 80u, 120u}) {
+    std::ostringstream log;
+    tolvek_sim::Simulator simulator(log);
+    ASSERT_TRUE(simulator.load(pluginPath()));
+    simulator.setColumns([width] { return width; });
+    simulator.runLine("help", 1);
+    const std::size_t fits = width == 0 ? 80 : width;
+    std::istringstream lines(log.str());
+    std::size_t widest = 0;
+    std::string all;
+    for (std::string line; std::getline(lines, line);) {
+      widest = std::max(widest, line.size());
+      all += line + ' ';
+    }
+    EXPECT_LE(widest, fits) << width;
+    EXPECT_GT(widest, fits - 12) << "help does not use the width " << width;
+    // Every description reads whole once its lines are joined.
+    EXPECT_NE(all.find("How hard will the ball get pushed back"), std::string::npos);
+  }
 }
 
 struct HelpCase {
@@ -74,16 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelpCase{"Setting", "help tolvek_z_size",
                  "tolvek_z_size, a setting of the plug-in: The size in z dimension\n"
-                 "  value \"1000\", default \"1000\", 10 to 2000, saved\n"},
+                 "  value \"1000\", default \"1000\", 10 to 2000 units, saved\n"},
         HelpCase{"UnsavedTextSetting", "help tolvek_move_center",
                  "  value \"\", default \"\", any text, not saved\n"},
         HelpCase{"PluginCommand", "help tolvek_deactivate",
                  "tolvek_deactivate, a command of the plug-in: Deactivates\n"},
-        HelpCase{"SimulatorCommand", "help sim_tick",
-                 "sim_tick [N], a command of the simulator: runs N ticks of 1/120 s (default 1)\n"},
+        HelpCase{
+            "SimulatorCommand", "help sim_tick",
+            "sim_tick [N], a command of the simulator: runs N ticks of 1/120 s (default 1), up to "
+            "1000000000000; with an s after it, N seconds (2.5s runs 300 ticks)\n"},
         HelpCase{"TheOtherName", "sim_help tolvek_place",
                  "tolvek_place, a command of the plug-in: Spawns the tolvek at to your car's "
                  "position and actives it\n"},
+        HelpCase{"AWordInANameOrDescription", "help bounce",
+                 "Nothing is named \"bounce\"; 1 name mentions it:\n  tolvek_bouncyness "},
+        HelpCase{"AWordOfSeveral", "help dimension",
+                 "Nothing is named \"dimension\"; 10 names mention it:\n"},
         HelpCase{"UnknownName", "help tolvek_bounciness",
                  "<stdin>:1: error: help: there is no setting or command named "
                  "\"tolvek_bounciness\"; did you mean tolvek_bouncyness?\n"},
