@@ -1,6 +1,7 @@
 #!/bin/sh
 # tolvek-sim gives the same results on Linux and on Windows (under Wine): for the demo and
-# for every example script, the trace, the log (line endings aside), the picture, the replay
+# for every example script, the trace, the log (line endings and the folder of a page's
+# address aside), the picture, the replay
 # page, the plots, the world table, the saved settings and the exit status are the same,
 # byte for byte.
 set -eu
@@ -31,6 +32,8 @@ run() {
     "$wine_run" "$windows/tolvek-sim.exe" --plugin tolvekPlugin --no-timing "$@" >log.crlf 2>&1 || status=$?
     tr -d '\r' <log.crlf >log.txt
   fi
+  # A page is told by its address, which holds the platform's own folder.
+  sed -E -i "s#file:///([A-Za-z]:/)?[^ ]*/$platform/#file:///.../#" log.txt
   echo "$status" >status.txt
 }
 

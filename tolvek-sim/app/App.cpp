@@ -369,14 +369,13 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
 
   // A run that an output failure ended writes no more outputs.
   const bool outputsFine = !simulator.outputFailure();
-  if (outputsFine && picture && simulator.writePicture(*picture)) {
-    simulator.say() << "picture: " << picture->string() << '\n';
+  using Output = Simulator::Output;
+  if (outputsFine && picture) simulator.writeOutput(Output::Picture, *picture);
+  if (outputsFine && replay && !simulator.outputFailure()) {
+    simulator.writeOutput(Output::ReplayPage, *replay);
   }
-  if (outputsFine && replay && simulator.writeReplay(*replay)) {
-    simulator.say() << "replay: " << replay->string() << '\n';
-  }
-  if (outputsFine && options->plot && simulator.writePlot(*options->plot)) {
-    simulator.say() << "plots: " << options->plot->string() << '\n';
+  if (outputsFine && options->plot && !simulator.outputFailure()) {
+    simulator.writeOutput(Output::Plots, *options->plot);
   }
   if (settings) settings->save(simulator);
   simulator.host().unload();

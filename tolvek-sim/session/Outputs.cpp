@@ -4,21 +4,24 @@
 
 namespace tolvek_sim {
 
-std::optional<std::string> Outputs::claim(const std::string& path, std::string role) {
-  files_.push_back({std::move(role), path, true});
-  if (std::optional<std::string> clash = fileClash(files_)) {
-    files_.pop_back();
+std::optional<std::string> Outputs::claim(const std::string& path, std::string role) const {
+  std::vector<RunFile> files = files_;
+  files.push_back({std::move(role), path, true});
+  if (std::optional<std::string> clash = fileClash(files)) {
     return *clash + "; each output needs a file of its own";
   }
   return std::nullopt;
 }
 
-bool Outputs::write(const std::filesystem::path& path, const char* what, const std::string& text) {
+std::optional<std::string> Outputs::write(const std::filesystem::path& path, const char* what,
+                                          const std::string& text) {
   std::string error;
-  if (writeWholeFile(path, text, Placement::Replace, error) == WriteResult::Written) return true;
-  if (!failure_)
-    failure_ = "cannot write " + std::string(what) + " \"" + path.string() + "\": " + error;
-  return false;
+  if (writeWholeFile(path, text, Placement::Replace, error) == WriteResult::Written) return {};
+  return "cannot write " + std::string(what) + " \"" + path.string() + "\": " + error;
+}
+
+void Outputs::fail(const std::string& message) {
+  if (!failure_) failure_ = message;
 }
 
 void Outputs::check() {

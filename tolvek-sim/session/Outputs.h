@@ -11,8 +11,8 @@
 namespace tolvek_sim {
 
 /// The files a session writes and the files it must not write over: the run's own (the
-/// script, the plug-in, the trace ...) and each output a line has claimed. The first output
-/// that fails ends the run; its message is kept.
+/// script, the plug-in, the trace ...). The first output that fails for good ends the run;
+/// its message is kept.
 class Outputs {
  public:
   /// The files the run reads and writes itself, which no line may write.
@@ -23,13 +23,17 @@ class Outputs {
   using Check = std::function<std::optional<std::string>()>;
   void setCheck(Check check) { check_ = std::move(check); }
 
-  /// Takes `path` as the output `role` ("the picture of line 3"); the reason when it is a
-  /// file the run reads or writes already.
-  std::optional<std::string> claim(const std::string& path, std::string role);
+  /// Takes `path` as the output `role` of a line ("the picture of line 3"); the reason when
+  /// it is one of the run's own files. A line may write again what another line wrote: the
+  /// session's own earlier picture or page is replaced.
+  std::optional<std::string> claim(const std::string& path, std::string role) const;
 
-  /// Writes `text` to `path`, `what` ("the picture"), whole or not at all; false when it
-  /// could not, which ends the run.
-  bool write(const std::filesystem::path& path, const char* what, const std::string& text);
+  /// Writes `text` to `path`, `what` ("the picture"), whole or not at all; the reason when
+  /// it could not ("cannot write the picture "a.svg": Permission denied").
+  static std::optional<std::string> write(const std::filesystem::path& path, const char* what,
+                                          const std::string& text);
+  /// Ends the run for an output that failed, `message` saying why, unless one has already.
+  void fail(const std::string& message);
 
   /// Looks for an output that failed since, unless one failed already.
   void check();
@@ -37,7 +41,7 @@ class Outputs {
   const std::optional<std::string>& failure() const { return failure_; }
 
  private:
-  std::vector<RunFile> files_;  ///< the run's own files and each output claimed so far
+  std::vector<RunFile> files_;  ///< the run's own files
   Check check_;
   std::optional<std::string> failure_;
 };

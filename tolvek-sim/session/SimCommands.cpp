@@ -314,15 +314,11 @@ CommandResult Simulator::simFrame(const Arguments&) {
 }
 
 CommandResult Simulator::simSvg(const Arguments& args) {
-  if (CommandResult clash = claimOutput(args[0], "the picture")) return clash;
-  writePicture(args[0]);
-  return {};
+  return writeLineOutput(Output::Picture, args[0]);
 }
 
 CommandResult Simulator::simReplay(const Arguments& args) {
-  if (CommandResult clash = claimOutput(args[0], "the replay page")) return clash;
-  writeReplay(args[0]);
-  return {};
+  return writeLineOutput(Output::ReplayPage, args[0]);
 }
 
 CommandResult Simulator::simPrint(const Arguments&) {

@@ -11,6 +11,7 @@
 #include "tolvek-sim/output/Picture.h"
 #include "tolvek-sim/output/Plots.h"
 #include "tolvek-sim/output/ReplayPage.h"
+#include "tolvek-sim/platform/FileUrl.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/Legend.h"
 #include "tolvek-sim/session/SimCommand.h"
@@ -141,6 +142,7 @@ std::string Simulator::noSuchName(std::string_view word, std::string_view otherw
 }
 
 bool Simulator::run(LineSource& lines) {
+  if (source_ == nullptr) typedSession_ = lines.typed();
   LineSource* const outer = std::exchange(source_, &lines);
   bool fine = true;
   int number = 0;
@@ -179,14 +181,6 @@ std::int64_t Simulator::runTicks(std::int64_t count) {
   return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_);
 }
 
-CommandResult Simulator::claimOutput(const std::string& path, const char* what) {
-  if (std::optional<std::string> clash =
-          outputs_.claim(path, std::string(what) + " of line " + std::to_string(lineNumber_))) {
-    return CommandError::failed(*clash);
-  }
-  return {};
-}
-
 std::string Simulator::picture() {
   clock_.drawFrame();
   const testhost::Canvas& canvas = clock_.canvas();
@@ -195,24 +189,69 @@ std::string Simulator::picture() {
                      legendLines(host_, clock_)});
 }
 
-bool Simulator::writePicture(const std::filesystem::path& path) {
-  return outputs_.write(path, "the picture", picture());
+namespace {
+
+/// What an output is called in messages, and in the line that tells where it went.
+struct OutputNames {
+  const char* what;  ///< "the picture"
+  const char* told;  ///< "picture"
+};
+
+OutputNames namesOf(Simulator::Output output) {
+  switch (output) {
+    case Simulator::Output::Picture:
+      return {"the picture", "picture"};
+    case Simulator::Output::ReplayPage:
+      return {"the replay page", "replay"};
+    default:
+      return {"the plots", "plots"};
+  }
 }
 
-bool Simulator::writeReplay(const std::filesystem::path& path) {
-  std::vector<std::string> settings = legendLines(host_, clock_);
-  settings.erase(settings.begin());
-  const testhost::Camera& camera = clock_.camera();
-  const Vector2 canvas = clock_.canvas().size();
-  settings.push_back(
-      "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
-      ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
-      " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
-  return outputs_.write(path, "the replay page", replayPage({&clock_.recording(), settings}));
+}  // namespace
+
+std::optional<std::string> Simulator::writeOutputFile(Output output,
+                                                      const std::filesystem::path& path) {
+  std::string text;
+  if (output == Output::Picture) {
+    text = picture();
+  } else if (output == Output::Plots) {
+    text = plotsSvg(clock_.recording(), true);
+  } else {
+    std::vector<std::string> settings = legendLines(host_, clock_);
+    settings.erase(settings.begin());
+    const testhost::Camera& camera = clock_.camera();
+    const Vector2 canvas = clock_.canvas().size();
+    settings.push_back(
+        "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
+        ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
+        " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
+    text = replayPage({&clock_.recording(), settings});
+  }
+  const OutputNames names = namesOf(output);
+  if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
+  say() << names.told << ": " << (output == Output::ReplayPage ? fileUrl(path) : path.string())
+        << '\n';
+  return std::nullopt;
 }
 
-bool Simulator::writePlot(const std::filesystem::path& path) {
-  return outputs_.write(path, "the plots", plotsSvg(clock_.recording(), true));
+bool Simulator::writeOutput(Output output, const std::filesystem::path& path) {
+  const std::optional<std::string> error = writeOutputFile(output, path);
+  if (error) outputs_.fail(*error);
+  return !error;
+}
+
+CommandResult Simulator::writeLineOutput(Output output, const std::string& path) {
+  // Typed, a clash names the files alone: the line has no number the person sees.
+  std::string role = namesOf(output).what;
+  if (!typedSession_) role += " of line " + std::to_string(lineNumber_);
+  if (std::optional<std::string> clash = outputs_.claim(path, role)) {
+    return CommandError::failed(*clash);
+  }
+  std::optional<std::string> error = writeOutputFile(output, path);
+  if (error && typedSession_) return CommandError::failed(*error);
+  if (error) outputs_.fail(*error);
+  return {};
 }
 
 std::string Simulator::summary() const {

@@ -96,13 +96,16 @@ class Simulator final : public SettingsSession {
   /// Draws a frame of the current state, as the world's clock would, and gives its
   /// picture as SVG: the box, the car, the ball and its path all seen from the camera now.
   std::string picture();
-  /// Draws a frame and writes its picture to `path`, whole or not at all. False when it
-  /// could not be written, which ends the run (outputFailure); so for the two below.
-  bool writePicture(const std::filesystem::path& path);
-  /// Writes the replay page of the session so far to `path`.
-  bool writeReplay(const std::filesystem::path& path);
-  /// Writes the plots of the session so far to `path` as SVG.
-  bool writePlot(const std::filesystem::path& path);
+  /// What a session writes for a person.
+  enum class Output {
+    Picture,     ///< a frame drawn now, as SVG (picture())
+    ReplayPage,  ///< the page that plays the session so far
+    Plots,       ///< the plots of the session so far, as SVG
+  };
+  /// Writes `output` to `path`, whole or not at all, and tells the log where it went (a
+  /// page by its file:// address). False when it could not be written, which ends the run
+  /// (outputFailure).
+  bool writeOutput(Output output, const std::filesystem::path& path);
   /// Why the run ended early, an output having failed; nothing while all is well.
   const std::optional<std::string>& outputFailure() const { return outputs_.failure(); }
 
@@ -133,8 +136,13 @@ class Simulator final : public SettingsSession {
   /// Logs and counts the stop a signal asked for, ending the session unless it was Ctrl-C
   /// while a person types.
   void onStop(int signal, bool lineRead, int number);
-  /// Takes `path` as the output `what` ("the picture") of the line being run.
-  CommandResult claimOutput(const std::string& path, const char* what);
+  /// Writes `output` to `path` for the line being run: at the prompt a failure is the
+  /// line's error, in a script it ends the run.
+  CommandResult writeLineOutput(Output output, const std::string& path);
+  /// Writes `output` to `path`, telling the log where it went; the reason when it could not.
+  std::optional<std::string> writeOutputFile(Output output, const std::filesystem::path& path);
+  /// True when a person types the lines, those of files they source included.
+  bool typedSession() const { return typedSession_; }
 
   // The simulator's commands, each given arguments that fit its usage.
   CommandResult simTick(const Arguments& args);
@@ -179,7 +187,8 @@ class Simulator final : public SettingsSession {
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;
-  bool ended_ = false;  ///< exit, quit or a signal ended the session
+  bool ended_ = false;         ///< exit, quit or a signal ended the session
+  bool typedSession_ = false;  ///< the outermost lines are typed
 };
 
 }  // namespace tolvek_sim

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SimulatorFixture.h"
+#include "tolvek-sim/platform/FileUrl.h"
 
 namespace tolvek::test {
 namespace {
@@ -258,7 +259,10 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;
   EXPECT_GE(std::stoi(bounces[1]), 1);
-  EXPECT_NE(run.out.find("picture: tolvek-sim.svg\nreplay: tolvek-sim.html\n"), std::string::npos);
+  EXPECT_NE(run.out.find("picture: tolvek-sim.svg\nreplay: " +
+                         tolvek_sim::fileUrl(folder / "tolvek-sim.html") + "\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.svg"));
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.html"));
 }

@@ -11,6 +11,7 @@
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
 #include "testhost/NumberText.h"
+#include "tolvek-sim/platform/FileUrl.h"
 
 namespace tolvek::test {
 namespace {
@@ -92,7 +93,9 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
           "sim_camera 3000 0 800 0 0 400 70\nsim_tick 5\n",
       {"--replay", path("end.html"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("replay: " + path("end.html") + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) + "\n"),
+            std::string::npos)
+      << run.out;
   const std::string page = read("end.html");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   std::string outside = page;

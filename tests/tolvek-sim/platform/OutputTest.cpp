@@ -115,7 +115,7 @@ TEST_F(OutputTest, DevicesTakeEveryOutput) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
 
-TEST_F(OutputTest, APictureOfTheConsoleOverAnotherOutputIsRefused) {
+TEST_F(OutputTest, APictureOverAnotherOutputIsRefusedAndOverAnEarlierPictureReplacesIt) {
   const SimRun run = runScript("sim_svg " + path("t.jsonl") + "\nsim_svg " + path("p.svg") +
                                    "\nsim_svg " + path("p.svg") + "\nsim_tick\n",
                                {"--trace", path("t.jsonl")});
@@ -124,10 +124,9 @@ TEST_F(OutputTest, APictureOfTheConsoleOverAnotherOutputIsRefused) {
                          "\" and the picture of line 1 \"" + path("t.jsonl") + "\" are one file"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("<stdin>:3: error: sim_svg: the picture of line 2 \"" + path("p.svg") +
-                         "\" and the picture of line 3"),
-            std::string::npos)
-      << run.out;
+  EXPECT_EQ(run.out.find("<stdin>:3: error"), std::string::npos) << run.out;
+  const std::string told = "picture: " + path("p.svg") + "\n";
+  EXPECT_NE(run.out.find(told + told), std::string::npos) << run.out;
   EXPECT_NE(read("t.jsonl").find("\"event\":\"unload\""), std::string::npos);
 }
 
