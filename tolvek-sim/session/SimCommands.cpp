@@ -2,11 +2,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testhost/NumberText.h"
+#include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/platform/TextFile.h"
 #include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/session/Usage.h"
@@ -143,6 +146,8 @@ const std::vector<SimCommand>& Simulator::simCommands() {
       {"sim_svg", "FILE", "draws a frame and writes its picture", &Simulator::simSvg},
       {"sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
        &Simulator::simReplay},
+      {"source", "FILE", "runs the lines of a script file, then goes on with the next line",
+       &Simulator::simSource},
       {"sim_print", "", "prints the tick, free play, the car, the ball and the box",
        &Simulator::simPrint},
       {"sim_echo", "[TEXT...]", "prints the text", &Simulator::simEcho},
@@ -319,6 +324,25 @@ CommandResult Simulator::simSvg(const Arguments& args) {
 
 CommandResult Simulator::simReplay(const Arguments& args) {
   return writeLineOutput(Output::ReplayPage, args[0]);
+}
+
+CommandResult Simulator::simSource(const Arguments& args) {
+  // Deeper than this, a file is sourcing itself.
+  constexpr int kDeepest = 16;
+  if (sourceDepth_ == kDeepest) {
+    return CommandError::failed("files source each other more than " + std::to_string(kDeepest) +
+                                " deep; \"" + args[0] + "\" is not run");
+  }
+  std::string text;
+  if (std::optional<std::string> problem = readTextFile(args[0], text)) {
+    return CommandError::failed("cannot read \"" + args[0] + "\": " + *problem);
+  }
+  std::istringstream script(text);
+  ScriptLines lines(script, args[0]);
+  ++sourceDepth_;
+  run(lines);
+  --sourceDepth_;
+  return {};
 }
 
 CommandResult Simulator::simPrint(const Arguments&) {

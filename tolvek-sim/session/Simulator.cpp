@@ -150,6 +150,11 @@ bool Simulator::run(LineSource& lines) {
     const std::optional<std::string> line = lines.next();
     if (line) fine = runLine(*line, ++number) && fine;
     outputs_.check();
+    // Ctrl-C stops a file a person sourced; the prompt they typed it at comes back.
+    if (pendingStop() == SIGINT && typedSession_ && !lines.typed()) {
+      say() << "stopped by Ctrl-C; the rest of " << lines.name() << " is not run\n";
+      break;
+    }
     if (const int signal = pendingStop(); signal != 0) {
       onStop(signal, line.has_value(), number);
       fine = fine && !ended_;

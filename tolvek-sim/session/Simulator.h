@@ -165,6 +165,7 @@ class Simulator final : public SettingsSession {
   CommandResult simFrame(const Arguments& args);
   CommandResult simSvg(const Arguments& args);
   CommandResult simReplay(const Arguments& args);
+  CommandResult simSource(const Arguments& args);
   CommandResult simPrint(const Arguments& args);
   CommandResult simEcho(const Arguments& args);
   CommandResult simHelp(const Arguments& args);
@@ -189,6 +190,7 @@ class Simulator final : public SettingsSession {
   bool timing_ = true;
   bool ended_ = false;         ///< exit, quit or a signal ended the session
   bool typedSession_ = false;  ///< the outermost lines are typed
+  int sourceDepth_ = 0;        ///< the files being sourced, one in another
 };
 
 }  // namespace tolvek_sim

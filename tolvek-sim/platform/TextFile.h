@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tolvek_sim {
+
+/// The most a script or a settings file may hold: more is no file a person wrote.
+inline constexpr std::size_t kMostFileBytes = std::size_t{16} << 20;
+
+/// Reads the regular file at `path` whole into `text`. Why it cannot, in a person's words,
+/// when it cannot: "there is no such file", "it is a folder", "it is a FIFO", "it is a
+/// device", "it is larger than 16 MiB", or the system's reason. Never blocks on what is no
+/// regular file: the file is opened without waiting and looked at before it is read.
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& text,
+                                        std::size_t mostBytes = kMostFileBytes);
+
+/// Why the file open as `descriptor` is no regular file ("it is a FIFO"), or nothing when it
+/// is one; the system's reason when it cannot be told.
+std::optional<std::string> notARegularFile(int descriptor);
+
+}  // namespace tolvek_sim
