@@ -13,8 +13,8 @@ constexpr std::chrono::milliseconds kRefresh{250};
 
 }  // namespace
 
-TickProgress::TickProgress(std::ostream* terminal, std::int64_t total)
-    : terminal_(terminal), total_(total), start_(Clock::now()), shown_(start_) {}
+TickProgress::TickProgress(std::ostream* terminal, std::int64_t total, std::ostream* log)
+    : terminal_(terminal), log_(log), total_(total), start_(Clock::now()), shown_(start_) {}
 
 TickProgress::~TickProgress() { clear(); }
 
@@ -31,6 +31,7 @@ void TickProgress::update(std::int64_t done) {
     const double left = static_cast<double>(total_ - done) / rate;
     line += ", " + std::to_string(std::llround(std::ceil(left))) + " s left";
   }
+  if (log_) log_->flush();
   // Blanks cover the end of a longer line written before.
   const std::size_t width = line.size();
   if (width < width_) line.append(width_ - width, ' ');

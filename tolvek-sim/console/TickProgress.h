@@ -11,8 +11,10 @@ namespace tolvek_sim {
 /// times a second, and is gone when the run ends.
 class TickProgress {
  public:
-  /// A run of `total` ticks starting now; shows nothing on a null terminal.
-  TickProgress(std::ostream* terminal, std::int64_t total);
+  /// A run of `total` ticks starting now; shows nothing on a null terminal. `log`, when not
+  /// null, is what else writes to the terminal: it is flushed before the line is drawn, so
+  /// that the two never run into each other.
+  TickProgress(std::ostream* terminal, std::int64_t total, std::ostream* log = nullptr);
   /// Removes the line.
   ~TickProgress();
   TickProgress(const TickProgress&) = delete;
@@ -32,6 +34,7 @@ class TickProgress {
   using Clock = std::chrono::steady_clock;
 
   std::ostream* terminal_;
+  std::ostream* log_;
   std::int64_t total_;
   Clock::time_point start_;
   Clock::time_point shown_;  ///< when the line was last written

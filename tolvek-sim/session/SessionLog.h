@@ -44,6 +44,8 @@ class SessionLog {
   bool endLine();
 
   std::int64_t errors() const { return errors_; }
+  /// The stream it writes to, quiet or not.
+  std::ostream& stream() { return out_; }
 
  private:
   std::ostream& out_;

@@ -66,7 +66,7 @@ void WorldClock::tick() {
 std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal) {
   // How many ticks run between looks at the clock for the progress line.
   constexpr std::int64_t kTicksPerLook = 1024;
-  TickProgress progress(terminal, count);
+  TickProgress progress(terminal, count, &log_.stream());
   log_.setProgress(&progress);
   const auto start = std::chrono::steady_clock::now();
   std::int64_t done = 0;
