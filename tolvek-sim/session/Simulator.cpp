@@ -15,6 +15,7 @@
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/Legend.h"
 #include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Text.h"
@@ -260,8 +261,9 @@ CommandResult Simulator::writeLineOutput(Output output, const std::string& path)
 }
 
 std::string Simulator::summary() const {
-  std::string text = "summary: " + counted(ticks(), "tick") + ", " + counted(frames(), "frame") +
-                     ", " + counted(bounces(), "bounce") + ", " + counted(errors(), "error");
+  std::string text = "summary: " + counted(ticks(), "tick") + " (" + secondsText(ticks()) + "), " +
+                     counted(frames(), "frame") + ", " + counted(bounces(), "bounce") + ", " +
+                     counted(errors(), "error");
   const double seconds = clock_.tickSeconds();
   if (timing_ && ticks() > 0 && seconds > 0) {
     text +=

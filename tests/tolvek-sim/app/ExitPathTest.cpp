@@ -77,7 +77,7 @@ TEST_P(SessionEnd, SavesTheSettingsAndClosesTheTrace) {
 }
 
 const std::string kScript = "tolvek_x_size 1234\nsim_tick 1000\nsim_tick 5\n";
-const std::string kNoTicks = "summary: 0 ticks, 0 frames, 0 bounces, 0 errors";
+const std::string kNoTicks = "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 0 errors";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, SessionEnd,
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 kScript,
                 0,
-                {"summary: 1005 ticks, 1005 frames, 0 bounces, 0 errors"}},
+                {"summary: 1005 ticks (8.38 s), 1005 frames, 0 bounces, 0 errors"}},
         EndCase{"Exit", false, 0, "tolvek_x_size 1234\nexit\nsim_tick 5\n", 0, {kNoTicks}},
         EndCase{
             "QuitWhileTyping", true, 0, "tolvek_x_size 1234\nquit\nsim_tick 5\n", 0, {kNoTicks}},
@@ -98,27 +98,28 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"sim_tick: stopped by Ctrl-C after 0 of 1000 ticks (0.00 s)",
                  "<stdin>:2: error: stopped by Ctrl-C; the rest of the lines are not run",
-                 "summary: 0 ticks, 0 frames, 0 bounces, 1 error"}},
+                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
         EndCase{"CtrlCStopsATypedCommandOnly",
                 true,
                 SIGINT,
                 kScript,
                 0,
                 {"sim_tick: stopped by Ctrl-C after 0 of 1000 ticks (0.00 s)",
-                 "summary: 5 ticks, 5 frames, 0 bounces, 0 errors"}},
+                 "summary: 5 ticks (0.04 s), 5 frames, 0 bounces, 0 errors"}},
         EndCase{"SigtermEndsAScript",
                 false,
                 SIGTERM,
                 kScript,
                 1,
                 {"<stdin>:2: error: stopped by SIGTERM; the rest of the lines are not run",
-                 "summary: 0 ticks, 0 frames, 0 bounces, 1 error"}},
+                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
         EndCase{"SigtermEndsATypedSession",
                 true,
                 SIGTERM,
                 kScript,
                 1,
-                {"error: stopped by SIGTERM", "summary: 0 ticks, 0 frames, 0 bounces, 1 error"}}),
+                {"error: stopped by SIGTERM",
+                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,13 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EveryLineUnderstood", kStdin, "tolvek_x_size 1001\ntolvek_x_size\n", 0,
                    "tolvek_x_size \"1001\"", ""},
         StatusCase{"CommentsAndBlankLines", kStdin, "# a comment\n\n   \n\t\n", 0,
-                   "summary: 0 ticks, 0 frames, 0 bounces, 0 errors", ""},
+                   "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 0 errors", ""},
         StatusCase{
             "UnknownWordAndTheScriptGoesOn", kStdin, "tolvek_place\nfoo bar\nsim_tick\n", 1,
             "<stdin>:2: error: there is no setting or command named \"foo\"; help lists them all",
             ""},
         StatusCase{"ScriptGoesOnAfterAnError", kStdin, "foo\nsim_tick 3\n", 1,
-                   "summary: 3 ticks, 3 frames, 0 bounces, 1 error", ""},
+                   "summary: 3 ticks (0.03 s), 3 frames, 0 bounces, 1 error", ""},
         StatusCase{
             "RefusedValue", kStdin, "tolvek_x_size wide\n", 1,
             "<stdin>:1: error: tolvek_x_size: \"wide\" is not a number; it takes numbers from "
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ExtraArgumentsToASimCommand", kStdin, "sim_frame extra\n", 1,
                    "<stdin>:1: error: sim_frame: takes no arguments, got 1", ""},
         StatusCase{"ExtraArgumentsToAPluginCommand", kStdin, "tolvek_place now\nsim_frame\n", 1,
-                   "summary: 0 ticks, 1 frame, 0 bounces, 1 error", ""},
+                   "summary: 0 ticks (0.00 s), 1 frame, 0 bounces, 1 error", ""},
         StatusCase{"ExtraArgumentsNamed", kStdin, "tolvek_deactivate a b\n", 1,
                    "<stdin>:1: error: tolvek_deactivate: takes no arguments, got 2", ""},
         StatusCase{"WholeNumberOutOfRange", kStdin, "sim_tick -5\n", 1,
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         StatusCase{"CountsAgreeWithTheirNumber", kStdin,
                    "tolvek_place\nsim_ball 100 200 967 0 0 -1000\nsim_tick\nfoo\n", 1,
-                   "summary: 1 tick, 1 frame, 1 bounce, 1 error", ""},
+                   "summary: 1 tick (0.01 s), 1 frame, 1 bounce, 1 error", ""},
         StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
                    "<stdin>:1: error: sim_camera: the camera cannot look at its own position", ""},
         StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
@@ -216,7 +216,8 @@ TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
                 "tick 0 (0.00 s): ball bounced off +Z: velocity (0, 0, -1000) -> (0, 0, 1000)\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("summary: 2 ticks, 2 frames, 1 bounce, 0 errors\n"), std::string::npos)
+  EXPECT_NE(run.out.find("summary: 2 ticks (0.02 s), 2 frames, 1 bounce, 0 errors\n"),
+            std::string::npos)
       << run.out;
 }
 
@@ -234,14 +235,15 @@ TEST_F(SimulatorTest, PrintsTheWorld) {
 
 TEST_F(SimulatorTest, SummaryGivesTheSpeedUnlessTold) {
   const SimRun run = runSim({"-"}, "sim_tick 50\n", true);
-  EXPECT_TRUE(std::regex_search(run.out, std::regex("summary: 50 ticks, 50 frames, 0 bounces, "
-                                                    "0 errors, [1-9][0-9]* ticks/s\n$")))
+  EXPECT_TRUE(
+      std::regex_search(run.out, std::regex("summary: 50 ticks \\(0.42 s\\), 50 frames, 0 bounces, "
+                                            "0 errors, [1-9][0-9]* ticks/s\n$")))
       << run.out;
 }
 
 TEST_F(SimulatorTest, FramesFollowTheFrameRate) {
   EXPECT_NE(runScript("sim_fps 60\nsim_tick 10\nsim_fps 0\nsim_tick 10\nsim_frame\n")
-                .out.find("summary: 20 ticks, 6 frames"),
+                .out.find("summary: 20 ticks (0.17 s), 6 frames"),
             std::string::npos);
 }
 
@@ -253,8 +255,9 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   EXPECT_EQ(run.status, 0) << run.out;
   const std::smatch bounces = [&] {
     std::smatch m;
-    std::regex_search(run.out, m,
-                      std::regex("summary: 1800 ticks, 1801 frames, (\\d+) bounces, 0 errors"));
+    std::regex_search(
+        run.out, m,
+        std::regex("summary: 1800 ticks \\(15.00 s\\), 1801 frames, (\\d+) bounces, 0 errors"));
     return m;
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;

@@ -133,7 +133,7 @@ TEST_F(SimulatorTest, QuietKeepsOnlyErrorsAndTheSummary) {
       {"--quiet"});
   EXPECT_EQ(run.out,
             "<stdin>:5: error: there is no setting or command named \"foo\"; help lists them all\n"
-            "summary: 2 ticks, 2 frames, 1 bounce, 1 error\n");
+            "summary: 2 ticks (0.02 s), 2 frames, 1 bounce, 1 error\n");
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ TEST_F(SimulatorTest, SourcedLinesRunInTheSessionWhichGoesOn) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("tolvek_x_size \"600\"\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("summary: 3 ticks, 3 frames, 0 bounces, 1 error"), std::string::npos)
+  EXPECT_NE(run.out.find("summary: 3 ticks (0.03 s), 3 frames, 0 bounces, 1 error"),
+            std::string::npos)
       << run.out;
 }
 
@@ -38,14 +39,14 @@ TEST_F(SimulatorTest, SourceRefusesWhatItCannotRun) {
   EXPECT_NE(run.out.find("error: source: files source each other more than 16 deep"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("summary: 16 ticks,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("summary: 16 ticks (0.13 s),"), std::string::npos) << run.out;
 }
 
 TEST_F(SimulatorTest, ExitInASourcedFileEndsTheSession) {
   write("end.txt", "exit\nsim_tick\n");
   const SimRun run = runScript("source " + path("end.txt") + "\nsim_tick\n");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("summary: 0 ticks,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("summary: 0 ticks (0.00 s),"), std::string::npos) << run.out;
 }
 
 }  // namespace

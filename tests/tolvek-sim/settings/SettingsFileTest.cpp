@@ -123,7 +123,7 @@ TEST_F(SettingsFileTest, LinesThatAreNoSettingsAreErrorsAndNothingInThemRuns) {
         file + "3: error: \"tolvek_place\" is a command",
         file + "5: error: a settings line is NAME VALUE, and this one has no value",
         file + "6: error: a double quote is not closed", std::string("tick 0 (0.00 s): "),
-        std::string("summary: 0 ticks, 0 frames, 0 bounces, 6 errors")}) {
+        std::string("summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 6 errors")}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "x.svg"));
