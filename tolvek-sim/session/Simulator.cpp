@@ -148,6 +148,8 @@ bool Simulator::run(LineSource& lines) {
   bool fine = true;
   int number = 0;
   while (!ended_ && !outputFailure()) {
+    // What the log holds is on the terminal before a prompt asks for more.
+    log_.stream().flush();
     const std::optional<std::string> line = lines.next();
     if (line) fine = runLine(*line, ++number) && fine;
     outputs_.check();
