@@ -9,9 +9,9 @@
 
 #include "testhost/DynamicLibrary.h"
 #include "testhost/Host.h"
-#include "testhost/NumberText.h"
 #include "testhost/Trace.h"
 #include "tolvek-sim/app/Demo.h"
+#include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/output/WorldCsv.h"
@@ -25,128 +25,6 @@
 namespace tolvek_sim {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tolvek-sim [options] [SCRIPT]\n"
-    "\n"
-    "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console\n"
-    "lines, or - for standard input (a console with line editing on a terminal); without\n"
-    "one, the built-in demo (examples/demo.txt) runs and writes tolvek-sim.svg and\n"
-    "tolvek-sim.html.\n"
-    "\n"
-    "options:\n"
-    "  --plugin PATH    the plug-in library, its extension optional (default: the\n"
-    "                   tolvekPlugin library beside this program)\n"
-    "  --trace FILE     writes every call the plug-in makes to the host, as JSON lines\n"
-    "  --trace-only OPS keeps only the trace's records of these calls and events, a comma\n"
-    "                   list such as SetVelocity,DrawLine,line\n"
-    "  --svg FILE       draws a frame at the end and writes its picture\n"
-    "  --replay FILE    writes a page that plays the session, with plots, at the end\n"
-    "  --plot FILE      writes the plots of the session as SVG at the end\n"
-    "  --csv FILE       writes the world, a row each tick, as comma-separated values\n"
-    "  --settings FILE  restores the settings from FILE after loading; at exit, edits it\n"
-    "                   to hold the values that changed\n"
-    "  --no-timing      leaves ticks per second out of the summary, so that the logs of\n"
-    "                   the same script are the same\n"
-    "  --quiet          logs only the errors and the summary\n"
-    "  --version        prints the versions of tolvek-sim and of the plug-in\n"
-    "  --help           prints this text\n"
-    "\n"
-    "A console line is a setting (alone it prints the value, with words it sets it), a\n"
-    "command of the plug-in, or a simulator command: help lists them all. Ctrl-C stops a\n"
-    "long sim_tick; in a script it ends the run.\n"
-    "\n"
-    "Every file the run reads or writes must be its own: the script, the plug-in, each\n"
-    "output above, the settings file and what each sim_svg and sim_replay writes.\n"
-    "\n"
-    "exit status: 0 every line was understood, 1 some line was not, a signal stopped the\n"
-    "run or the settings were not saved, 2 the command line is wrong, files clash or the\n"
-    "plug-in could not be loaded, 3 an output (the log, the trace, the table, a picture, a\n"
-    "page) could not be written, which ends the run\n";
-
-/// Every option, for the hint at a mistyped one.
-const std::vector<std::string> kOptions{"--plugin",    "--trace", "--trace-only", "--svg",
-                                        "--replay",    "--plot",  "--csv",        "--settings",
-                                        "--no-timing", "--quiet", "--version",    "--help"};
-
-struct Options {
-  std::optional<std::filesystem::path> plugin;
-  std::optional<std::filesystem::path> trace;
-  std::optional<std::filesystem::path> svg;
-  std::optional<std::filesystem::path> replay;
-  std::optional<std::filesystem::path> plot;
-  std::optional<std::filesystem::path> csv;
-  std::optional<std::filesystem::path> settings;
-  std::optional<std::string> traceOnly;
-  std::optional<std::string> script;
-  bool help = false;
-  bool version = false;
-  bool timing = true;
-  bool quiet = false;
-};
-
-/// The options, or nothing with `error` set.
-std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
-  Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (arg == "--no-timing") {
-      options.timing = false;
-      continue;
-    }
-    if (arg == "--quiet") {
-      options.quiet = true;
-      continue;
-    }
-    if (arg == "-" || !arg.starts_with("-")) {
-      if (options.script) {
-        error = "only one SCRIPT may be given, not also \"" + arg + "\"";
-        return std::nullopt;
-      }
-      options.script = arg;
-      continue;
-    }
-    std::string value;
-    bool inlineValue = false;
-    if (const auto equals = arg.find('='); equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
-      inlineValue = true;
-    }
-    std::optional<std::filesystem::path>* target = arg == "--plugin"     ? &options.plugin
-                                                   : arg == "--trace"    ? &options.trace
-                                                   : arg == "--svg"      ? &options.svg
-                                                   : arg == "--replay"   ? &options.replay
-                                                   : arg == "--plot"     ? &options.plot
-                                                   : arg == "--csv"      ? &options.csv
-                                                   : arg == "--settings" ? &options.settings
-                                                                         : nullptr;
-    const bool traceOnly = arg == "--trace-only";
-    if (target == nullptr && !traceOnly) {
-      error = "there is no option " + testhost::abbreviated(arg) + didYouMean(arg, kOptions);
-      return std::nullopt;
-    }
-    if (!inlineValue && i + 1 < args.size()) value = args[++i];
-    if (value.empty()) {
-      error = "the option " + arg + " needs a value";
-      return std::nullopt;
-    }
-    if (traceOnly) {
-      options.traceOnly = value;
-    } else {
-      *target = value;
-    }
-  }
-  return options;
-}
 
 /// Starts writing `path`, the `what`, into `file`, straight to it, when a path is given.
 /// False, with the reason on `err`, when it cannot be written there.
@@ -262,7 +140,7 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
     return kStatusUsage;
   }
   if (options->help) {
-    out << kUsage;
+    out << helpText();
     return kStatusFine;
   }
   if (options->version) return printVersions(*options, out, err);
@@ -328,7 +206,7 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
   if (csvFile) csv.emplace(csvFile->stream());
 
   Simulator simulator(out);
-  simulator.setTiming(options->timing);
+  simulator.setTiming(!options->noTiming);
   simulator.setQuiet(options->quiet);
   if (console.errIsTerminal) simulator.setProgressTerminal(&err);
   if (trace) simulator.setTrace(&*trace);

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimulatorTest, HelpNamesEveryOption) {
   const std::string usage = runSim({"--help"}).out;
   for (const char* option : {"--plugin PATH", "--trace FILE", "--svg FILE", "--settings FILE",
-                             "--no-timing", "--quiet", "--version", "--help"}) {
+                             "--no-timing", "--quiet", "--version", "-h, --help"}) {
     EXPECT_NE(usage.find("\n  " + std::string(option) + " "), std::string::npos) << option;
   }
 }

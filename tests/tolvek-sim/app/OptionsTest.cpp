@@ -1,0 +1,230 @@
+// The command line as tolvek-sim reads it, and the README's synopsis of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimulatorFixture.h"
+#include "tolvek-sim/app/Options.h"
+
+namespace tolvek::test {
+namespace {
+
+/// Standard error after a wrong command line.
+std::string usageError(const std::string& message) {
+  return "tolvek-sim: " + message + "\ntry 'tolvek-sim --help'\n";
+}
+
+struct CommandLineCase {
+  const char* name;
+  /// Run in the test's folder, which holds the scripts s.txt (2 ticks) and -dash.txt (3).
+  std::vector<std::string> args;
+  int status;
+  std::string err;                 ///< all of standard error
+  std::string out;                 ///< a line the log must hold, or empty
+  std::vector<std::string> files;  ///< what the run leaves in the folder beside the scripts
+  std::string input = "";          ///< standard input
+  friend void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CommandLine : public SimulatorTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLine, Run) {
+  const CommandLineCase& c = GetParam();
+  write("s.txt", "sim_tick 2\n");
+  write("-dash.txt", "sim_tick 3\n");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const SimRun run = runSim(c.args, c.input);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(run.status, c.status) << run.out << run.err;
+  EXPECT_EQ(run.err, c.err);
+  if (!c.out.empty()) {
+    EXPECT_NE(run.out.find(c.out + "\n"), std::string::npos) << run.out;
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "s.txt" && name != "-dash.txt") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, c.files);
+  EXPECT_EQ(read("s.txt"), "sim_tick 2\n") << "a script is never written";
+}
+
+const std::string kTwoTicks = "summary: 2 ticks (0.02 s), 2 frames, 0 bounces, 0 errors";
+const std::string kThreeTicks = "summary: 3 ticks (0.03 s), 3 frames, 0 bounces, 0 errors";
+const std::string kFourTicks = "summary: 4 ticks (0.03 s), 4 frames, 0 bounces, 0 errors";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(
+        CommandLineCase{
+            "ValueAfterEquals", {"--trace=t.jsonl", "s.txt"}, 0, "", kTwoTicks, {"t.jsonl"}},
+        CommandLineCase{
+            "ValueAfterTheOption", {"--trace", "t.jsonl", "s.txt"}, 0, "", kTwoTicks, {"t.jsonl"}},
+        CommandLineCase{
+            "OptionsAfterTheScript", {"s.txt", "--csv", "w.csv"}, 0, "", kTwoTicks, {"w.csv"}},
+        CommandLineCase{"ValueAfterEqualsMayStartWithADash",
+                        {"--trace=-t.jsonl", "s.txt"},
+                        0,
+                        "",
+                        kTwoTicks,
+                        {"-t.jsonl"}},
+        CommandLineCase{"LastOfTheSameOptionCounts",
+                        {"--trace", "a.jsonl", "--trace=b.jsonl", "s.txt"},
+                        0,
+                        "",
+                        kTwoTicks,
+                        {"b.jsonl"}},
+        CommandLineCase{"ValueThatIsAnOption",
+                        {"--trace", "--quiet", "s.txt"},
+                        2,
+                        usageError("the option --trace needs a value"),
+                        "",
+                        {}},
+        CommandLineCase{"ValueThatIsTheEndOfOptions",
+                        {"--trace", "--", "s.txt"},
+                        2,
+                        usageError("the option --trace needs a value"),
+                        "",
+                        {}},
+        CommandLineCase{"MissingValue",
+                        {"s.txt", "--csv"},
+                        2,
+                        usageError("the option --csv needs a value"),
+                        "",
+                        {}},
+        CommandLineCase{"EmptyValue",
+                        {"--plot", "", "s.txt"},
+                        2,
+                        usageError("the option --plot needs a value"),
+                        "",
+                        {}},
+        // Not the next argument, which would write the trace over the script.
+        CommandLineCase{"EmptyValueAfterEquals",
+                        {"--trace=", "s.txt"},
+                        2,
+                        usageError("the option --trace needs a value"),
+                        "",
+                        {}},
+        CommandLineCase{"FlagGivenAValue",
+                        {"--quiet=1", "s.txt"},
+                        2,
+                        usageError("the option --quiet takes no value, not \"1\""),
+                        "",
+                        {}},
+        CommandLineCase{"NegativeFlagGivenAValue",
+                        {"--no-timing=false", "s.txt"},
+                        2,
+                        usageError("the option --no-timing takes no value, not \"false\""),
+                        "",
+                        {}},
+        CommandLineCase{"MistypedOption",
+                        {"--setings", "x.cfg", "s.txt"},
+                        2,
+                        usageError("there is no option --setings; did you mean --settings?"),
+                        "",
+                        {}},
+        CommandLineCase{"MistypedOptionWithItsValue",
+                        {"--trcae=t.jsonl", "s.txt"},
+                        2,
+                        usageError("there is no option --trcae; did you mean --trace?"),
+                        "",
+                        {}},
+        // Both begin with what was typed.
+        CommandLineCase{
+            "OptionCutShort",
+            {"--trac", "t.jsonl", "s.txt"},
+            2,
+            usageError("there is no option --trac; did you mean --trace or --trace-only?"),
+            "",
+            {}},
+        CommandLineCase{"OneDashForTwo",
+                        {"-quiet", "s.txt"},
+                        2,
+                        usageError("there is no option -quiet; did you mean --quiet?"),
+                        "",
+                        {}},
+        CommandLineCase{"TwoScripts",
+                        {"s.txt", "s.txt"},
+                        2,
+                        usageError("only one SCRIPT may be given, not also \"s.txt\""),
+                        "",
+                        {}},
+        CommandLineCase{"TwoScriptsAroundTheEndOfOptions",
+                        {"s.txt", "--", "-dash.txt"},
+                        2,
+                        usageError("only one SCRIPT may be given, not also \"-dash.txt\""),
+                        "",
+                        {}},
+        CommandLineCase{"EndOfOptions", {"--", "-dash.txt"}, 0, "", kThreeTicks, {}},
+        CommandLineCase{"EndOfOptionsAfterAValue",
+                        {"--trace", "t.jsonl", "--", "-dash.txt"},
+                        0,
+                        "",
+                        kThreeTicks,
+                        {"t.jsonl"}},
+        CommandLineCase{"UnknownOptionAfterTheEndOfOptionsIsTheScript",
+                        {"--", "--frob"},
+                        2,
+                        "tolvek-sim: cannot read the script \"--frob\": there is no such file\n",
+                        "",
+                        {}},
+        CommandLineCase{"DashIsStandardInput", {"-"}, 0, "", kFourTicks, {}, "sim_tick 4\n"},
+        CommandLineCase{
+            "DashAfterTheEndOfOptions", {"--", "-"}, 0, "", kFourTicks, {}, "sim_tick 4\n"},
+        CommandLineCase{"ShortHelp", {"-h"}, 0, "", "usage: tolvek-sim [options] [SCRIPT]", {}},
+        CommandLineCase{"HelpAfterAWrongOption",
+                        {"--frob", "--help"},
+                        2,
+                        usageError("there is no option --frob"),
+                        "",
+                        {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, FitsEightyColumns) {
+  std::istringstream help(tolvek_sim::helpText());
+  for (std::string line; std::getline(help, line);) {
+    // The 80th column stays empty, for consoles that wrap as soon as it is written.
+    EXPECT_LT(line.size(), 80u) << line;
+  }
+}
+
+/// The synopsis under "## tolvek-sim" in the README: the fenced block of the program's
+/// command line.
+std::string readmeSynopsis() {
+  std::ifstream in(std::filesystem::path(TOLVEK_SOURCE_DIR) / "README.md", std::ios::binary);
+  const std::string readme{std::istreambuf_iterator<char>(in), {}};
+  const std::size_t section = readme.find("\n## tolvek-sim\n");
+  if (section == std::string::npos) return "";
+  const std::string fence = "\n```\ntolvek-sim [--plugin PATH]";
+  const std::size_t start = readme.find(fence, section);
+  const std::size_t nextSection = readme.find("\n## ", section + 1);
+  if (start == std::string::npos || start > nextSection) return "";
+  const std::size_t end = readme.find("\n```", start + fence.size());
+  return readme.substr(start + 5, end - (start + 5));
+}
+
+TEST(Readme, SynopsisHasTheOptionsTheProgramHas) {
+  const std::string synopsis = readmeSynopsis();
+  ASSERT_FALSE(synopsis.empty()) << "no synopsis under \"## tolvek-sim\" in README.md";
+  std::set<std::string> documented;
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(synopsis.begin(), synopsis.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    documented.insert(it->str());
+  }
+  const std::vector<std::string> names = tolvek_sim::optionNames();
+  EXPECT_EQ(documented, std::set<std::string>(names.begin(), names.end())) << synopsis;
+}
+
+}  // namespace
+}  // namespace tolvek::test

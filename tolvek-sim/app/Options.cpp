@@ -1,0 +1,253 @@
+#include "tolvek-sim/app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "testhost/NumberText.h"
+#include "tolvek-sim/app/App.h"
+#include "tolvek-sim/text/NearestNames.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// The widest line of --help: within 80 columns, and one short of them, since a console
+/// that wraps at the last column would follow each full line with a blank one.
+constexpr std::size_t kColumns = 79;
+
+/// tolvek-sim's options declared on a CLI11 parser, each bound to the field of `options` it
+/// sets: the one list that the parsing, --help and the hint at a mistyped option all read.
+struct Declaration {
+  Declaration();
+
+  Options options;                   ///< what the options given set
+  std::vector<std::string> scripts;  ///< every SCRIPT given before any "--"
+  CLI::App app;                      ///< the parser, which holds each option's text
+};
+
+Declaration::Declaration() {
+  app.description(
+      "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console "
+      "lines, or - for standard input (a console with line editing on a terminal); without "
+      "one, the built-in demo (examples/demo.txt) runs and writes tolvek-sim.svg and "
+      "tolvek-sim.html.");
+  // -h and --help are declared below with the others, as a flag that runApp answers.
+  app.set_help_flag();
+  // An unknown option stays for parseOptions to name, with a hint.
+  app.allow_extras();
+  // Options start with a dash on every platform: on Windows CLI11 would read a path such as
+  // /tmp/t.jsonl as an option of its own.
+  app.allow_windows_style_options(false);
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // Each option with a value takes at most one, never one that is an option itself: CLI11
+  // gives an option that needs a value whatever follows, even --quiet. One given none
+  // gets an empty value, which parseOptions refuses.
+  const auto withValue = [this](const char* name, auto& field, const char* valueName,
+                                const char* meaning) {
+    app.add_option(name, field, meaning)->type_name(valueName)->expected(0, 1);
+  };
+  withValue("--plugin", options.plugin, "PATH",
+            "the plug-in library, its extension optional (default: the tolvekPlugin library "
+            "beside this program)");
+  withValue("--trace", options.trace, "FILE",
+            "writes every call of the plug-in to the host, as JSON lines");
+  withValue("--trace-only", options.traceOnly, "OPS",
+            "keeps only the trace's records of these calls and events, a comma list such as "
+            "SetVelocity,DrawLine,line");
+  withValue("--svg", options.svg, "FILE", "draws a frame at the end and writes its picture");
+  withValue("--replay", options.replay, "FILE",
+            "writes a page playing the session, with plots, at the end");
+  withValue("--plot", options.plot, "FILE", "writes the plots of the session as SVG at the end");
+  withValue("--csv", options.csv, "FILE",
+            "writes the world as comma-separated values, a row each tick");
+  withValue("--settings", options.settings, "FILE",
+            "restores the settings from FILE after loading; at exit, edits it to hold the values "
+            "that changed");
+  app.add_flag("--no-timing", options.noTiming,
+               "leaves ticks per second out of the summary, so that the logs of the same script "
+               "are the same");
+  app.add_flag("--quiet", options.quiet, "logs only the errors and the summary");
+  app.add_flag("--version", options.version,
+               "prints the versions of tolvek-sim and of the plug-in");
+  app.add_flag("-h,--help", options.help, "prints this text");
+  app.add_option("SCRIPT", scripts, "a file of console lines, or - for standard input");
+}
+
+/// The options of `app`, the SCRIPT aside.
+std::vector<const CLI::Option*> namedOptions(const CLI::App& app) {
+  std::vector<const CLI::Option*> named;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->nonpositional()) named.push_back(option);
+  }
+  return named;
+}
+
+/// Whether the option is a flag, which takes no value.
+bool isFlag(const CLI::Option& option) { return option.get_expected_max() == 0; }
+
+/// The long names of the options of `app`, with their dashes.
+std::vector<std::string> longNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : namedOptions(app)) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+/// What is wrong with an option given as --name=value among `options` (the arguments
+/// before any "--", where each --name=value is an option since no option takes one as its
+/// value): a flag takes no value, and an empty one is none, after which CLI11 would take
+/// the next argument instead.
+std::optional<std::string> inlineValueFault(const CLI::App& app,
+                                            const std::vector<std::string>& options) {
+  for (const std::string& arg : options) {
+    const std::size_t equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string::npos) continue;
+    const std::string name = arg.substr(0, equals);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr) continue;
+    if (isFlag(*option)) {
+      return "the option " + name + " takes no value, not \"" +
+             testhost::abbreviated(arg.substr(equals + 1)) + "\"";
+    }
+    if (equals + 1 == arg.size()) return "the option " + name + " needs a value";
+  }
+  return std::nullopt;
+}
+
+/// Appends `text` to `out` after `lead`, broken at blanks into lines of at most kColumns
+/// (a word longer than that stands alone), each line after the first indented by `indent`
+/// and the first padded to it.
+void appendWrapped(std::string& out, const std::string& lead, std::string_view text,
+                   std::size_t indent) {
+  std::string line = lead;
+  if (line.size() < indent) line.resize(indent, ' ');
+  bool lineHasWords = false;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (lineHasWords && line.size() + 1 + word.size() > kColumns) {
+      out += line + '\n';
+      line.assign(indent, ' ');
+      lineHasWords = false;
+    }
+    if (lineHasWords) line += ' ';
+    line += word;
+    lineHasWords = true;
+  }
+  out += line + '\n';
+}
+
+/// A term and what it means, a row of a list in --help.
+struct Definition {
+  std::string term;     ///< "--trace FILE", "2"
+  std::string meaning;  ///< one paragraph, wrapped when shown
+};
+
+/// The rows with their terms indented and their meanings in one column, after the longest
+/// term.
+std::string definitionList(const std::vector<Definition>& rows) {
+  std::size_t widest = 0;
+  for (const Definition& row : rows) widest = std::max(widest, row.term.size());
+  std::string text;
+  for (const Definition& row : rows) appendWrapped(text, "  " + row.term, row.meaning, widest + 4);
+  return text;
+}
+
+/// "-h, --help" or "--trace FILE": how an option is written on the command line.
+std::string optionTerm(const CLI::Option& option) {
+  std::string term;
+  for (const std::string& name : option.get_snames()) term += "-" + name + ", ";
+  for (const std::string& name : option.get_lnames()) term += "--" + name + ", ";
+  term.resize(term.size() - 2);
+  if (!isFlag(option)) term += " " + option.get_type_name();
+  return term;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Declaration declared;
+  CLI::App& app = declared.app;
+  // What follows the first "--" is the SCRIPT. CLI11 reads only what comes before it: it
+  // would take a "--" after an option's value as the end of that value alone.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  const std::vector<std::string> optionArgs(args.begin(), optionsEnd);
+  if (std::optional<std::string> fault = inlineValueFault(app, optionArgs)) {
+    error = *fault;
+    return std::nullopt;
+  }
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(optionArgs.rbegin(), optionArgs.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& failure) {
+    error = failure.what();
+    return std::nullopt;
+  }
+  if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
+    const std::string name = unknown.front().substr(0, unknown.front().find('='));
+    error = "there is no option " + testhost::abbreviated(name) + didYouMean(name, longNames(app));
+    return std::nullopt;
+  }
+  for (const CLI::Option* option : namedOptions(app)) {
+    const std::vector<std::string>& given = option->results();
+    if (!isFlag(*option) && std::find(given.begin(), given.end(), "") != given.end()) {
+      error = "the option " + option->get_name() + " needs a value";
+      return std::nullopt;
+    }
+  }
+  std::vector<std::string>& scripts = declared.scripts;
+  scripts.insert(scripts.end(), optionsEnd == args.end() ? optionsEnd : std::next(optionsEnd),
+                 args.end());
+  if (scripts.size() > 1) {
+    error = "only one SCRIPT may be given, not also \"" + testhost::abbreviated(scripts[1]) + "\"";
+    return std::nullopt;
+  }
+  if (!scripts.empty()) declared.options.script = scripts.front();
+  return declared.options;
+}
+
+std::string helpText() {
+  Declaration declared;
+  CLI::App& app = declared.app;
+  std::string text = "usage: tolvek-sim [options] [SCRIPT]\n\n";
+  appendWrapped(text, "", app.get_description(), 0);
+  text += "\noptions:\n";
+  std::vector<Definition> rows;
+  for (const CLI::Option* option : namedOptions(app)) {
+    rows.push_back({optionTerm(*option), option->get_description()});
+  }
+  text += definitionList(rows) + '\n';
+  appendWrapped(text, "",
+                "A console line is a setting (alone it prints the value, with words it sets "
+                "it), a command of the plug-in, or a simulator command: help lists them all. "
+                "Ctrl-C stops a long sim_tick; in a script it ends the run.",
+                0);
+  text += '\n';
+  appendWrapped(text, "",
+                "Every file the run reads or writes must be its own: the script, the plug-in, "
+                "each output above, the settings file and what each sim_svg and sim_replay "
+                "writes.",
+                0);
+  text += "\nexit status:\n";
+  text += definitionList({
+      {std::to_string(kStatusFine), "every line was understood"},
+      {std::to_string(kStatusLineFailed),
+       "some line was not, a signal stopped the run or the settings were not saved"},
+      {std::to_string(kStatusUsage),
+       "the command line is wrong, files clash or the plug-in could not be loaded"},
+      {std::to_string(kStatusOutputFailed),
+       "an output (the log, the trace, the table, a picture, a page) could not be written, "
+       "which ends the run"},
+  });
+  return text;
+}
+
+std::vector<std::string> optionNames() { return longNames(Declaration().app); }
+
+}  // namespace tolvek_sim

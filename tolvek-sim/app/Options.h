@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvek_sim {
+
+/// What tolvek-sim's command line asks for.
+struct Options {
+  std::optional<std::filesystem::path> plugin;    ///< --plugin: the library to load
+  std::optional<std::filesystem::path> trace;     ///< --trace: the trace's file
+  std::optional<std::string> traceOnly;           ///< --trace-only: the records the trace keeps
+  std::optional<std::filesystem::path> svg;       ///< --svg: the last frame's picture
+  std::optional<std::filesystem::path> replay;    ///< --replay: the page that plays the session
+  std::optional<std::filesystem::path> plot;      ///< --plot: the session's plots
+  std::optional<std::filesystem::path> csv;       ///< --csv: the world, a row each tick
+  std::optional<std::filesystem::path> settings;  ///< --settings: restored, then edited
+  bool noTiming = false;                          ///< --no-timing: no speed in the summary
+  bool quiet = false;                             ///< --quiet: only the errors and the summary
+  bool version = false;                           ///< --version
+  bool help = false;                              ///< -h, --help
+  std::optional<std::string> script;              ///< SCRIPT: a file, or "-" for standard input
+};
+
+/// The options that `args` (the program's name left out) give, or nothing with `error`
+/// saying what is wrong with them. `--opt value` and `--opt=value` are alike; a value may
+/// not be another option, and a flag takes none. `--` ends the options: what follows is
+/// the SCRIPT however it starts.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+/// The text of --help: what the program does, each option with its value and meaning, and
+/// the exit statuses, within 80 columns.
+std::string helpText();
+
+/// The long name of every option, "--plugin" to "--help", in the order --help lists them.
+std::vector<std::string> optionNames();
+
+}  // namespace tolvek_sim
