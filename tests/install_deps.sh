@@ -28,7 +28,7 @@ echo "DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-} $*" >>"$APT_LOG"
 [ -z "${FAKE_APT_FAILS:-}" ] || { echo "E: Unable to locate package"; exit 100; }
 EOF
 printf '#!/bin/sh\nexec "$@"\n' >"$stubs/sudo"
-chmod +x "$stubs"/*
+chmod +x "$stubs/dpkg-query" "$stubs/apt-get" "$stubs/sudo"
 # Only the shell: neither apt-get nor dpkg.
 bare=$work/bare
 mkdir -p "$bare"
