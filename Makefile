@@ -14,12 +14,28 @@ REQUIRE_WINDOWS ?= 0
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
 
+# Before anything configures, the Debian packages that the goals asked for need and this
+# machine lacks are installed (NO_INSTALL=1 skips it): tools/install-deps.sh's target for
+# each goal, the build's unless named here.
+install_deps_target.test := test
+install_deps_target.test-linux := test
+install_deps_target.test-windows := test
+install_deps_target.test-asan := test
+install_deps_target.bench := test
+install_deps_target.windows := windows
+install_deps_target.fuzz := fuzz
+goals := $(or $(MAKECMDGOALS),all)
+
 .PHONY: all build configure demo docs test test-linux test-windows windows test-asan bench fuzz \
-  update-traces replay-screenshot clean
+  update-traces replay-screenshot clean install-deps
 
 all: build
 
-configure:
+install-deps:
+	@tools/install-deps.sh --for "make $(goals)" \
+	  $(sort $(foreach goal,$(goals),$(or $(install_deps_target.$(goal)),build)))
+
+configure: install-deps
 	cmake --preset release
 
 build: configure
@@ -40,7 +56,7 @@ test: test-linux test-windows
 test-linux: build
 	tests/ctest_quietly.sh --preset release -j $(JOBS)
 
-windows:
+windows: install-deps
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
@@ -50,7 +66,8 @@ test-windows: windows test-linux
 	tests/ctest_quietly.sh --preset windows
 else ifeq ($(REQUIRE_WINDOWS),1)
 test-windows:
-	@echo "the Windows tests need $(CROSS_CXX) and wine, and this machine lacks them" >&2
+	@echo "the Windows tests need $(CROSS_CXX) and wine, and this machine lacks them:" \
+	  "make windows installs them" >&2
 	@exit 1
 else
 test-windows:
@@ -59,7 +76,7 @@ endif
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # LeakSanitizer checks every test program at its exit.
-test-asan:
+test-asan: install-deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	tests/ctest_quietly.sh --preset asan -j $(JOBS)
@@ -70,7 +87,7 @@ bench: build
 	build/release/bin/tolvek_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	bench/instructions.sh build/release/bin
 
-fuzz:
+fuzz: install-deps
 	fuzz/run.sh $(FUZZ_SECONDS)
 
 # Writes the expected traces in tests/traces anew from this build, after a change that
