@@ -31,6 +31,9 @@ struct AppConsole {
   /// Makes the line editor that reads typed lines for the session; without one, or when it
   /// gives none, typed lines are read from `in` after a prompt on `out`.
   std::function<std::unique_ptr<LineSource>(const Simulator&)> lineEditor;
+  /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
+  /// or 0, when `out` is no terminal.
+  std::function<std::size_t()> columns;
 };
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). Files

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "testhost/DynamicLibrary.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/text/NearestNames.h"
@@ -31,9 +32,9 @@ struct Declaration {
 Declaration::Declaration() {
   app.description(
       "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console "
-      "lines, or - for standard input (a console with line editing on a terminal); without "
-      "one, the built-in demo (examples/demo.txt) runs and writes tolvek-sim.svg and "
-      "tolvek-sim.html.");
+      "lines, or - for standard input; without one, standard input is the script, and on a "
+      "terminal a console with line editing opens. --demo runs the built-in demo "
+      "(examples/demo.txt) instead and writes tolvek-sim.svg and tolvek-sim.html.");
   // -h and --help are declared below with the others, as a flag that runApp answers.
   app.set_help_flag();
   // An unknown option stays for parseOptions to name, with a hint.
@@ -66,6 +67,9 @@ Declaration::Declaration() {
   withValue("--settings", options.settings, "FILE",
             "restores the settings from FILE after loading; at exit, edits it to hold the values "
             "that changed");
+  app.add_flag("--demo", options.demo,
+               "runs the built-in demo, a moving box and a ball lobbed onto it, and writes its "
+               "picture and replay page");
   app.add_flag("--no-timing", options.noTiming,
                "leaves ticks per second out of the summary, so that the logs of the same script "
                "are the same");
@@ -209,6 +213,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
+  if (declared.options.demo && declared.options.script) {
+    error = "--demo runs the built-in demo, and takes no SCRIPT";
+    return std::nullopt;
+  }
   return declared.options;
 }
 
@@ -246,6 +254,10 @@ std::string helpText() {
        "which ends the run"},
   });
   return text;
+}
+
+std::filesystem::path pluginOf(const Options& options) {
+  return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
 }
 
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }

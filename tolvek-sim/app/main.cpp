@@ -9,10 +9,29 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #define isatty _isatty
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+/// The width of the terminal standard output shows, in columns; 0 when it is none.
+std::size_t terminalColumns() {
+#if defined(_WIN32)
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+#else
+  winsize size{};
+  if (ioctl(1, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+#endif
+}
+
+}  // namespace
 
 #if TOLVEK_LINE_EDITING
 #include "tolvek-sim/console/EditedLines.h"
@@ -27,8 +46,9 @@ int main(int argc, char** argv) {
   tolvek_sim::OutputFile log(1, "the log to standard output");
   if (!outputOpen) log.fail(EBADF);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  tolvek_sim::AppConsole console{std::cin,       log.stream(),   std::cerr,
-                                 isatty(0) != 0, isatty(2) != 0, {}};
+  tolvek_sim::AppConsole console{std::cin,       log.stream(), std::cerr, isatty(0) != 0,
+                                 isatty(2) != 0, {},           {}};
+  if (isatty(1)) console.columns = terminalColumns;
 #if TOLVEK_LINE_EDITING
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.

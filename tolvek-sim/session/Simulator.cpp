@@ -51,8 +51,9 @@ void Simulator::setTrace(testhost::Trace* trace) {
   clock_.setTrace(trace);
 }
 
-bool Simulator::load(const std::filesystem::path& library) {
-  return host_.load(library, [this](testhost::Trace::Record& record) {
+bool Simulator::load(const std::filesystem::path& library, std::ostream* early) {
+  log_.setEarlyErrors(early);
+  const bool loaded = host_.load(library, [this](testhost::Trace::Record& record) {
     const BallPhysics& physics = clock_.physics();
     record.field("world", worldShapeName(physics.shape))
         .field("gravity", physics.gravity)
@@ -61,6 +62,8 @@ bool Simulator::load(const std::filesystem::path& library) {
         .field("maxSpeed", physics.maxSpeed)
         .field("ballRadius", physics.ballRadius);
   });
+  log_.setEarlyErrors(nullptr);
+  return loaded;
 }
 
 bool Simulator::runAsLine(const std::string& prefix, std::string_view text, int number,

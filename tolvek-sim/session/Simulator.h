@@ -55,8 +55,9 @@ class Simulator final : public SettingsSession {
   /// Asked after each line for an output that failed, which ends the run.
   void setOutputCheck(Outputs::Check check) { outputs_.setCheck(std::move(check)); }
 
-  /// Loads the plug-in library. False when it could not be loaded (the error is logged).
-  bool load(const std::filesystem::path& library);
+  /// Loads the plug-in library. False when it could not be loaded: the error is logged, or
+  /// sent to `early` when that is not null.
+  bool load(const std::filesystem::path& library, std::ostream* early = nullptr);
 
   /// Runs one console line; `number` counts from 1 in its script. False when the line was
   /// not understood or something it ran reported an error.

@@ -43,7 +43,8 @@ class Clashes : public SimulatorTest, public ::testing::WithParamInterface<Clash
 
 TEST_P(Clashes, AreRefusedBeforeAnythingRuns) {
   write("s.txt", inFolder("sim_tick\nsim_svg @/p.svg\nsim_svg @/q.svg\n"));
-  write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\n"));
+  // A line may write again what an earlier line wrote, but not the run's own files.
+  write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\nsim_svg @/cfg.txt\n"));
   write("cfg.txt", "tolvek_x_size 1500\n");
   const std::string script = read("s.txt");
   std::vector<std::string> args;
@@ -77,15 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase{"SimSvgOverTheTrace",
                   {"--trace", "@/q.svg", "@/s.txt"},
                   "the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\" are one file"},
-        ClashCase{"TwoSimSvgOnOneFile",
-                  {"@/twice.txt"},
-                  "the picture of line 1 \"@/p.svg\" and the picture of line 2 \"@/./p.svg\" are "
+        ClashCase{"SimSvgOverTheSettings",
+                  {"--settings", "@/cfg.txt", "@/twice.txt"},
+                  "the settings file \"@/cfg.txt\" and the picture of line 3 \"@/cfg.txt\" are "
                   "one file"},
         ClashCase{"TraceOverThePlugin",
                   {"--plugin", "@/s.txt", "--trace", "@/s.txt", "-"},
                   "the plug-in \"@/s.txt\" and the trace \"@/s.txt\" are one file"},
         ClashCase{"DemoPictureAndTrace",
-                  {"--trace", "tolvek-sim.svg"},
+                  {"--demo", "--trace", "tolvek-sim.svg"},
                   "the trace \"tolvek-sim.svg\" and the picture \"tolvek-sim.svg\" are one file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,7 +145,7 @@ TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
     std::istringstream in("sim_tick\nsim_print\nsim_svg " + path("p.svg") + "\n");
     std::ostringstream err;
     const int status =
-        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}});
+        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}, {}});
     EXPECT_EQ(status, 3);
     EXPECT_NE(err.str().find("tolvek-sim: cannot write the log to standard output: "),
               std::string::npos)
@@ -186,7 +187,8 @@ TEST_F(OutputTest, TheLogOfARunThatEndsEarlyIsWrittenOut) {
                             {"--plugin", path("empty"), path("ok.txt")}, folder / "out.txt",
                             folder / "err.txt");
   EXPECT_EQ(run.wait(), 2);
-  EXPECT_NE(read("out.txt").find("error: cannot load the plug-in \"" + path("empty") +
+  // It ends before it starts: its reason goes where the command line's would.
+  EXPECT_NE(read("err.txt").find("tolvek-sim: cannot load the plug-in \"" + path("empty") +
                                  "\": the file is empty"),
             std::string::npos)
       << read("out.txt") << read("err.txt");
