@@ -10,6 +10,7 @@
 #include "testhost/NumberText.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/text/NearestNames.h"
+#include "tolvek-sim/text/Wrap.h"
 
 namespace tolvek_sim {
 
@@ -122,30 +123,6 @@ std::optional<std::string> inlineValueFault(const CLI::App& app,
   return std::nullopt;
 }
 
-/// Appends `text` to `out` after `lead`, broken at blanks into lines of at most kColumns
-/// (a word longer than that stands alone), each line after the first indented by `indent`
-/// and the first padded to it.
-void appendWrapped(std::string& out, const std::string& lead, std::string_view text,
-                   std::size_t indent) {
-  std::string line = lead;
-  if (line.size() < indent) line.resize(indent, ' ');
-  bool lineHasWords = false;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (lineHasWords && line.size() + 1 + word.size() > kColumns) {
-      out += line + '\n';
-      line.assign(indent, ' ');
-      lineHasWords = false;
-    }
-    if (lineHasWords) line += ' ';
-    line += word;
-    lineHasWords = true;
-  }
-  out += line + '\n';
-}
-
 /// A term and what it means, a row of a list in --help.
 struct Definition {
   std::string term;     ///< "--trace FILE", "2"
@@ -158,7 +135,8 @@ std::string definitionList(const std::vector<Definition>& rows) {
   std::size_t widest = 0;
   for (const Definition& row : rows) widest = std::max(widest, row.term.size());
   std::string text;
-  for (const Definition& row : rows) appendWrapped(text, "  " + row.term, row.meaning, widest + 4);
+  for (const Definition& row : rows)
+    text += hangingEntry(row.term, row.meaning, widest + 4, kColumns);
   return text;
 }
 
@@ -224,24 +202,24 @@ std::string helpText() {
   Declaration declared;
   CLI::App& app = declared.app;
   std::string text = "usage: tolvek-sim [options] [SCRIPT]\n\n";
-  appendWrapped(text, "", app.get_description(), 0);
+  text += wrapped(app.get_description(), kColumns);
   text += "\noptions:\n";
   std::vector<Definition> rows;
   for (const CLI::Option* option : namedOptions(app)) {
     rows.push_back({optionTerm(*option), option->get_description()});
   }
   text += definitionList(rows) + '\n';
-  appendWrapped(text, "",
-                "A console line is a setting (alone it prints the value, with words it sets "
-                "it), a command of the plug-in, or a simulator command: help lists them all. "
-                "Ctrl-C stops a long sim_tick; in a script it ends the run.",
-                0);
+  text += wrapped(
+      "A console line is a setting (alone it prints the value, with words it sets it), a "
+      "command of the plug-in, or a simulator command: help lists them all. Ctrl-C stops a "
+      "long sim_tick; in a script it ends the run.",
+      kColumns);
   text += '\n';
-  appendWrapped(text, "",
-                "Every file the run reads or writes must be its own: the script, the plug-in, "
-                "each output above, the settings file and what each sim_svg and sim_replay "
-                "writes.",
-                0);
+  text += wrapped(
+      "Every file the run reads or writes must be its own: the script, the plug-in, each "
+      "output above and the settings file; a sim_svg or sim_replay may write again what an "
+      "earlier one wrote.",
+      kColumns);
   text += "\nexit status:\n";
   text += definitionList({
       {std::to_string(kStatusFine), "every line was understood"},
