@@ -49,7 +49,7 @@ Simulator::Simulator(std::ostream& log)
       camera_(defaultCamera()),
       projection_(camera_),
       canvas_({1280, 720}, projection_),
-      box_(host_.game(), host_.world()) {
+      box_(host_.game(), host_.world(), projection_) {
   host_.world().car = testhost::Body{{0, 0, 17}, {}};
   host_.game().setBallVelocityObserver(
       [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
@@ -211,11 +211,11 @@ void Simulator::tick() {
 
 void Simulator::drawFrame() {
   canvas_.clear();
-  projection_.reset();
+  projection_.startFrame(tick_);
   host_.game().drawFrame(canvas_);
-  recording_.frameDrawn(canvas_, projection_.bounds());
+  recording_.frameDrawn(canvas_, projection_);
   ++frames_;
-  if (const std::string news = box_.afterFrame(tick_, projection_.bounds()); !news.empty()) {
+  if (const std::string news = box_.afterFrame(); !news.empty()) {
     say() << "tick " << tick_ << ": " << news << '\n';
   }
 }

@@ -203,7 +203,7 @@ class Simulator final : public SettingsSession {
   double framesPerSecond_ = BallPhysics::kTicksPerSecond;
   double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
   testhost::Camera camera_;
-  ProjectedBounds projection_;  ///< the camera, noting what each frame projects
+  ProjectedBounds projection_;  ///< the camera, noting where each frame drew the box
   testhost::Canvas canvas_;
   BallTrail trail_;
   Recording recording_;
