@@ -51,6 +51,8 @@ void Recording::frameDrawn(const testhost::Canvas& canvas, const ProjectedBounds
   drawnOn_ = &canvas;
 }
 
+TickState Recording::sinceLatestFrame() const { return joined(pending_, current_); }
+
 void Recording::keepDrawnLines() {
   if (drawnOn_ == nullptr) return;
   const std::vector<testhost::DrawnLine>& drawn = drawnOn_->lines();

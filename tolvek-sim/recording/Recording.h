@@ -83,6 +83,10 @@ class Recording {
   /// Returns its state, every tick, whether or not it is kept.
   const TickState& endTick(std::int64_t tick, const testhost::World& world, const View& view);
 
+  /// What no frame holds yet: a ball put down and the bounces since the latest frame kept,
+  /// in the ticks left out since and before the next tick, joined as a frame joins them.
+  TickState sinceLatestFrame() const;
+
   const std::vector<Frame>& frames() const { return frames_; }
   const std::vector<LineSet>& lineSets() const { return lineSets_; }
   const std::vector<testhost::DrawnLine>& lines() const { return lines_; }

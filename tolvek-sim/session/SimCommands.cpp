@@ -201,7 +201,6 @@ CommandResult Simulator::simBall(const Words& args) {
   testhost::World& world = host_.world();
   if (args.size() == 1 && args[0] == "none") {
     world.balls.clear();
-    trail_.clear();
     return {};
   }
   if (args.size() != 6) return CommandError::wrongArguments();
@@ -209,9 +208,7 @@ CommandResult Simulator::simBall(const Words& args) {
   float v[6];
   if (CommandResult error = readNumbers(args, kNames, 6, v)) return error;
   world.balls = {testhost::Body{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}}};
-  trail_.clear();
   recording_.ballPlaced();
-  trail_.record(world.balls.front().location);
   return {};
 }
 

@@ -193,7 +193,6 @@ void Simulator::tick() {
     const std::uint8_t surfaces = physics_.step(world.balls[i]);
     if (i == 0 && surfaces != 0) recording_.surfaceBounce(surfaces, world.balls[0].location);
   }
-  if (!world.balls.empty()) trail_.record(world.balls.front().location);
   frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
   if (frameClock_ >= 1) {
     frameClock_ -= 1;
@@ -232,7 +231,6 @@ void Simulator::onBallVelocitySet(Vector before, Vector after) {
   }
   ++bounces_;
   lastBounce_ = Bounce{tick_, before, after};
-  trail_.markBounce(host_.world().balls.front().location);
   recording_.boxBounce(host_.world().balls.front().location);
   if (change.face.empty()) {
     out << "ball velocity ";
@@ -276,7 +274,7 @@ std::string Simulator::worldText() const {
 std::string Simulator::picture() {
   drawFrame();
   return svgPicture({canvas_.size(), &camera_, &host_.world(), &physics_, canvas_.lines(),
-                     trail_.path(), trail_.bounces(), legend()});
+                     &recording_, legend()});
 }
 
 bool Simulator::writePicture(const std::filesystem::path& path) {

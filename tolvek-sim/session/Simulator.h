@@ -15,7 +15,6 @@
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
 #include "tolvek-sim/world/BallPhysics.h"
-#include "tolvek-sim/recording/BallTrail.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/CommandError.h"
 #include "tolvek-sim/platform/FileClash.h"
@@ -205,7 +204,6 @@ class Simulator final : public SettingsSession {
   testhost::Camera camera_;
   ProjectedBounds projection_;  ///< the camera, noting where each frame drew the box
   testhost::Canvas canvas_;
-  BallTrail trail_;
   Recording recording_;
   WorldCsv* csv_ = nullptr;
   BoxWatch box_;                      ///< the box as the host sees it, for the news

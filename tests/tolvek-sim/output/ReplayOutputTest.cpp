@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JsonValue.h"
+#include "PageData.h"
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
@@ -34,15 +35,6 @@ std::vector<TraceRecord> callsAt(const std::string& trace, double tick, std::str
     found.push_back(std::move(record));
   }
   return found;
-}
-
-/// The replay page's data.
-std::optional<JsonValue> pageData(const std::string& page) {
-  const std::string open = "<script id=\"replay-data\" type=\"application/json\">";
-  const std::size_t start = page.find(open);
-  if (start == std::string::npos) return std::nullopt;
-  const std::size_t from = start + open.size();
-  return JsonReader::parse(page.substr(from, page.find("</script>", from) - from));
 }
 
 const JsonValue::Array& array(const JsonValue& object, const char* key) {
