@@ -87,6 +87,7 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
   EXPECT_NE(run.out.find("replay: " + path("end.html") + "\n"), std::string::npos) << run.out;
   const std::string page = read("end.html");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  EXPECT_EQ(page.find("{{"), std::string::npos) << "a part of the page is not put in";
   std::string outside = page;
   for (std::size_t at; (at = outside.find("http://www.w3.org/2000/svg")) != std::string::npos;) {
     outside.erase(at, 26);
