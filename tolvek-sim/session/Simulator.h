@@ -29,8 +29,8 @@ struct Arguments;
 /// A headless free-play session: the replacement host with the plug-in loaded, the world
 /// and its clock, and console lines that drive both through one table of commands: the
 /// plug-in's settings and commands, and the simulator's own. Its parts each own one thing:
-/// the log (SessionLog), the world (WorldClock), the box's news (BoxWatch) and the outputs
-/// with their clash claims (Outputs).
+/// the log (SessionLog), the world with the box's news (WorldClock) and the outputs with
+/// their clash claims (Outputs).
 class Simulator final : public SettingsSession {
  public:
   /// A session logging to `log`; load() brings the plug-in in.
@@ -180,7 +180,6 @@ class Simulator final : public SettingsSession {
 
   testhost::Host host_;
   SessionLog log_;
-  BoxWatch box_;  ///< the box as the host sees it, for the news
   WorldClock clock_;
   Outputs outputs_;
   testhost::Trace* trace_ = nullptr;

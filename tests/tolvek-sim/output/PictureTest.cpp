@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "PageData.h"
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
 #include "box/BoxEdges.h"
 #include "testhost/Camera.h"
 #include "tolvek-sim/output/Picture.h"
+#include "tolvek-sim/output/Scene.h"
 
 namespace tolvek::test {
 namespace {
@@ -100,21 +104,119 @@ TEST(PictureGeometry, APathThroughTheCameraPlaneIsCutAtTheNearPlane) {
   // front, 200 to the right, to 1000 behind: it leaves the view at its right edge.
   std::string error;
   const auto camera = testhost::Camera::make({0, 0, 100}, {1000, 0, 100}, 90, error);
-  const testhost::World world;
   const tolvek_sim::BallPhysics physics;
-  tolvek_sim::PictureContent content{{1280, 720}, &*camera, &world, &physics, {}, {}, {}, {}};
-  content.ballPath = {{1000, 200, 100}, {-1000, 200, 100}};
-  std::string svg = tolvek_sim::svgPicture(content);
+  const tolvek_sim::View view{*camera, {1280, 720}, physics.shape, physics.ballRadius};
+  // The picture of a recording whose ball went from `from` to `to` in a tick.
+  const auto picture = [&](const Vector& from, const Vector& to) {
+    tolvek_sim::Recording recording;
+    testhost::World world;
+    world.balls = {testhost::Body{from, {}}};
+    recording.endTick(0, world, view);
+    world.balls.front().location = to;
+    recording.endTick(1, world, view);
+    return tolvek_sim::svgPicture({{1280, 720}, &*camera, &world, &physics, {}, &recording, {}});
+  };
   // 640 + 200 * 640 / 1000 = 768; the cut end lies far right, where the margin ends.
+  std::string svg = picture({1000, 200, 100}, {-1000, 200, 100});
   EXPECT_NE(svg.find("<polyline points=\"768,360 1344,360\"/>"), std::string::npos) << svg;
 
-  content.ballPath = {{-1000, 200, 100}, {1000, 200, 100}};
-  svg = tolvek_sim::svgPicture(content);
+  svg = picture({-1000, 200, 100}, {1000, 200, 100});
   EXPECT_NE(svg.find("<polyline points=\"1344,360 768,360\"/>"), std::string::npos) << svg;
 
-  content.ballPath = {{-1000, 200, 100}, {-10, -5, 100}};
-  svg = tolvek_sim::svgPicture(content);
+  svg = picture({-1000, 200, 100}, {-10, -5, 100});
   EXPECT_EQ(svg.find("<polyline"), std::string::npos) << "wholly behind, it is left out";
+}
+
+/// The attribute `name` of each element `element` in `svg` that has it, in order. (No
+/// regular expression: the standard library's recurses along a long path's points.)
+std::vector<std::string> attributesOf(const std::string& svg, const std::string& element,
+                                      const std::string& name) {
+  std::vector<std::string> values;
+  for (std::size_t at = svg.find("<" + element + " "); at != std::string::npos;
+       at = svg.find("<" + element + " ", at + 1)) {
+    const std::size_t end = svg.find('>', at);
+    const std::size_t value = svg.find(" " + name + "=\"", at);
+    if (value > end) continue;
+    const std::size_t from = value + name.size() + 3;
+    values.push_back(svg.substr(from, svg.find('"', from) - from));
+  }
+  return values;
+}
+
+/// The points of a polyline, "x,y" each.
+std::vector<std::string> pointsOf(const std::string& points) {
+  std::istringstream in(points);
+  std::vector<std::string> result;
+  for (std::string point; in >> point;) result.push_back(point);
+  return result;
+}
+
+/// The centre of the picture's ball, "x,y".
+std::string ballCentre(const std::string& svg) {
+  std::smatch m;
+  if (!std::regex_search(svg, m,
+                         std::regex("<circle id=\"ball\" cx=\"(-?\\d+)\" cy=\"(-?\\d+)\""))) {
+    return "none";
+  }
+  return m[1].str() + "," + m[2].str();
+}
+
+TEST_F(PictureTest, ThePathBreaksWhereABallIsPutDownAndRingsMarkEveryBounce) {
+  // The first ball bounces on the box's top, the second drops to the floor, the third is
+  // put down just before the picture.
+  const SimRun run = runScript(
+      "tolvek_place\nsim_ball 300 200 1300 0 0 -300\nsim_tick 240\nsim_ball -1500 0 300 0 0 0\n"
+      "sim_tick 120\nsim_ball 1500 -1500 600 0 0 0\nsim_svg " +
+      path("p.svg") + "\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = read("p.svg");
+  const std::vector<std::string> paths = attributesOf(svg, "polyline", "points");
+  ASSERT_EQ(paths.size(), 2u) << "a piece for each ball that has moved\n" << svg;
+  EXPECT_NE(pointsOf(paths.back()).back(), ballCentre(svg))
+      << "the path runs on to a ball put down since";
+  const std::vector<std::string> rings = attributesOf(svg, "circle", "stroke");
+  EXPECT_GE(std::count(rings.begin(), rings.end(), tolvek_sim::scene::kBoxBounce.color), 1);
+  EXPECT_EQ(std::count(rings.begin(), rings.end(), tolvek_sim::scene::kRoomBounce.color), 1)
+      << "the second ball's landing";
+}
+
+TEST_F(PictureTest, TheLongestSessionsPathEndsAtTheBall) {
+  // A ball flying about the arena without loss for a million ticks, seen whole from high
+  // up: by then the recording keeps a frame every 64 ticks, and the session's last tick,
+  // 37 past a million, is not one of them. The path runs on from the latest frame to the
+  // ball.
+  constexpr std::int64_t kLastTick = 1'000'036;
+  const SimRun run = runScript(
+      "sim_fps 0\nsim_restitution 1\nsim_drag 0\nsim_camera 0 -14000 9000 0 0 500\nsim_tick 37\n"
+      "sim_ball 0 0 500 900 700 0\nsim_tick 1000000\nsim_svg " +
+          path("p.svg") + "\n",
+      {"--replay", path("r.html")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = read("p.svg");
+  const std::vector<std::string> paths = attributesOf(svg, "polyline", "points");
+  ASSERT_FALSE(paths.empty());
+  const std::vector<std::string> points = pointsOf(paths.back());
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(points.back(), ballCentre(svg));
+
+  // The point before is where the latest frame, less than a frame's ticks before the end,
+  // has the ball.
+  const std::optional<JsonValue> data = pageData(read("r.html"));
+  ASSERT_TRUE(data);
+  const auto stride = static_cast<std::int64_t>(data->find("stride")->number());
+  EXPECT_EQ(stride, 64);
+  const JsonValue& frames = *data->find("frames");
+  const double latestTick = frames.find("tick")->array()->back().number();
+  EXPECT_LT(latestTick, kLastTick);
+  EXPECT_GT(latestTick, kLastTick - stride);
+  const JsonValue::Array& balls = *frames.find("ball")->array();
+  const auto coordinate = [&](std::size_t fromEnd) {
+    return static_cast<float>(balls[balls.size() - fromEnd].number());
+  };
+  std::string error;
+  const auto camera = testhost::Camera::make({0, -14000, 9000}, {0, 0, 500}, 90, error);
+  const Vector2 pixel = camera->project({coordinate(3), coordinate(2), coordinate(1)}, {1280, 720});
+  EXPECT_EQ(points[points.size() - 2], std::to_string(pixel.x) + "," + std::to_string(pixel.y));
 }
 
 /// The box at the car (0, 0, 17) with its default size, as `camera` shows it on the

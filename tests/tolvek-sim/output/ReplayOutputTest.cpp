@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JsonValue.h"
+#include "PageData.h"
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
@@ -35,15 +36,6 @@ std::vector<TraceRecord> callsAt(const std::string& trace, double tick, std::str
     found.push_back(std::move(record));
   }
   return found;
-}
-
-/// The replay page's data.
-std::optional<JsonValue> pageData(const std::string& page) {
-  const std::string open = "<script id=\"replay-data\" type=\"application/json\">";
-  const std::size_t start = page.find(open);
-  if (start == std::string::npos) return std::nullopt;
-  const std::size_t from = start + open.size();
-  return JsonReader::parse(page.substr(from, page.find("</script>", from) - from));
 }
 
 const JsonValue::Array& array(const JsonValue& object, const char* key) {
@@ -98,6 +90,7 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
       << run.out;
   const std::string page = read("end.html");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  EXPECT_EQ(page.find("{{"), std::string::npos) << "a part of the page is not put in";
   std::string outside = page;
   for (std::size_t at; (at = outside.find("http://www.w3.org/2000/svg")) != std::string::npos;) {
     outside.erase(at, 26);
