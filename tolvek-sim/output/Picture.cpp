@@ -78,6 +78,10 @@ class SvgWriter {
     if (!c_.world->balls.empty()) ball(c_.world->balls.front().location);
     pluginLines();
     legend();
+    if (size.x >= kLeastForKey.x && size.y >= kLeastForKey.y) {
+      key();
+      axisMarker();
+    }
     out_ << "</svg>\n";
     return out_.str();
   }
@@ -306,6 +310,49 @@ class SvgWriter {
     }
     out_ << "</g>\n";
   }
+
+  /// What each colour stands for, in the lower left corner.
+  void key() {
+    constexpr int kLine = 17;
+    const int height = c_.canvasSize.y;
+    out_ << "<g id=\"key\" font-family=\"monospace\" font-size=\"12\" fill=\"#d8dee9\" stroke=\""
+         << scene::kBackground << "\" stroke-width=\"3\" paint-order=\"stroke\">\n";
+    int y = height - 12 - kLine * static_cast<int>(scene::kKey.size() - 1);
+    for (const scene::KeyEntry& entry : scene::kKey) {
+      out_ << "<line x1=\"12\" y1=\"" << y - 4 << "\" x2=\"30\" y2=\"" << y - 4 << "\" stroke=\""
+           << entry.color << "\" stroke-width=\"3\"/>\n"
+           << "<text x=\"38\" y=\"" << y << "\">" << escapedMarkup(entry.name) << "</text>\n";
+      y += kLine;
+    }
+    out_ << "</g>\n";
+  }
+
+  /// Which way the world's +X, +Y and +Z point in the picture, in the lower right corner:
+  /// each arrow is the axis as the camera turns it, foreshortened as it recedes.
+  void axisMarker() {
+    constexpr double kArrow = 34;
+    const Pixel origin{c_.canvasSize.x - 56.0, c_.canvasSize.y - 56.0};
+    const testhost::Camera::Axis3 right = c_.camera->right();
+    const testhost::Camera::Axis3 up = c_.camera->up();
+    const double across[3] = {right.x, right.y, right.z};
+    const double upward[3] = {up.x, up.y, up.z};
+    out_ << "<g id=\"axes\" font-family=\"monospace\" font-size=\"12\" stroke-width=\"2\">\n";
+    for (int axis = 0; axis < 3; ++axis) {
+      const Pixel tip{origin.x + across[axis] * kArrow, origin.y - upward[axis] * kArrow};
+      const Pixel label{origin.x + across[axis] * (kArrow + 12) - 8,
+                        origin.y - upward[axis] * (kArrow + 12) + 4};
+      const char* color = scene::kAxisColors[static_cast<std::size_t>(axis)];
+      out_ << "<line x1=\"" << rounded(origin.x) << "\" y1=\"" << rounded(origin.y) << "\" x2=\""
+           << rounded(tip.x) << "\" y2=\"" << rounded(tip.y) << "\" stroke=\"" << color << "\"/>\n"
+           << "<text x=\"" << rounded(label.x) << "\" y=\"" << rounded(label.y) << "\" fill=\""
+           << color << "\">+"
+           << "XYZ"[axis] << "</text>\n";
+    }
+    out_ << "</g>\n";
+  }
+
+  /// The least canvas, in pixels, that has room for the key and the axis marker.
+  static constexpr Vector2 kLeastForKey{320, 240};
 
   const PictureContent& c_;
   const Bounds bounds_;

@@ -11,7 +11,8 @@ namespace tolvek_sim {
 /// (Scene.h).
 inline constexpr const char* kHeightColor = scene::kBallColor;
 inline constexpr const char* kSpeedColor = "#7bd88f";
-inline constexpr const char* kOffsetColors[3] = {"#ff6b6b", "#7bd88f", "#5aa9ff"};
+inline constexpr const char* kOffsetColors[3] = {scene::kAxisColors[0], scene::kAxisColors[1],
+                                                 scene::kAxisColors[2]};
 
 /// The session's plots over time as SVG, one panel above the other: the ball's height, its
 /// speed, the box's offset from the car on each axis (its centre on X and Y, its bottom on

@@ -309,23 +309,12 @@ std::string filled(std::string_view page,
 
 /// The legend's colours, an item each.
 std::string colourLegend() {
-  const std::pair<const char*, const char*> kColours[] = {
-      {"#ffffff", "the plug-in's lines, in the colour it drew them: the box is white"},
-      {scene::kBallColor, "the ball, and its trail so far"},
-      {scene::kBoxBounce.color, "a bounce off the box: the plug-in gave the ball a velocity"},
-      {scene::kRoomBounce.color, "a bounce off the floor, a wall or the ceiling"},
-      {scene::kCar.color, "the car"},
-      {scene::roomStyle(RoomLine::Kind::Axis).color,
-       "the floor grid; its lines through the origin are brighter"},
-      {scene::roomStyle(RoomLine::Kind::Edge).color,
-       "the arena's edges, where its walls, floor and ceiling meet"},
-  };
   std::string items;
-  for (const auto& [color, meaning] : kColours) {
+  for (const scene::KeyEntry& entry : scene::kKey) {
     items += "<li><span class=\"swatch\" style=\"background:";
-    items += color;
+    items += entry.color;
     items += "\"></span>";
-    items += meaning;
+    items += entry.meaning;
     items += "</li>\n";
   }
   return items;

@@ -51,6 +51,30 @@ inline constexpr double kNearDepth = testhost::Camera::kNearDepth;
 /// across, the smallest that still reads as round, rather than vanishing.
 inline constexpr double kLeastBallRadius = 1;
 
+/// What each colour stands for, in the key of the picture (`name`) and of the page
+/// (`meaning`).
+struct KeyEntry {
+  const char* color;
+  const char* name;     ///< a few words
+  const char* meaning;  ///< a sentence
+};
+inline constexpr std::array<KeyEntry, 7> kKey{{
+    {"#ffffff", "the plug-in's lines: the box",
+     "the plug-in's lines, in the colour it drew them: the box is white"},
+    {kBallColor, "the ball and its path", "the ball, and its trail so far"},
+    {kBoxBounce.color, "a bounce off the box",
+     "a bounce off the box: the plug-in gave the ball a velocity"},
+    {kRoomBounce.color, "a bounce off the room", "a bounce off the floor, a wall or the ceiling"},
+    {kCar.color, "the car", "the car"},
+    {kRoomStyles[1].color, "the floor grid",
+     "the floor grid; its lines through the origin are brighter"},
+    {kRoomStyles[2].color, "the arena's edges",
+     "the arena's edges, where its walls, floor and ceiling meet"},
+}};
+
+/// The colours of the world's axes, X, Y and Z, in the picture's axis marker and the plots.
+inline constexpr std::array<const char*, 3> kAxisColors{"#ff6b6b", "#7bd88f", "#5aa9ff"};
+
 /// How the room's lines of `kind` are drawn.
 inline const LineStyle& roomStyle(RoomLine::Kind kind) {
   return kRoomStyles[static_cast<std::size_t>(kind)];

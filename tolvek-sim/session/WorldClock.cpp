@@ -94,9 +94,7 @@ void WorldClock::placeBall(const testhost::Body& ball) {
   recording_.ballPlaced();
 }
 
-void WorldClock::removeBall() {
-  host_.world().balls.clear();
-}
+void WorldClock::removeBall() { host_.world().balls.clear(); }
 
 void WorldClock::setFramesPerSecond(double framesPerSecond) {
   framesPerSecond_ = framesPerSecond;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <optional>
 #include <regex>
@@ -271,8 +273,51 @@ TEST_F(PictureTest, PictureIsWellFormedAndShowsThePluginLines) {
   EXPECT_EQ(std::distance(std::sregex_iterator(lines.begin(), lines.end(), white), {}), 12);
   EXPECT_NE(svg.find("<circle id=\"ball\""), std::string::npos);
   EXPECT_NE(svg.find("<polyline"), std::string::npos);
-  EXPECT_NE(svg.find("<text x=\"12\" y=\"20\">tolvek-sim, tick 20, free play on</text>"),
+  EXPECT_NE(svg.find("<text x=\"12\" y=\"20\">tolvek-sim, tick 20 (0.17 s), free play on</text>"),
             std::string::npos);
+}
+
+/// The first line of the picture's group `id` after the text `after`: x1, y1, x2, y2.
+std::array<int, 4> lineAfter(const std::string& svg, const std::string& id,
+                             const std::string& after) {
+  const std::size_t group = svg.find("<g id=\"" + id + "\"");
+  const std::string inside = svg.substr(group, svg.find("</g>", group) - group);
+  const std::size_t at = inside.find(after);
+  std::smatch m;
+  const std::string rest = at == std::string::npos ? "" : inside.substr(at);
+  if (!std::regex_search(
+          rest, m, std::regex("x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\""))) {
+    return {};
+  }
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+// The picture explains itself: a key of its colours, and arrows for the world's axes as
+// the camera turns them.
+TEST_F(PictureTest, HasAKeyAndAnAxisMarker) {
+  const auto picture = [&](const std::string& lines) {
+    runScript(lines + "sim_svg " + path("k.svg") + "\n");
+    return read("k.svg");
+  };
+  const std::string svg = picture("sim_camera 0 -3000 500 0 0 400\n");
+  for (const tolvek_sim::scene::KeyEntry& entry : tolvek_sim::scene::kKey) {
+    EXPECT_NE(svg.find(std::string(">") + entry.name + "</text>"), std::string::npos) << entry.name;
+  }
+  // The arrow of +X points the way the camera projects the world's X axis.
+  std::string error;
+  const auto camera = testhost::Camera::make({0, -3000, 500}, {0, 0, 400}, 90, error);
+  const Vector2 origin = camera->project({0, 0, 400}, {1280, 720});
+  const Vector2 alongX = camera->project({500, 0, 400}, {1280, 720});
+  const std::array<int, 4> x = lineAfter(svg, "axes", "");
+  EXPECT_EQ(x[2] > x[0], alongX.x > origin.x) << "+X points the way X runs";
+  EXPECT_NE(x[2], x[0]);
+  const std::array<int, 4> z = lineAfter(svg, "axes", "+Y</text>");
+  EXPECT_EQ(z[0], z[2]) << "+Z stands straight up for an upright camera";
+  EXPECT_LT(z[3], z[1]);
+  // On a canvas too small for them, neither is drawn.
+  const std::string small = picture("sim_canvas 200 150\n");
+  EXPECT_EQ(small.find("<g id=\"key\""), std::string::npos);
+  EXPECT_EQ(small.find("<g id=\"axes\""), std::string::npos);
 }
 
 /// The two whole numbers of a pixel in a trace record.

@@ -123,7 +123,7 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
     EXPECT_EQ(shown[5 * i + 3].number(), (*drawn[i].field("to").array())[1].number()) << i;
   }
   EXPECT_EQ(array(*data, "palette")[0].string(), "rgba(255,255,255,1)");
-  EXPECT_NE(page.find("world arena, gravity 650, restitution 0.6"), std::string::npos);
+  EXPECT_NE(page.find("world arena, gravity 650 units/s^2, restitution 0.6"), std::string::npos);
   EXPECT_NE(page.find("camera at (3000, 0, 800) looking at (0, 0, 400), field of view 70"),
             std::string::npos);
 
