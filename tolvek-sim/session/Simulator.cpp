@@ -225,7 +225,7 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   if (output == Output::Picture) {
     text = picture();
   } else if (output == Output::Plots) {
-    text = plotsSvg(clock_.recording(), true);
+    text = plotsSvg(clock_.recording(), PlotsFor::Picture);
   } else {
     std::vector<std::string> settings = legendLines(host_, clock_);
     settings.erase(settings.begin());

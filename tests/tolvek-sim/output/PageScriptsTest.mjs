@@ -12,7 +12,9 @@ const folder = path.join(path.dirname(fileURLToPath(import.meta.url)),
 const scripts = fs.readdirSync(folder).filter((name) => name.endsWith(".js"));
 
 test("the page has its scripts", () => {
-  assert.ok(scripts.includes("viewer.js") && scripts.includes("page.js"), String(scripts));
+  for (const name of ["viewer.js", "timeline.js", "page.js"]) {
+    assert.ok(scripts.includes(name), `${name} is not among ${scripts}`);
+  }
 });
 
 for (const name of scripts) {
