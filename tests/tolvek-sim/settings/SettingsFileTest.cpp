@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,107 @@ TEST_F(SettingsFileTest, RunsAtOnceOnOneFileNeverMixTheirValues) {
         << file;
     EXPECT_EQ(otherFiles(folder, names), std::vector<std::string>{}) << "round " << round;
   }
+}
+
+/// Serves a text line by line and calls `edit` as line `editAt` (counted from 1) is read, as
+/// if another run or the user changed the file while the session ran.
+class EditingInput final : public std::streambuf {
+ public:
+  EditingInput(const std::string& text, int editAt, std::function<void()> edit)
+      : editAt_(editAt), edit_(std::move(edit)) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines_.push_back(line + '\n');
+  }
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) return traits_type::eof();
+    if (static_cast<int>(next_) + 1 == editAt_) edit_();
+    std::string& line = lines_[next_++];
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(line[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  int editAt_;
+  std::function<void()> edit_;
+};
+
+/// A settings file changed while a session that uses it runs, and what the file holds after.
+struct EditCase {
+  const char* name;
+  std::string script;  ///< the file is changed as its second line is read
+  std::string edited;  ///< what the file holds then
+  std::string after;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EditedMeanwhile : public SimulatorTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditedMeanwhile, KeepsWhatTheRunDidNotChange) {
+  const EditCase& c = GetParam();
+  write("s.cfg", "tolvek_x_size 500\n");
+  EditingInput input(c.script, 2, [&] { write("s.cfg", c.edited); });
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("s.cfg"), "-"},
+                                        {in, out, err, false, false, {}});
+  EXPECT_EQ(status, 0) << out.str() << err.str();
+  EXPECT_EQ(read("s.cfg"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditedMeanwhile,
+    ::testing::Values(EditCase{"AnotherSettingChangedMeanwhileStays",
+                               "tolvek_y_size 300\nsim_tick\n", "tolvek_x_size 700\n",
+                               "tolvek_x_size 700\ntolvek_y_size \"300\"\n"},
+                      EditCase{"OfOneSettingChangedTwiceTheLaterSaveWins",
+                               "tolvek_x_size 300\nsim_tick\n", "tolvek_x_size 700\n",
+                               "tolvek_x_size \"300\"\n"},
+                      EditCase{"AChangeUndoneLeavesTheEditAlone",
+                               "tolvek_x_size 300\nsim_tick\ntolvek_x_size 500\n",
+                               "tolvek_x_size 700\n", "tolvek_x_size 700\n"},
+                      EditCase{"AHandEditStaysWhenTheRunChangesNothing", "sim_tick\nsim_tick\n",
+                               "# by hand\ntolvek_x_size 900\ntolvek_moving 1\n",
+                               "# by hand\ntolvek_x_size 900\ntolvek_moving 1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
+  // Every saved setting of the plug-in, each given a value other than its default by a run
+  // of its own; all start together, so that each loads the file before others save.
+  const std::vector<std::string> changes{"tolvek_x_size \"1500\"",
+                                         "tolvek_y_size \"1600\"",
+                                         "tolvek_z_size \"700\"",
+                                         "tolvek_moving \"1\"",
+                                         "tolvek_x_speed \"2\"",
+                                         "tolvek_y_speed \"3\"",
+                                         "tolvek_z_speed \"4\"",
+                                         "tolvek_x_moving_distance \"100\"",
+                                         "tolvek_y_moving_distance \"200\"",
+                                         "tolvek_z_moving_distance \"300\"",
+                                         "tolvek_bouncyness \"0.5\""};
+  write("s.cfg", "# shared\n");
+  std::vector<std::unique_ptr<support::ChildProcess>> runs;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const std::string n = std::to_string(i);
+    write("w" + n + ".txt", changes[i] + "\nsim_tick 100\n");
+    runs.push_back(std::make_unique<support::ChildProcess>(
+        support::simulatorProgram(),
+        std::vector<std::string>{"--no-timing", "--settings", path("s.cfg"),
+                                 path("w" + n + ".txt")},
+        folder / ("out" + n + ".txt"), folder / ("err" + n + ".txt")));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i]->wait(), 0) << read("err" + std::to_string(i) + ".txt");
+  }
+  const std::string file = read("s.cfg");
+  EXPECT_TRUE(file.starts_with("# shared\n")) << file;
+  for (const std::string& change : changes) {
+    EXPECT_NE(file.find("\n" + change + "\n"), std::string::npos) << change << " lost:\n" << file;
+  }
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12) << file;
 }
 
 #if !defined(_WIN32)
