@@ -15,8 +15,8 @@
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/output/WorldCsv.h"
-#include "tolvek-sim/platform/FileClash.h"
 #include "tolvek-sim/platform/OutputFile.h"
+#include "tolvek-sim/platform/RunFiles.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/text/ConsoleLine.h"
@@ -94,24 +94,34 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
   return kStatusFine;
 }
 
-/// The files a run with `options` reads and writes itself, those of the lines aside.
-std::vector<RunFile> ownFiles(const Options& options,
-                              const std::optional<std::filesystem::path>& picture,
-                              const std::optional<std::filesystem::path>& replay) {
-  std::vector<RunFile> files{{"the plug-in", testhost::libraryFile(pluginOf(options)), false}};
+/// Takes the files a run with `options` reads and writes itself into `files`, those of the
+/// lines aside, the log on standard output among them; the first reason one cannot be used.
+std::optional<std::string> claimOwnFiles(const Options& options,
+                                         const std::optional<std::filesystem::path>& picture,
+                                         const std::optional<std::filesystem::path>& replay,
+                                         std::ostream& log, RunFiles& files) {
+  std::vector<RunFile> own{{"the plug-in", testhost::libraryFile(pluginOf(options)), false}};
   if (options.script && *options.script != "-") {
-    files.push_back({"the script", *options.script, false});
+    own.push_back({"the script", *options.script, false});
   }
   const auto add = [&](const std::optional<std::filesystem::path>& path, const char* what) {
-    if (path) files.push_back({what, *path, true});
+    if (path) own.push_back({what, *path, true});
   };
   add(options.trace, "the trace");
   add(options.csv, "the table");
   add(picture, "the picture");
   add(replay, "the replay page");
   add(options.plot, "the plots");
-  add(options.settings, "the settings file");
-  return files;
+  if (options.settings) own.push_back({"the settings file", *options.settings, true, true});
+  if (const OutputFile* out = OutputFile::of(log); out != nullptr && out->descriptor() >= 0) {
+    if (auto problem = files.claimOpen(out->descriptor(), "the log on standard output", true)) {
+      return problem;
+    }
+  }
+  for (const RunFile& file : own) {
+    if (std::optional<std::string> problem = files.claim(file)) return problem;
+  }
+  return std::nullopt;
 }
 
 /// The line that greets a person at the console.
@@ -180,14 +190,15 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
       options->replay
           ? options->replay
           : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoReplay)));
-  const std::vector<RunFile> files = ownFiles(*options, picture, replay);
-  std::vector<RunFile> everyFile = files;
-  if (!options->script || scriptFile) {
-    const std::vector<RunFile> outputs = scriptOutputs(script.str());
-    everyFile.insert(everyFile.end(), outputs.begin(), outputs.end());
+  RunFiles files;
+  std::optional<std::string> problem = claimOwnFiles(*options, picture, replay, out, files);
+  if (!problem && (!options->script || scriptFile)) {
+    for (const RunFile& output : scriptOutputs(script.str())) {
+      if ((problem = files.check(output))) break;
+    }
   }
-  if (const std::optional<std::string> clash = fileClash(everyFile)) {
-    err << "tolvek-sim: " << *clash << "; each output needs a file of its own\n";
+  if (problem) {
+    err << "tolvek-sim: " << *problem << '\n';
     return kStatusUsage;
   }
 
@@ -211,7 +222,7 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
   if (console.errIsTerminal) simulator.setProgressTerminal(&err);
   if (trace) simulator.setTrace(&*trace);
   if (csv) simulator.setCsv(&*csv);
-  simulator.setRunFiles(files);
+  simulator.setRunFiles(std::move(files));
   const auto failedOutput = [&]() -> std::optional<std::string> {
     if (!out.flush()) {
       const OutputFile* log = OutputFile::of(out);

@@ -37,6 +37,9 @@ std::filesystem::path temporaryName(const std::filesystem::path& target) {
           std::to_string(count++) + ".tmp");
 }
 
+/// How many links in a row followedLinks follows, as the system does.
+constexpr int kMostLinks = 40;
+
 /// How many names a run tries for its temporary file before it gives up.
 constexpr int kTemporaryNames = 100;
 
@@ -109,8 +112,21 @@ std::filesystem::path followedLinks(const std::filesystem::path& path) {
   std::error_code status;
   std::filesystem::path target = std::filesystem::canonical(path, status);
   if (!status) return target;
-  target = std::filesystem::weakly_canonical(path, status);
-  return status ? path : target;
+  // Missing, or a link to what is missing: its folder as far as it is there, then each link
+  // of the last name to the next, up to the system's usual limit of links in a row.
+  target = path;
+  for (int link = 0; link < kMostLinks; ++link) {
+    const std::filesystem::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") break;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(target.parent_path(), status);
+    if (status) folder = target.parent_path();
+    target = folder / name;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, status))) break;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, status);
+    if (status) break;
+    target = folder / next;
+  }
+  return target;
 }
 
 #if defined(_WIN32)

@@ -13,7 +13,7 @@
 #include "testhost/Trace.h"
 #include "tolvek-sim/console/LineSource.h"
 #include "tolvek-sim/output/WorldCsv.h"
-#include "tolvek-sim/platform/FileClash.h"
+#include "tolvek-sim/platform/RunFiles.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/CommandError.h"
 #include "tolvek-sim/session/Outputs.h"
@@ -51,7 +51,7 @@ class Simulator final : public SettingsSession {
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
   void setTiming(bool on) { timing_ = on; }
   /// The files the run reads and writes itself, which no sim_svg or sim_replay may write.
-  void setRunFiles(std::vector<RunFile> files) { outputs_.setRunFiles(std::move(files)); }
+  void setRunFiles(RunFiles files) { outputs_.setRunFiles(std::move(files)); }
   /// Asked after each line for an output that failed, which ends the run.
   void setOutputCheck(Outputs::Check check) { outputs_.setCheck(std::move(check)); }
 

@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    2,
                    "",
-                   "cannot write the trace \"/no/such/folder/t.jsonl\": No such file or "
-                   "directory"}),
+                   "the trace \"/no/such/folder/t.jsonl\" cannot be written: there is no folder "
+                   "\"/no/such/folder\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, HelpNamesEveryOption) {

@@ -200,8 +200,9 @@ TEST_F(ReplayOutputTest, FilesThatCannotBeWrittenAreErrors) {
   EXPECT_NE(run.out.find("summary: 0 ticks"), std::string::npos) << run.out;
   run = runSim({"--csv", path("no/such/w.csv"), "-"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("cannot write the table \"" + path("no/such/w.csv") + "\""),
-            std::string::npos);
+  EXPECT_NE(run.err.find("the table \"" + path("no/such/w.csv") + "\" cannot be written: "),
+            std::string::npos)
+      << run.err;
   run = runSim({"--plot"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--plot needs a value"), std::string::npos);

@@ -10,6 +10,7 @@
 
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tolvek-sim/platform/TextFile.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -133,27 +134,21 @@ TEST_F(SettingsFileTest, LinesThatAreNoSettingsAreErrorsAndNothingInThemRuns) {
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsLeftAsItIs) {
-  // A folder stands for any file that cannot be read: it is reported, and not replaced.
-  std::filesystem::create_directory(folder / "s.cfg");
+  // One larger than any file of settings a person writes stands for any that cannot be read:
+  // it is reported, and neither read nor replaced.
+  const std::string huge = "# " + std::string(tolvek_sim::kMostFileBytes, 'x') + "\n";
+  write("s.cfg", huge);
   const SimRun run = runScript("tolvek_x_size 2000\n", {"--settings", path("s.cfg")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("error: cannot read the settings file \"" + path("s.cfg") + "\": "),
+  EXPECT_NE(run.out.find("error: cannot read the settings file \"" + path("s.cfg") +
+                         "\": it is larger than 16 MiB; it will be left as it is"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("error: the settings are not saved to \"" + path("s.cfg") +
                          "\": it could not be read, and it is left as it is"),
             std::string::npos)
       << run.out;
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "s.cfg"));
-}
-
-TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
-  const SimRun run = runScript("tolvek_x_size 2000\n", {"--settings", path("no/folder/s.cfg")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("error: the settings are not saved to \"" + path("no/folder/s.cfg") +
-                         "\": No such file or directory"),
-            std::string::npos)
-      << run.out;
+  EXPECT_EQ(read("s.cfg"), huge);
 }
 
 /// Whether the folder holds anything besides the names given.
@@ -281,6 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                                "# by hand\ntolvek_x_size 900\ntolvek_moving 1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
+  // The file's folder is there when the run starts, and gone by its end.
+  std::filesystem::create_directory(folder / "sub");
+  EditingInput input("tolvek_x_size 2000\nsim_tick\n", 2,
+                     [&] { std::filesystem::remove_all(folder / "sub"); });
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("sub/s.cfg"), "-"},
+                                        {in, out, err, false, false, {}});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.str().find("error: the settings are not saved to \"" + path("sub/s.cfg") +
+                           "\": No such file or directory"),
+            std::string::npos)
+      << out.str();
+}
+
 TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
   // Every saved setting of the plug-in, each given a value other than its default by a run
   // of its own; all start together, so that each loads the file before others save.
@@ -318,6 +329,14 @@ TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
 }
 
 #if !defined(_WIN32)
+
+TEST_F(SettingsFileTest, ALinkToAMissingFileCreatesItsTarget) {
+  std::filesystem::create_symlink("real.cfg", folder / "s.cfg");
+  const SimRun run = runScript("tolvek_x_size 1700\n", {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read("real.cfg"), "tolvek_x_size \"1700\"\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "s.cfg"));
+}
 
 TEST_F(SettingsFileTest, TheFileKeepsItsPermissionBits) {
   // Writable by its group too, which the usual creation mask (022) would take away.
