@@ -15,6 +15,7 @@
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/output/WorldCsv.h"
+#include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/RunFiles.h"
 #include "tolvek-sim/session/Simulator.h"
@@ -95,11 +96,12 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
 }
 
 /// Takes the files a run with `options` reads and writes itself into `files`, those of the
-/// lines aside, the log on standard output among them; the first reason one cannot be used.
+/// lines aside, standard input as the script and the log on standard output among them; the
+/// first reason one cannot be used.
 std::optional<std::string> claimOwnFiles(const Options& options,
                                          const std::optional<std::filesystem::path>& picture,
                                          const std::optional<std::filesystem::path>& replay,
-                                         std::ostream& log, RunFiles& files) {
+                                         std::istream& in, std::ostream& log, RunFiles& files) {
   std::vector<RunFile> own{{"the plug-in", testhost::libraryFile(pluginOf(options)), false}};
   if (options.script && *options.script != "-") {
     own.push_back({"the script", *options.script, false});
@@ -113,6 +115,13 @@ std::optional<std::string> claimOwnFiles(const Options& options,
   add(replay, "the replay page");
   add(options.plot, "the plots");
   if (options.settings) own.push_back({"the settings file", *options.settings, true, true});
+  const InputFile* script = InputFile::of(in);
+  if (options.script == "-" && script != nullptr) {
+    if (auto problem =
+            files.claimOpen(script->descriptor(), "the script on standard input", false)) {
+      return problem;
+    }
+  }
   if (const OutputFile* out = OutputFile::of(log); out != nullptr && out->descriptor() >= 0) {
     if (auto problem = files.claimOpen(out->descriptor(), "the log on standard output", true)) {
       return problem;
@@ -191,7 +200,8 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
           ? options->replay
           : (options->script ? std::nullopt : std::optional(std::filesystem::path(kDemoReplay)));
   RunFiles files;
-  std::optional<std::string> problem = claimOwnFiles(*options, picture, replay, out, files);
+  std::optional<std::string> problem =
+      claimOwnFiles(*options, picture, replay, console.in, out, files);
   if (!problem && (!options->script || scriptFile)) {
     for (const RunFile& output : scriptOutputs(script.str())) {
       if ((problem = files.check(output))) break;

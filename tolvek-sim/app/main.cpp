@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tolvek-sim/app/App.h"
+#include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
 
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
   // its reason; it is flushed after every line.
   tolvek_sim::OutputFile log(1, "the log to standard output");
   if (!outputOpen) log.fail(EBADF);
+  // Standard input is read with each read's failure and every stop seen, as std::cin would not.
+  tolvek_sim::InputFile input(0, "standard input");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  tolvek_sim::AppConsole console{std::cin,       log.stream(),   std::cerr,
+  tolvek_sim::AppConsole console{input.stream(), log.stream(),   std::cerr,
                                  isatty(0) != 0, isatty(2) != 0, {}};
 #if TOLVEK_LINE_EDITING
   // libedit draws the line being typed on standard output, so it edits only when that is

@@ -61,8 +61,9 @@ class Simulator final : public SettingsSession {
   /// Runs one console line; `number` counts from 1 in its script. False when the line was
   /// not understood or something it ran reported an error.
   bool runLine(std::string_view line, int number);
-  /// Runs the lines of `lines` until they end, a line says exit or quit, a signal asks to
-  /// stop (see StopSignals.h) or an output fails (outputFailure): Ctrl-C stops a typed
+  /// Runs the lines of `lines` until they end (a read that failed or a line too long being an
+  /// error), a line says exit or quit, a signal asks to stop (see StopSignals.h) or an output
+  /// fails (outputFailure): Ctrl-C stops a typed
   /// command and the prompt comes back, and ends a script as an error. False when any line
   /// failed.
   bool run(LineSource& lines);
