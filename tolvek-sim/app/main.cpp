@@ -10,7 +10,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#define isatty _isatty
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -19,6 +19,23 @@
 #include "tolvek-sim/console/EditedLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #endif
+
+namespace {
+
+#if defined(_WIN32)
+/// True when `descriptor` is a console: _isatty holds for every character device, the
+/// empty device NUL among them, which a console's mode tells apart.
+bool isTerminal(int descriptor) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
+         GetConsoleMode(handle, &mode) != 0;
+}
+#else
+bool isTerminal(int descriptor) { return isatty(descriptor) != 0; }
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tolvek_sim::installStopHandlers();
@@ -30,12 +47,12 @@ int main(int argc, char** argv) {
   // Standard input is read with each read's failure and every stop seen, as std::cin would not.
   tolvek_sim::InputFile input(0, "standard input");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  tolvek_sim::AppConsole console{input.stream(), log.stream(),   std::cerr,
-                                 isatty(0) != 0, isatty(2) != 0, {}};
+  tolvek_sim::AppConsole console{input.stream(), log.stream(),  std::cerr,
+                                 isTerminal(0),  isTerminal(2), {}};
 #if TOLVEK_LINE_EDITING
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
-  if (isatty(1)) {
+  if (isTerminal(1)) {
     console.lineEditor = [](const tolvek_sim::Simulator& simulator) {
       return tolvek_sim::makeLineEditor(
           {[&simulator] { return simulator.names(); }, &tolvek_sim::Simulator::takesFile},
