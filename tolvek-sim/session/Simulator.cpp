@@ -239,8 +239,11 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   }
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
-  say() << names.told << ": " << (output == Output::ReplayPage ? fileUrl(path) : path.string())
-        << '\n';
+  if (output == Output::ReplayPage) {
+    say() << names.told << ": " << fileUrl(path) << " (open it in a browser)\n";
+  } else {
+    say() << names.told << ": " << path.string() << '\n';
+  }
   return std::nullopt;
 }
 

@@ -283,9 +283,10 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;
   EXPECT_GE(std::stoi(bounces[1]), 1);
-  EXPECT_NE(run.out.find("picture: tolvek-sim.svg\nreplay: " +
-                         tolvek_sim::fileUrl(folder / "tolvek-sim.html") + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("picture: tolvek-sim.svg\nreplay: " +
+                   tolvek_sim::fileUrl(folder / "tolvek-sim.html") + " (open it in a browser)\n"),
+      std::string::npos)
       << run.out;
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.svg"));
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.html"));

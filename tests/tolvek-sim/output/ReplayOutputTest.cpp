@@ -85,7 +85,8 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
           "sim_camera 3000 0 800 0 0 400 70\nsim_tick 5\n",
       {"--replay", path("end.html"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) + "\n"),
+  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) +
+                         " (open it in a browser)\n"),
             std::string::npos)
       << run.out;
   const std::string page = read("end.html");
