@@ -1,6 +1,7 @@
 #include "tolvek-sim/platform/TextFile.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "testhost/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
@@ -65,9 +66,12 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
                                         std::size_t mostBytes) {
   const int descriptor = openToRead(path);
   if (descriptor < 0) {
-    if (errno == ENOENT) return "there is no such file";
-    if (errno == EISDIR) return "it is a folder";
-    return testhost::errorText(errno);
+    const int error = errno;
+    if (error == ENOENT) return "there is no such file";
+    // Windows refuses to open a folder as a file with EACCES.
+    std::error_code status;
+    if (error == EISDIR || std::filesystem::is_directory(path, status)) return "it is a folder";
+    return testhost::errorText(error);
   }
   std::optional<std::string> problem = notARegularFile(descriptor);
   text.clear();
