@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "summary: 1 tick (0.01 s), 1 frame, 1 bounce, 1 error", ""},
         StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
                    "<stdin>:1: error: sim_camera: the camera cannot look at its own position", ""},
-        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
+        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [--demo | SCRIPT]", ""},
         StatusCase{"MissingPlugin",
                    {"--plugin", "/no/such/tolvekPlugin.so", "-"},
                    "",
