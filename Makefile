@@ -44,7 +44,7 @@ build: configure
 # Only what the demo needs: the plug-in library and the simulator.
 demo: configure
 	cmake --build --preset release -j $(JOBS) --target tolvek-sim
-	build/release/bin/tolvek-sim
+	build/release/bin/tolvek-sim --demo
 
 # The demo's picture that the README shows.
 docs: configure
@@ -99,7 +99,7 @@ update-traces: build
 SCREENSHOT_DIR := build/replay-screenshot
 replay-screenshot: build
 	rm -rf $(SCREENSHOT_DIR) && mkdir -p $(SCREENSHOT_DIR) docs
-	cd $(SCREENSHOT_DIR) && ../release/bin/tolvek-sim --no-timing >/dev/null
+	cd $(SCREENSHOT_DIR) && ../release/bin/tolvek-sim --demo --no-timing >/dev/null
 	chromium --headless --disable-gpu --disable-quic --no-first-run \
 	  --disable-background-networking --disable-component-update --disable-sync \
 	  $(if $(filter 0,$(shell id -u)),--no-sandbox) --user-data-dir=$(SCREENSHOT_DIR)/profile \

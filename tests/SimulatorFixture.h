@@ -43,7 +43,7 @@ class SimulatorTest : public ::testing::Test {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = tolvek_sim::runApp(args, {in, out, err, typed, false, {}});
+    const int status = tolvek_sim::runApp(args, {in, out, err, typed, false, {}, {}});
     return {status, out.str(), err.str()};
   }
 

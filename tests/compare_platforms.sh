@@ -58,7 +58,7 @@ compare() {
   echo "$name: same on both ($(wc -l <"$work/linux/trace.jsonl") trace lines, exit $(cat "$work/linux/status.txt"))"
 }
 
-compare demo
+compare demo --demo
 for script in "$examples"/*.txt; do
   compare "$(basename "$script")" "$(basename "$script")"
 done

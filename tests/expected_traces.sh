@@ -50,7 +50,7 @@ run() {
   fi
 }
 
-run demo
+run demo --demo
 for script in "$examples"/*.txt; do
   script=$(basename "$script")
   run "${script%.txt}" "$script"

@@ -23,7 +23,7 @@ function check(condition, message) {
 // The demo, with its trace and its table of the world.
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
-execFileSync(simulator, ["--no-timing", "--trace", "trace.jsonl", "--csv", "world.csv"],
+execFileSync(simulator, ["--demo", "--no-timing", "--trace", "trace.jsonl", "--csv", "world.csv"],
              { cwd: work, stdio: "ignore" });
 const pagePath = path.join(work, "tolvek-sim.html");
 const pageBytes = fs.statSync(pagePath).size;

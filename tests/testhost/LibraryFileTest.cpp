@@ -127,10 +127,10 @@ TEST_F(LibraryRun, ACutLibraryEndsTheRunWithStatus2AndTheReason) {
   write(testhost::pluginFileName("cut"), file);
   const SimRun run = runScript("sim_tick\n", {"--plugin", path("cut")});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(
-      run.out.find("error: cannot load the plug-in \"" + path("cut") + "\": the file is cut short"),
-      std::string::npos)
-      << run.out;
+  EXPECT_NE(run.err.find("tolvek-sim: cannot load the plug-in \"" + path("cut") +
+                         "\": the file is cut short"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -31,11 +31,14 @@ struct AppConsole {
   /// Makes the line editor that reads typed lines for the session; without one, or when it
   /// gives none, typed lines are read from `in` after a prompt on `out`.
   std::function<std::unique_ptr<LineSource>(const Simulator&)> lineEditor;
+  /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
+  /// or 0, when `out` is no terminal.
+  std::function<std::size_t()> columns;
 };
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). Files
-/// that clash (fileClash) are refused before anything runs; an output that fails ends the
-/// run, with its reason on `err`. Returns the exit status, one of those above.
+/// that clash or cannot be used (RunFiles) are refused before anything runs; an output that fails
+/// ends the run, with its reason on `err`. Returns the exit status, one of those above.
 int runApp(const std::vector<std::string>& args, const AppConsole& console);
 
 }  // namespace tolvek_sim

@@ -6,9 +6,11 @@
 #include <iterator>
 #include <string_view>
 
+#include "testhost/DynamicLibrary.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/text/NearestNames.h"
+#include "tolvek-sim/text/Wrap.h"
 
 namespace tolvek_sim {
 
@@ -31,9 +33,9 @@ struct Declaration {
 Declaration::Declaration() {
   app.description(
       "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console "
-      "lines, or - for standard input (a console with line editing on a terminal); without "
-      "one, the built-in demo (examples/demo.txt) runs and writes tolvek-sim.svg and "
-      "tolvek-sim.html.");
+      "lines, or - for standard input; without one, standard input is the script, and on a "
+      "terminal a console with line editing opens. --demo runs the built-in demo "
+      "(examples/demo.txt) instead and writes tolvek-sim.svg and tolvek-sim.html.");
   // -h and --help are declared below with the others, as a flag that runApp answers.
   app.set_help_flag();
   // An unknown option stays for parseOptions to name, with a hint.
@@ -66,6 +68,9 @@ Declaration::Declaration() {
   withValue("--settings", options.settings, "FILE",
             "restores the settings from FILE after loading; at exit, edits it to hold the values "
             "that changed");
+  app.add_flag("--demo", options.demo,
+               "runs the built-in demo, a moving box and a ball lobbed onto it, and writes its "
+               "picture and replay page");
   app.add_flag("--no-timing", options.noTiming,
                "leaves ticks per second out of the summary, so that the logs of the same script "
                "are the same");
@@ -118,30 +123,6 @@ std::optional<std::string> inlineValueFault(const CLI::App& app,
   return std::nullopt;
 }
 
-/// Appends `text` to `out` after `lead`, broken at blanks into lines of at most kColumns
-/// (a word longer than that stands alone), each line after the first indented by `indent`
-/// and the first padded to it.
-void appendWrapped(std::string& out, const std::string& lead, std::string_view text,
-                   std::size_t indent) {
-  std::string line = lead;
-  if (line.size() < indent) line.resize(indent, ' ');
-  bool lineHasWords = false;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (lineHasWords && line.size() + 1 + word.size() > kColumns) {
-      out += line + '\n';
-      line.assign(indent, ' ');
-      lineHasWords = false;
-    }
-    if (lineHasWords) line += ' ';
-    line += word;
-    lineHasWords = true;
-  }
-  out += line + '\n';
-}
-
 /// A term and what it means, a row of a list in --help.
 struct Definition {
   std::string term;     ///< "--trace FILE", "2"
@@ -154,7 +135,8 @@ std::string definitionList(const std::vector<Definition>& rows) {
   std::size_t widest = 0;
   for (const Definition& row : rows) widest = std::max(widest, row.term.size());
   std::string text;
-  for (const Definition& row : rows) appendWrapped(text, "  " + row.term, row.meaning, widest + 4);
+  for (const Definition& row : rows)
+    text += hangingEntry(row.term, row.meaning, widest + 4, kColumns);
   return text;
 }
 
@@ -209,31 +191,35 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
+  if (declared.options.demo && declared.options.script) {
+    error = "--demo runs the built-in demo, and takes no SCRIPT";
+    return std::nullopt;
+  }
   return declared.options;
 }
 
 std::string helpText() {
   Declaration declared;
   CLI::App& app = declared.app;
-  std::string text = "usage: tolvek-sim [options] [SCRIPT]\n\n";
-  appendWrapped(text, "", app.get_description(), 0);
+  std::string text = "usage: tolvek-sim [options] [--demo | SCRIPT]\n\n";
+  text += wrapped(app.get_description(), kColumns);
   text += "\noptions:\n";
   std::vector<Definition> rows;
   for (const CLI::Option* option : namedOptions(app)) {
     rows.push_back({optionTerm(*option), option->get_description()});
   }
   text += definitionList(rows) + '\n';
-  appendWrapped(text, "",
-                "A console line is a setting (alone it prints the value, with words it sets "
-                "it), a command of the plug-in, or a simulator command: help lists them all. "
-                "Ctrl-C stops a long sim_tick; in a script it ends the run.",
-                0);
+  text += wrapped(
+      "A console line is a setting (alone it prints the value, with words it sets it), a "
+      "command of the plug-in, or a simulator command: help lists them all. Ctrl-C stops a "
+      "long sim_tick; in a script it ends the run.",
+      kColumns);
   text += '\n';
-  appendWrapped(text, "",
-                "Every file the run reads or writes must be its own: the script, the plug-in, "
-                "each output above, the settings file and what each sim_svg and sim_replay "
-                "writes.",
-                0);
+  text += wrapped(
+      "Every file the run reads or writes must be its own: the script, the plug-in, each "
+      "output above and the settings file; a sim_svg or sim_replay may write again what an "
+      "earlier one wrote.",
+      kColumns);
   text += "\nexit status:\n";
   text += definitionList({
       {std::to_string(kStatusFine), "every line was understood"},
@@ -246,6 +232,10 @@ std::string helpText() {
        "which ends the run"},
   });
   return text;
+}
+
+std::filesystem::path pluginOf(const Options& options) {
+  return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
 }
 
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }

@@ -17,6 +17,7 @@ struct Options {
   std::optional<std::filesystem::path> plot;      ///< --plot: the session's plots
   std::optional<std::filesystem::path> csv;       ///< --csv: the world, a row each tick
   std::optional<std::filesystem::path> settings;  ///< --settings: restored, then edited
+  bool demo = false;                              ///< --demo: run the built-in demo
   bool noTiming = false;                          ///< --no-timing: no speed in the summary
   bool quiet = false;                             ///< --quiet: only the errors and the summary
   bool version = false;                           ///< --version
@@ -33,6 +34,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 /// The text of --help: what the program does, each option with its value and meaning, and
 /// the exit statuses, within 80 columns.
 std::string helpText();
+
+/// The plug-in library to load: the one asked for, or the one beside this program.
+std::filesystem::path pluginOf(const Options& options);
 
 /// The long name of every option, "--plugin" to "--help", in the order --help lists them.
 std::vector<std::string> optionNames();

@@ -12,8 +12,26 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+/// The width of the terminal standard output shows, in columns; 0 when it is none.
+std::size_t terminalColumns() {
+#if defined(_WIN32)
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+#else
+  winsize size{};
+  if (ioctl(1, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+#endif
+}
+
+}  // namespace
 
 #if TOLVEK_LINE_EDITING
 #include "tolvek-sim/console/EditedLines.h"
@@ -47,8 +65,9 @@ int main(int argc, char** argv) {
   // Standard input is read with each read's failure and every stop seen, as std::cin would not.
   tolvek_sim::InputFile input(0, "standard input");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  tolvek_sim::AppConsole console{input.stream(), log.stream(),  std::cerr,
-                                 isTerminal(0),  isTerminal(2), {}};
+  tolvek_sim::AppConsole console{input.stream(), log.stream(), std::cerr, isTerminal(0),
+                                 isTerminal(2),  {},           {}};
+  if (isTerminal(1)) console.columns = terminalColumns;
 #if TOLVEK_LINE_EDITING
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.

@@ -133,7 +133,7 @@ void EditedLines::loadHistory() {
   const int descriptor = openToRead(*historyFile_);
   if (descriptor < 0) {
     if (errno == ENOENT) return;
-    warn("the history is not kept: \"" + historyFile_->string() + "\": " + openFailure(errno));
+    warn("the history is not kept: \"" + historyFile_->string() + "\": " + openFailure(*historyFile_, errno));
     historyFile_.reset();
     return;
   }

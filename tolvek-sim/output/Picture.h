@@ -7,6 +7,7 @@
 #include "testhost/Camera.h"
 #include "testhost/Canvas.h"
 #include "testhost/World.h"
+#include "tolvek-sim/recording/Recording.h"
 #include "tolvek-sim/world/BallPhysics.h"
 
 namespace tolvek_sim {
@@ -18,8 +19,7 @@ struct PictureContent {
   const testhost::World* world;            ///< the car and the ball
   const BallPhysics* physics;              ///< the ball's size and its room
   std::vector<testhost::DrawnLine> lines;  ///< the plug-in's lines of the frame, as drawn
-  std::vector<Vector> ballPath;            ///< where the ball has been, oldest first
-  std::vector<Vector> bounces;             ///< where the plug-in sent the ball off anew
+  const Recording* recording;              ///< where the ball has been and bounced; or null
   std::vector<std::string> legend;         ///< lines of text for the corner
 };
 
@@ -28,11 +28,13 @@ struct PictureContent {
 /// and small.
 inline constexpr double kPictureMargin = 64;
 
-/// The picture as SVG: the room (floor grid, and the arena's edges) in perspective, the car,
-/// the ball's path with a mark at each bounce, the plug-in's lines where and in the colour
-/// drawn, and the legend. World lines are cut at the camera's near plane (what lies wholly
-/// behind it is left out) and all lines at the margin; the ball is a circle of 1 pixel up to
-/// the canvas's larger side in radius, left out behind the camera.
+/// The picture as SVG, the scene of Scene.h as the replay page draws it too: the room (floor
+/// grid, and the arena's edges) in perspective, the car, the ball's path as the recording's
+/// frames have it, broken where a ball was put down, and on to the ball now, a ring at each
+/// bounce (off the box, off the room), the plug-in's lines where and in the colour drawn, and
+/// the legend. World lines are cut at the camera's near plane (what lies wholly behind it is
+/// left out) and all lines at the margin; the ball is a circle of the least ball radius up
+/// to the canvas's larger side in radius, left out behind the camera.
 std::string svgPicture(const PictureContent& content);
 
 }  // namespace tolvek_sim

@@ -54,7 +54,7 @@ class PlotWriter {
     out_ << "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"plots\" width=\"" << kWidth
          << "\" height=\"" << height << "\" viewBox=\"0 0 " << kWidth << ' ' << height
          << "\" font-family=\"monospace\" font-size=\"12\">\n"
-         << "<rect width=\"100%\" height=\"100%\" fill=\"#1b2230\"/>\n";
+         << "<rect width=\"100%\" height=\"100%\" fill=\"" << scene::kBackground << "\"/>\n";
     Series height_, speed, offsets[3];
     for (const Recording::Frame& frame : frames_) {
       const TickState& s = frame.state;
@@ -202,7 +202,8 @@ class PlotWriter {
 
   void bouncePanel(int top) {
     openPanel(top, "bounces",
-              {{"bounces off the box", kBoxBounceColor}, {"off the room", kSurfaceBounceColor}});
+              {{"bounces off the box", scene::kBoxBounce.color},
+               {"off the room", scene::kRoomBounce.color}});
     const int plotTop = top + kTitleHeight;
     const int half = kPanelHeight / 2;
     // One mark a pixel column and row is all that shows.
@@ -218,9 +219,10 @@ class PlotWriter {
     for (const Recording::Frame& frame : frames_) {
       const TickState& s = frame.state;
       const std::string x = coordinate(std::floor(xOf(s.tick)) + 0.5);
-      if (s.boxBounce) mark(x, lastBoxX, plotTop + 4, plotTop + half - 2, kBoxBounceColor);
+      if (s.boxBounce) mark(x, lastBoxX, plotTop + 4, plotTop + half - 2, scene::kBoxBounce.color);
       if (s.surfaces != 0) {
-        mark(x, lastSurfaceX, plotTop + half + 2, plotTop + kPanelHeight - 4, kSurfaceBounceColor);
+        mark(x, lastSurfaceX, plotTop + half + 2, plotTop + kPanelHeight - 4,
+             scene::kRoomBounce.color);
       }
     }
     out_ << "</g>\n";

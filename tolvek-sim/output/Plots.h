@@ -2,16 +2,17 @@
 
 #include <string>
 
+#include "tolvek-sim/output/Scene.h"
 #include "tolvek-sim/recording/Recording.h"
 
 namespace tolvek_sim {
 
-/// The plot's colours, for its own legend and the replay page's.
-inline constexpr const char* kHeightColor = "#f0a63a";
+/// The plot's colours: the ball's height in the ball's colour, the bounces in their rings'
+/// (Scene.h).
+inline constexpr const char* kHeightColor = scene::kBallColor;
 inline constexpr const char* kSpeedColor = "#7bd88f";
-inline constexpr const char* kOffsetColors[3] = {"#ff6b6b", "#7bd88f", "#5aa9ff"};
-inline constexpr const char* kBoxBounceColor = "#ff5d5d";
-inline constexpr const char* kSurfaceBounceColor = "#4dd0c8";
+inline constexpr const char* kOffsetColors[3] = {scene::kAxisColors[0], scene::kAxisColors[1],
+                                                 scene::kAxisColors[2]};
 
 /// The session's plots over time as SVG, one panel above the other: the ball's height, its
 /// speed, the box's offset from the car on each axis (its centre on X and Y, its bottom on

@@ -1,13 +1,18 @@
 #include "tolvek-sim/output/ReplayPage.h"
 
+#include <array>
 #include <charconv>
+#include <initializer_list>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "box/BoxEdges.h"
 #include "testhost/JsonText.h"
 #include "testhost/NumberText.h"
+#include "tolvek-sim/output/PageFiles.h"
 #include "tolvek-sim/output/Plots.h"
+#include "tolvek-sim/output/Scene.h"
 #include "tolvek-sim/text/Text.h"
 #include "tolvek-sim/world/RoomLines.h"
 
@@ -32,14 +37,9 @@ class DataWriter {
       if (i > 0) out_ += ',';
       testhost::appendJsonString(out_, c_.legend[i]);
     }
-    out_ += "],\"boxEdges\":[";
-    for (std::size_t i = 0; i < kBoxEdges.size(); ++i) {
-      if (i > 0) out_ += ',';
-      integer(kBoxEdges[i].first);
-      out_ += ',';
-      integer(kBoxEdges[i].second);
-    }
-    out_ += "],\"room\":{";
+    out_ += "],\"scene\":";
+    scene();
+    out_ += ",\"room\":{";
     room("arena", WorldShape::Arena);
     out_ += ',';
     room("open", WorldShape::Open);
@@ -91,6 +91,68 @@ class DataWriter {
     out_ += ',';
     precise(a.z);
     out_ += ']';
+  }
+
+  void text(std::string_view value) { testhost::appendJsonString(out_, value); }
+  void lineStyle(const scene::LineStyle& style) {
+    out_ += "{\"color\":";
+    text(style.color);
+    out_ += ",\"width\":";
+    precise(style.width);
+    out_ += '}';
+  }
+  void lineStyle(const char* key, const scene::LineStyle& style) {
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
+    lineStyle(style);
+  }
+
+  /// The scene's constants (Scene.h), which the page's viewer draws with.
+  void scene() {
+    out_ += "{\"palette\":{\"background\":";
+    text(scene::kBackground);
+    out_ += ",\"ball\":{\"color\":";
+    text(scene::kBallColor);
+    out_ += ",\"opacity\":";
+    precise(scene::kBallOpacity);
+    out_ += "},";
+    lineStyle("trail", scene::kTrail);
+    out_ += ',';
+    lineStyle("car", scene::kCar);
+    out_ += ',';
+    lineStyle("boxBounce", scene::kBoxBounce);
+    out_ += ',';
+    lineStyle("roomBounce", scene::kRoomBounce);
+    out_ += ",\"room\":[";
+    for (std::size_t i = 0; i < scene::kRoomStyles.size(); ++i) {
+      if (i > 0) out_ += ',';
+      lineStyle(scene::kRoomStyles[i]);
+    }
+    out_ += "]},\"pluginLineWidth\":";
+    precise(scene::kPluginLineWidth);
+    out_ += ",\"carHalfSize\":[";
+    vector(scene::kCarHalfSize);
+    out_ += "],\"nearDepth\":";
+    precise(scene::kNearDepth);
+    out_ += ",\"leastBallRadius\":";
+    precise(scene::kLeastBallRadius);
+    out_ += ",\"ringRadius\":";
+    precise(scene::kRingRadius);
+    out_ += ",\"boxEdges\":[";
+    for (std::size_t i = 0; i < kBoxEdges.size(); ++i) {
+      if (i > 0) out_ += ',';
+      integer(kBoxEdges[i].first);
+      out_ += ',';
+      integer(kBoxEdges[i].second);
+    }
+    out_ += "],\"cornerBits\":[";
+    const std::array<int, 3> bits = scene::cornerBits();
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      if (i > 0) out_ += ',';
+      integer(bits[i]);
+    }
+    out_ += "]}";
   }
 
   void room(const char* name, WorldShape shape) {
@@ -221,59 +283,56 @@ class DataWriter {
   std::string out_;
 };
 
+/// `page` with each {{name}} of `parts` replaced by its text. The page is read once, so
+/// that no text put in is read as a place for another.
+std::string filled(std::string_view page,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t open; (open = page.find("{{", at)) != std::string_view::npos;) {
+    const std::size_t close = page.find("}}", open);
+    if (close == std::string_view::npos) break;
+    out += page.substr(at, open - at);
+    const std::string_view name = page.substr(open + 2, close - open - 2);
+    bool known = false;
+    for (const auto& [part, text] : parts) {
+      if (part != name) continue;
+      out += text;
+      known = true;
+    }
+    if (!known) out += page.substr(open, close + 2 - open);
+    at = close + 2;
+  }
+  out += page.substr(at);
+  return out;
+}
+
+/// The legend's colours, an item each.
+std::string colourLegend() {
+  std::string items;
+  for (const scene::KeyEntry& entry : scene::kKey) {
+    items += "<li><span class=\"swatch\" style=\"background:";
+    items += entry.color;
+    items += "\"></span>";
+    items += entry.meaning;
+    items += "</li>\n";
+  }
+  return items;
+}
+
 }  // namespace
 
 std::string replayPage(const ReplayContent& content) {
   const Recording& recording = *content.recording;
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>tolvek-sim replay</title>\n<style>\n";
-  page += kReplayStyle;
-  page +=
-      "</style>\n</head>\n<body data-ready=\"false\">\n<header><h1>tolvek-sim replay</h1>"
-      "<span id=\"status\">tick <b id=\"tick\">-</b>, frame <b id=\"frame\">-</b> of ";
-  page += std::to_string(recording.frames().size());
-  page +=
-      "</span></header>\n<main>\n<section id=\"stage\">\n<canvas id=\"picture\"></canvas>\n"
-      "<div id=\"controls\"><button id=\"play\" title=\"play or pause (space)\">play</button>"
-      "<button id=\"previous\" title=\"one frame back (left arrow)\">&#9664;</button>"
-      "<button id=\"next\" title=\"one frame on (right arrow)\">&#9654;</button>"
-      "<label>speed <select id=\"speed\"><option value=\"0.25\">&#188;&#215;</option>"
-      "<option value=\"0.5\">&#189;&#215;</option><option value=\"1\" selected>1&#215;"
-      "</option><option value=\"2\">2&#215;</option><option value=\"4\">4&#215;</option>"
-      "<option value=\"8\">8&#215;</option></select></label>"
-      "<span id=\"sampling\"></span></div>\n"
-      "<svg id=\"timeline\" viewBox=\"0 0 1000 28\" preserveAspectRatio=\"none\" "
-      "xmlns=\"http://www.w3.org/2000/svg\"></svg>\n</section>\n<aside>\n";
-  page += plotsSvg(recording, false);
-  page += "<div id=\"legend\"><h2>What the colours mean</h2><ul>\n";
-  const std::pair<const char*, const char*> kColours[] = {
-      {"#ffffff", "the plug-in's lines, in the colour it drew them: the box is white"},
-      {"#f0a63a", "the ball, and its trail so far"},
-      {kBoxBounceColor, "a bounce off the box: the plug-in gave the ball a velocity"},
-      {kSurfaceBounceColor, "a bounce off the floor, a wall or the ceiling"},
-      {"#4da3ff", "the car"},
-      {"#56627a", "the floor grid; its lines through the origin are brighter"},
-      {"#7d8db0", "the arena's edges, where its walls, floor and ceiling meet"},
-  };
-  for (const auto& [color, meaning] : kColours) {
-    page += "<li><span class=\"swatch\" style=\"background:";
-    page += color;
-    page += "\"></span>";
-    page += meaning;
-    page += "</li>\n";
-  }
-  page +=
-      "</ul><p>Plots: each panel's title names its colours; the white line is the frame "
-      "shown, and a click on a plot jumps there. The timeline marks every frame with a "
-      "bounce.</p>\n<h2>Settings in force when the page was written</h2><pre id=\"settings\">";
-  for (const std::string& line : content.legend) page += escapedMarkup(line) + "\n";
-  page += "</pre></div>\n</aside>\n</main>\n<script id=\"replay-data\" type=\"application/json\">";
-  page += DataWriter(content).write();
-  page += "</script>\n<script>\n";
-  page += kReplayScript;
-  page += "</script>\n</body>\n</html>\n";
-  return page;
+  std::string settings;
+  for (const std::string& line : content.legend) settings += escapedMarkup(line) + "\n";
+  return filled(kPageHtml, {{"style", kPageCss},
+                            {"frame-count", std::to_string(recording.frames().size())},
+                            {"plots", plotsSvg(recording, false)},
+                            {"colour-legend", colourLegend()},
+                            {"settings", settings},
+                            {"data", DataWriter(content).write()},
+                            {"script", std::string(kViewerJs) + kPageJs}});
 }
 
 }  // namespace tolvek_sim

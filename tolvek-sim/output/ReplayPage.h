@@ -13,15 +13,13 @@ struct ReplayContent {
   std::vector<std::string> legend;  ///< the settings in force, a line each
 };
 
-/// The replay page: one HTML file with everything inline, which plays the session frame by
-/// frame (the plug-in's lines over the world drawn from the same camera), with plots of
-/// the session and a legend. Its body's data-ready attribute turns "true" once the first
-/// frame is drawn; #tick=N in the address opens it at tick N.
+/// The replay page, page/page.html with its parts put in: one HTML file with everything
+/// inline, which plays the session frame by frame (the plug-in's lines over the world drawn
+/// from the same camera, the scene of Scene.h as the picture draws it), with plots of the
+/// session and a legend. Its data, JSON in the element #replay-data, holds the scene's
+/// constants (`scene`), the views, the plug-in's lines and the frames. Its body's data-ready
+/// attribute turns "true" once the first frame is drawn; #tick=N in the address opens it at
+/// tick N.
 std::string replayPage(const ReplayContent& content);
-
-/// The page's script.
-extern const char* const kReplayScript;
-/// The page's style sheet.
-extern const char* const kReplayStyle;
 
 }  // namespace tolvek_sim

@@ -52,7 +52,7 @@ LockedFile::LockedFile(const std::filesystem::path& path) {
   if (descriptor < 0) {
     if (errno != ENOENT) {
       exists_ = true;
-      error_ = openFailure(errno);
+      error_ = openFailure(path, errno);
     }
     return;
   }
@@ -75,7 +75,7 @@ LockedFile::LockedFile(const std::filesystem::path& path) {
     if (descriptor_ < 0) {
       if (errno != ENOENT) {
         exists_ = true;
-        error_ = openFailure(errno);
+        error_ = openFailure(path, errno);
       }
       return;
     }

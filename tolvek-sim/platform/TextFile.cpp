@@ -1,6 +1,7 @@
 #include "tolvek-sim/platform/TextFile.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "testhost/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
@@ -47,9 +48,11 @@ int openToRead(const std::filesystem::path& path) {
 }
 #endif
 
-std::string openFailure(int error) {
+std::string openFailure(const std::filesystem::path& path, int error) {
   if (error == ENOENT) return "there is no such file";
-  if (error == EISDIR) return "it is a folder";
+  // Windows refuses to open a folder as a file with EACCES.
+  std::error_code status;
+  if (error == EISDIR || std::filesystem::is_directory(path, status)) return "it is a folder";
   return testhost::errorText(error);
 }
 
@@ -98,7 +101,7 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
   const int descriptor = openToRead(path);
   if (descriptor < 0) {
     text.clear();
-    return openFailure(errno);
+    return openFailure(path, errno);
   }
   std::optional<std::string> problem = readOpenTextFile(descriptor, text, mostBytes);
   closeDescriptor(descriptor);

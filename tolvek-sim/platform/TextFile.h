@@ -21,9 +21,9 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
 /// wait for a writer): its descriptor, or -1 with the reason in errno.
 int openToRead(const std::filesystem::path& path);
 
-/// The reason openToRead failed with `error`, in a person's words: "there is no such file",
-/// "it is a folder", or the system's.
-std::string openFailure(int error);
+/// The reason openToRead(`path`) failed with `error`, in a person's words: "there is no
+/// such file", "it is a folder", or the system's.
+std::string openFailure(const std::filesystem::path& path, int error);
 
 /// Reads the file open as `descriptor` from where it stands into `text`, when it is a regular
 /// file of at most `mostBytes`; why not otherwise, as readTextFile says.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "host/Vector.h"
 #include "host/Vector2.h"
@@ -26,27 +28,57 @@ struct PointBounds {
     if (point.y > max.y) max.y = point.y;
     if (point.z > max.z) max.z = point.z;
   }
+  friend bool operator==(const PointBounds& a, const PointBounds& b) {
+    return a.min == b.min && a.max == b.max;
+  }
 };
 
-/// A camera as the canvas sees it, noting the bounds of every point projected through it
-/// since the last reset(): in a frame of the plug-in, the box's corners.
+/// The bounds of the points a frame projected, and the ticks completed when it was drawn.
+struct FrameBounds {
+  std::int64_t tick = 0;
+  PointBounds bounds;
+};
+
+/// A camera as the canvas sees it, noting the bounds of every point each frame projects
+/// through it: in a frame of the plug-in, the box's corners. It is the session's one record
+/// of where the box was drawn, which the recording and the box's news read.
 class ProjectedBounds final : public testhost::Projection {
  public:
   /// Projects through `camera`, which must outlive it.
   explicit ProjectedBounds(const testhost::Camera& camera) : camera_(&camera) {}
 
   Vector2 project(const Vector& point, Vector2 canvasSize) const override {
-    bounds_.add(point);
+    latest_.bounds.add(point);
     return camera_->project(point, canvasSize);
   }
 
-  const PointBounds& bounds() const { return bounds_; }
-  void reset() { bounds_ = {}; }
+  /// A frame drawn with `tick` ticks completed starts: what it projects is noted afresh.
+  void startFrame(std::int64_t tick) {
+    earlierDrew_ = !latest_.bounds.empty();
+    if (earlierDrew_) earlierDrawn_ = latest_;
+    latest_ = {tick, {}};
+  }
+
+  /// What the latest frame projected: empty when it projected nothing, or before any frame.
+  const PointBounds& latest() const { return latest_.bounds; }
+  /// The latest frame that projected anything, and when; nothing before the first.
+  std::optional<FrameBounds> lastDrawn() const {
+    if (!latest_.bounds.empty()) return latest_;
+    return earlierDrawn_;
+  }
+  /// True when the latest frame projected points and the frame before projected none or
+  /// others: the box is drawn anew or elsewhere.
+  bool moved() const {
+    return !latest_.bounds.empty() && !(earlierDrew_ && earlierDrawn_->bounds == latest_.bounds);
+  }
 
  private:
   const testhost::Camera* camera_;
-  /// Noted by project(), which is const to the canvas: noting changes no pixel.
-  mutable PointBounds bounds_;
+  /// The latest frame, noted by project(), which is const to the canvas: noting changes no
+  /// pixel.
+  mutable FrameBounds latest_;
+  std::optional<FrameBounds> earlierDrawn_;  ///< the last frame before it that projected points
+  bool earlierDrew_ = false;                 ///< the frame before the latest projected points
 };
 
 }  // namespace tolvek_sim

@@ -46,10 +46,12 @@ void Recording::surfaceBounce(std::uint8_t surfaces, const Vector& at) {
   current_.surfaces |= surfaces;
 }
 
-void Recording::frameDrawn(const testhost::Canvas& canvas, const PointBounds& projected) {
-  latestBox_ = projected;
+void Recording::frameDrawn(const testhost::Canvas& canvas, const ProjectedBounds& projected) {
+  projected_ = &projected;
   drawnOn_ = &canvas;
 }
+
+TickState Recording::sinceLatestFrame() const { return joined(pending_, current_); }
 
 void Recording::keepDrawnLines() {
   if (drawnOn_ == nullptr) return;
@@ -86,7 +88,7 @@ const TickState& Recording::endTick(std::int64_t tick, const testhost::World& wo
   }
   current_.hasCar = world.car.has_value();
   if (current_.hasCar) current_.car = world.car->location;
-  current_.box = latestBox_;
+  current_.box = projected_ ? projected_->latest() : PointBounds{};
   ++ticks_;
   ended_ = current_;
   current_ = {};

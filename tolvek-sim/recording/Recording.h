@@ -74,13 +74,18 @@ class Recording {
   void surfaceBounce(std::uint8_t surfaces, const Vector& at);
   /// A new ball was put down.
   void ballPlaced() { current_.newBall = true; }
-  /// A frame was drawn on `canvas`, projecting the points within `projected`: its lines are
-  /// shown from now on. The canvas keeps them until its next frame, and is read when the
-  /// next frame of the recording is kept.
-  void frameDrawn(const testhost::Canvas& canvas, const PointBounds& projected);
+  /// A frame was drawn on `canvas`: its lines are shown from now on. The canvas keeps them
+  /// until its next frame, and is read when the next frame of the recording is kept.
+  /// `projected` notes the bounds of what the latest frame projected, which each tick's
+  /// state holds from now on; it must outlive the recording.
+  void frameDrawn(const testhost::Canvas& canvas, const ProjectedBounds& projected);
   /// The tick stamped `tick` ends with the world as `world` holds it, seen as `view`.
   /// Returns its state, every tick, whether or not it is kept.
   const TickState& endTick(std::int64_t tick, const testhost::World& world, const View& view);
+
+  /// What no frame holds yet: a ball put down and the bounces since the latest frame kept,
+  /// in the ticks left out since and before the next tick, joined as a frame joins them.
+  TickState sinceLatestFrame() const;
 
   const std::vector<Frame>& frames() const { return frames_; }
   const std::vector<LineSet>& lineSets() const { return lineSets_; }
@@ -104,10 +109,10 @@ class Recording {
   std::vector<LineSet> lineSets_;
   std::vector<testhost::DrawnLine> lines_;
   std::vector<View> views_;
-  TickState current_;      ///< the tick being recorded
-  TickState ended_;        ///< the tick recorded last
-  TickState pending_;      ///< the ticks left out since the last kept frame, joined
-  PointBounds latestBox_;  ///< what the latest frame projected
+  TickState current_;  ///< the tick being recorded
+  TickState ended_;    ///< the tick recorded last
+  TickState pending_;  ///< the ticks left out since the last kept frame, joined
+  const ProjectedBounds* projected_ = nullptr;  ///< notes what the latest frame projected
   /// The canvas of a frame drawn since the last frame kept, whose lines are still to be kept.
   const testhost::Canvas* drawnOn_ = nullptr;
   std::uint32_t shownLines_ = kNoLines;  ///< the line set the latest frame drew

@@ -1,5 +1,6 @@
 #include "tolvek-sim/session/BoxWatch.h"
 
+#include <optional>
 #include <utility>
 
 #include "tolvek-sim/session/TickText.h"
@@ -19,14 +20,11 @@ std::string placeText(const PointBounds& bounds) {
          vectorText(centreOf(bounds));
 }
 
-bool sameBounds(const PointBounds& a, const PointBounds& b) {
-  return a.min == b.min && a.max == b.max;
-}
-
 }  // namespace
 
-BoxWatch::BoxWatch(const testhost::Game& game, const testhost::World& world)
-    : game_(game), world_(world) {}
+BoxWatch::BoxWatch(const testhost::Game& game, const testhost::World& world,
+                   const ProjectedBounds& drawn)
+    : game_(game), world_(world), drawn_(drawn) {}
 
 bool BoxWatch::isOn() const { return game_.drawableCount() > 0 || game_.hookCount() > 0; }
 
@@ -79,25 +77,18 @@ std::string BoxWatch::afterTick() {
   return world_.freeplay ? "the box is off" : "the box is off, as free play is off";
 }
 
-std::string BoxWatch::afterFrame(std::int64_t tick, const PointBounds& projected) {
+std::string BoxWatch::afterFrame() {
   const bool due = std::exchange(placeDue_, false);
-  if (projected.empty()) {
-    drawnInLastFrame_ = false;
-    return {};
-  }
-  const bool moved =
-      !drawnInLastFrame_ || !lastDrawn_ || !sameBounds(lastDrawn_->bounds, projected);
-  lastDrawn_ = Drawn{tick, projected};
-  drawnInLastFrame_ = true;
-  if (!due || !moved) return {};
-  return "the box is drawn " + placeText(projected);
+  if (!due || !drawn_.moved()) return {};
+  return "the box is drawn " + placeText(drawn_.latest());
 }
 
 std::string BoxWatch::description() const {
   std::string text = isOn() ? "on" : "off";
-  if (!lastDrawn_) return text + ", never drawn";
-  return text + ", " + (isOn() ? "" : "last ") + "drawn at " + TickText(lastDrawn_->tick).str() +
-         " " + placeText(lastDrawn_->bounds);
+  const std::optional<FrameBounds> lastDrawn = drawn_.lastDrawn();
+  if (!lastDrawn) return text + ", never drawn";
+  return text + ", " + (isOn() ? "" : "last ") + "drawn at " + TickText(lastDrawn->tick).str() +
+         " " + placeText(lastDrawn->bounds);
 }
 
 }  // namespace tolvek_sim

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,11 +12,12 @@ namespace tolvek_sim {
 
 /// The box as the host sees it, and one line of news for the user when that changes. The
 /// box is on while the plug-in has a drawable or a hook registered, and stands where the
-/// corners it projects in a frame lie. The host sees nothing else of it.
+/// corners it projects in a frame lie (`drawn` notes them). The host sees nothing else of it.
 class BoxWatch {
  public:
-  /// Watches what plug-ins do to `game`, which serves `world`; both must outlive it.
-  BoxWatch(const testhost::Game& game, const testhost::World& world);
+  /// Watches what plug-ins do to `game`, which serves `world`, and the frames `drawn`
+  /// notes; all must outlive it.
+  BoxWatch(const testhost::Game& game, const testhost::World& world, const ProjectedBounds& drawn);
 
   /// What the host has seen so far, taken before a line of the plug-in runs.
   struct Reading {
@@ -36,30 +36,22 @@ class BoxWatch {
   /// The news after a tick: the plug-in switched the box on or off during it. Empty when
   /// there is none; allocates nothing then.
   std::string afterTick();
-  /// The news after a frame that projected `projected`: where the box stands, when a line of
-  /// the plug-in ran since the last frame and the box is drawn elsewhere than in the frame
-  /// before. Empty otherwise.
-  std::string afterFrame(std::int64_t tick, const PointBounds& projected);
+  /// The news after a frame: where the box stands, when a line of the plug-in ran since the
+  /// last frame and the box is drawn elsewhere than in the frame before. Empty otherwise.
+  std::string afterFrame();
 
   /// "on, drawn at tick 12 (0.10 s) from (-500, -500, 17) to (500, 500, 1017), centre (0, 0, 517)"
   /// or "off, never drawn".
   std::string description() const;
 
  private:
-  /// Where the box was drawn, and when.
-  struct Drawn {
-    std::int64_t tick;   ///< ticks completed when the frame was drawn
-    PointBounds bounds;  ///< the corners' bounds
-  };
-
   bool isOn() const;
 
   const testhost::Game& game_;
   const testhost::World& world_;
+  const ProjectedBounds& drawn_;     ///< where the frames drew the box
   bool on_ = false;                  ///< as last told
   std::uint64_t registrations_ = 0;  ///< the game's registration calls when on_ was taken
-  std::optional<Drawn> lastDrawn_;   ///< the last frame that drew the box
-  bool drawnInLastFrame_ = false;    ///< the frame before drew the box
   bool placeDue_ = false;            ///< tell where the box stands at the next frame
 };
 

@@ -10,7 +10,11 @@ void SessionLog::error(const std::string& message) {
   ++errors_;
   lineFailed_ = true;
   if (progress_) progress_->clear();
-  out_ << prefix_ << "error: " << message << '\n';
+  if (early_) {
+    *early_ << "tolvek-sim: " << message << '\n';
+  } else {
+    out_ << prefix_ << "error: " << message << '\n';
+  }
   if (trace_) trace_->event("error").field("message", message);
 }
 

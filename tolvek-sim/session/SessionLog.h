@@ -22,6 +22,9 @@ class SessionLog {
   /// Keeps only the errors from now on.
   void setQuiet(bool quiet) { quiet_ = quiet; }
   bool quiet() const { return quiet_; }
+  /// Sends each error to `early` ("tolvek-sim: " and the message) until it is set back to
+  /// null: errors that end the run before it starts go where the command line's do.
+  void setEarlyErrors(std::ostream* early) { early_ = early; }
   /// Records each error and notice to `trace` too; null records none.
   void setTrace(testhost::Trace* trace) { trace_ = trace; }
   /// The progress line of the ticks running, cleared before anything is written; null
@@ -50,6 +53,7 @@ class SessionLog {
  private:
   std::ostream& out_;
   std::ostream nowhere_{nullptr};  ///< swallows what a quiet log leaves out
+  std::ostream* early_ = nullptr;  ///< where errors go before the run starts, if elsewhere
   testhost::Trace* trace_ = nullptr;
   TickProgress* progress_ = nullptr;
   bool quiet_ = false;

@@ -364,7 +364,7 @@ CommandResult Simulator::simPrint(const Arguments&) {
   const testhost::Setting* moving = host_.console().findSetting("tolvek_moving");
   const bool boxMoves =
       moving && testhost::truncateToInt32(testhost::leadingNumber(moving->value)) != 0;
-  out << "box " << box_.description() << ", " << (boxMoves ? "moving" : "standing") << "; ";
+  out << "box " << clock_.box().description() << ", " << (boxMoves ? "moving" : "standing") << "; ";
   if (const auto& bounce = clock_.lastBounce()) {
     out << "last bounce at " << TickText(bounce->tick) << ": " << vectorText(bounce->before)
         << " -> " << vectorText(bounce->after) << '\n';

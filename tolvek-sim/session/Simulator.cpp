@@ -39,8 +39,7 @@ Simulator::Simulator(std::ostream& log)
     : host_([this](const std::string& message) { log_.error(message); },
             [this](const std::string& message) { log_.notice(message); }),
       log_(log),
-      box_(host_.game(), host_.world()),
-      clock_(host_, log_, box_) {}
+      clock_(host_, log_) {}
 
 Simulator::~Simulator() { host_.unload(); }
 
@@ -51,8 +50,9 @@ void Simulator::setTrace(testhost::Trace* trace) {
   clock_.setTrace(trace);
 }
 
-bool Simulator::load(const std::filesystem::path& library) {
-  return host_.load(library, [this](testhost::Trace::Record& record) {
+bool Simulator::load(const std::filesystem::path& library, std::ostream* early) {
+  log_.setEarlyErrors(early);
+  const bool loaded = host_.load(library, [this](testhost::Trace::Record& record) {
     const BallPhysics& physics = clock_.physics();
     record.field("world", worldShapeName(physics.shape))
         .field("gravity", physics.gravity)
@@ -61,6 +61,8 @@ bool Simulator::load(const std::filesystem::path& library) {
         .field("maxSpeed", physics.maxSpeed)
         .field("ballRadius", physics.ballRadius);
   });
+  log_.setEarlyErrors(nullptr);
+  return loaded;
 }
 
 bool Simulator::runAsLine(const std::string& prefix, std::string_view text, int number,
@@ -99,7 +101,7 @@ void Simulator::runSettingLine(const testhost::Setting& setting,
     return;
   }
   host_.console().set(words[0], joined(words, 1));
-  box_.afterSetting();
+  clock_.box().afterSetting();
 }
 
 void Simulator::runPluginCommand(const std::vector<std::string>& words) {
@@ -108,9 +110,9 @@ void Simulator::runPluginCommand(const std::vector<std::string>& words) {
     log_.error(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
     return;
   }
-  const BoxWatch::Reading before = box_.reading();
+  const BoxWatch::Reading before = clock_.box().reading();
   host_.console().execute(words[0], {});
-  if (const std::string news = box_.afterCommand(words[0], before); !news.empty()) {
+  if (const std::string news = clock_.box().afterCommand(words[0], before); !news.empty()) {
     say() << news << '\n';
   }
 }
@@ -201,8 +203,7 @@ std::string Simulator::picture() {
   clock_.drawFrame();
   const testhost::Canvas& canvas = clock_.canvas();
   return svgPicture({canvas.size(), &clock_.camera(), &host_.world(), &clock_.physics(),
-                     canvas.lines(), clock_.trail().path(), clock_.trail().bounces(),
-                     legendLines(host_, clock_)});
+                     canvas.lines(), &clock_.recording(), legendLines(host_, clock_)});
 }
 
 namespace {
@@ -246,8 +247,11 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   }
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
-  say() << names.told << ": " << (output == Output::ReplayPage ? fileUrl(path) : path.string())
-        << '\n';
+  if (output == Output::ReplayPage) {
+    say() << names.told << ": " << fileUrl(path) << " (open it in a browser)\n";
+  } else {
+    say() << names.told << ": " << path.string() << '\n';
+  }
   return std::nullopt;
 }
 

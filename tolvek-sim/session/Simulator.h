@@ -29,8 +29,8 @@ struct Arguments;
 /// A headless free-play session: the replacement host with the plug-in loaded, the world
 /// and its clock, and console lines that drive both through one table of commands: the
 /// plug-in's settings and commands, and the simulator's own. Its parts each own one thing:
-/// the log (SessionLog), the world (WorldClock), the box's news (BoxWatch) and the outputs
-/// with their clash claims (Outputs).
+/// the log (SessionLog), the world with the box's news (WorldClock) and the outputs with
+/// their clash claims (Outputs).
 class Simulator final : public SettingsSession {
  public:
   /// A session logging to `log`; load() brings the plug-in in.
@@ -55,8 +55,9 @@ class Simulator final : public SettingsSession {
   /// Asked after each line for an output that failed, which ends the run.
   void setOutputCheck(Outputs::Check check) { outputs_.setCheck(std::move(check)); }
 
-  /// Loads the plug-in library. False when it could not be loaded (the error is logged).
-  bool load(const std::filesystem::path& library);
+  /// Loads the plug-in library. False when it could not be loaded: the error is logged, or
+  /// sent to `early` when that is not null.
+  bool load(const std::filesystem::path& library, std::ostream* early = nullptr);
 
   /// Runs one console line; `number` counts from 1 in its script. False when the line was
   /// not understood or something it ran reported an error.
@@ -180,7 +181,6 @@ class Simulator final : public SettingsSession {
 
   testhost::Host host_;
   SessionLog log_;
-  BoxWatch box_;  ///< the box as the host sees it, for the news
   WorldClock clock_;
   Outputs outputs_;
   testhost::Trace* trace_ = nullptr;

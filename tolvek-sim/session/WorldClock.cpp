@@ -22,15 +22,15 @@ testhost::Camera defaultCamera() {
 
 }  // namespace
 
-WorldClock::WorldClock(testhost::Host& host, SessionLog& log, BoxWatch& box)
+WorldClock::WorldClock(testhost::Host& host, SessionLog& log)
     : host_(host),
       log_(log),
-      box_(box),
       bounceLog_(log),
       vehicleInputEvent_(host::kVehicleInputEvent),
       camera_(defaultCamera()),
       projection_(camera_),
-      canvas_({1280, 720}, projection_) {
+      canvas_({1280, 720}, projection_),
+      box_(host.game(), host.world(), projection_) {
   host_.world().car = testhost::Body{{0, 0, 17}, {}};
   host_.game().setBallVelocityObserver(
       [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
@@ -49,7 +49,6 @@ void WorldClock::tick() {
     const std::uint8_t surfaces = physics_.step(world.balls[i]);
     if (i == 0 && surfaces != 0) recording_.surfaceBounce(surfaces, world.balls[0].location);
   }
-  if (!world.balls.empty()) trail_.record(world.balls.front().location);
   frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
   if (frameClock_ >= 1) {
     frameClock_ -= 1;
@@ -83,26 +82,19 @@ std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal) {
 
 void WorldClock::drawFrame() {
   canvas_.clear();
-  projection_.reset();
+  projection_.startFrame(tick_);
   host_.game().drawFrame(canvas_);
-  recording_.frameDrawn(canvas_, projection_.bounds());
+  recording_.frameDrawn(canvas_, projection_);
   ++frames_;
-  if (const std::string news = box_.afterFrame(tick_, projection_.bounds()); !news.empty()) {
-    tellNews(news);
-  }
+  if (const std::string news = box_.afterFrame(); !news.empty()) tellNews(news);
 }
 
 void WorldClock::placeBall(const testhost::Body& ball) {
   host_.world().balls = {ball};
-  trail_.clear();
   recording_.ballPlaced();
-  trail_.record(ball.location);
 }
 
-void WorldClock::removeBall() {
-  host_.world().balls.clear();
-  trail_.clear();
-}
+void WorldClock::removeBall() { host_.world().balls.clear(); }
 
 void WorldClock::setFramesPerSecond(double framesPerSecond) {
   framesPerSecond_ = framesPerSecond;
@@ -120,7 +112,6 @@ void WorldClock::onBallVelocitySet(Vector before, Vector after) {
   if (change.changed) {
     ++bounces_;
     lastBounce_ = Bounce{tick_, before, after};
-    trail_.markBounce(host_.world().balls.front().location);
     recording_.boxBounce(host_.world().balls.front().location);
   }
   // Gravity's pull over a few ticks: a ball bounced no faster than this rests.

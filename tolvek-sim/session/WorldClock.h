@@ -10,7 +10,6 @@
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
 #include "tolvek-sim/output/WorldCsv.h"
-#include "tolvek-sim/recording/BallTrail.h"
 #include "tolvek-sim/recording/ProjectedBounds.h"
 #include "tolvek-sim/recording/Recording.h"
 #include "tolvek-sim/session/BounceLog.h"
@@ -23,12 +22,11 @@ namespace tolvek_sim {
 /// The simulated world and its clock: 120 ticks a second, each running the game's event
 /// for the plug-in and moving the ball, frames drawn at their own rate through the camera
 /// onto the canvas, and the recording of it all. Tells the log of every velocity the
-/// plug-in gives the ball and of the box's news after ticks and frames.
+/// plug-in gives the ball and of the box's news (BoxWatch) after ticks and frames.
 class WorldClock {
  public:
-  /// The world of `host`, logging to `log` and telling `box` of each tick and frame; all
-  /// three must outlive it.
-  WorldClock(testhost::Host& host, SessionLog& log, BoxWatch& box);
+  /// The world of `host`, logging to `log`; both must outlive it.
+  WorldClock(testhost::Host& host, SessionLog& log);
 
   /// Stamps the trace's records with the ticks completed, and records the canvas's calls.
   void setTrace(testhost::Trace* trace);
@@ -66,7 +64,8 @@ class WorldClock {
   const testhost::Camera& camera() const { return camera_; }
   testhost::Canvas& canvas() { return canvas_; }
   const testhost::Canvas& canvas() const { return canvas_; }
-  const BallTrail& trail() const { return trail_; }
+  /// The box as the host sees it, for the news.
+  BoxWatch& box() { return box_; }
   const Recording& recording() const { return recording_; }
   std::int64_t ticks() const { return tick_; }
   std::int64_t frames() const { return frames_; }
@@ -83,7 +82,6 @@ class WorldClock {
 
   testhost::Host& host_;
   SessionLog& log_;
-  BoxWatch& box_;
   BounceLog bounceLog_;
   testhost::Trace* trace_ = nullptr;
   /// The game function run on every tick, made a text once: its hooks take a std::string.
@@ -92,9 +90,9 @@ class WorldClock {
   double framesPerSecond_ = BallPhysics::kTicksPerSecond;
   double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
   testhost::Camera camera_;
-  ProjectedBounds projection_;  ///< the camera, noting what each frame projects
+  ProjectedBounds projection_;  ///< the camera, noting where each frame drew the box
   testhost::Canvas canvas_;
-  BallTrail trail_;
+  BoxWatch box_;
   Recording recording_;
   WorldCsv* csv_ = nullptr;
   std::optional<Bounce> lastBounce_;

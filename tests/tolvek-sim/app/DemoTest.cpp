@@ -21,13 +21,13 @@ TEST(Demo, IsTheExampleFile) {
 }
 
 TEST_F(SimulatorTest, DemoSaysWhatTheSceneIsFirst) {
-  const SimRun run = runSim({"--svg", path("demo.svg")});
+  const SimRun run = runSim({"--demo", "--svg", path("demo.svg")});
   EXPECT_TRUE(run.out.starts_with("The demo: a 1000-unit box at the car swings along X"))
       << run.out;
 }
 
 TEST_F(SimulatorTest, DocsShowWhatTheDemoDraws) {
-  ASSERT_EQ(runSim({"--svg", path("demo.svg")}).status, 0);
+  ASSERT_EQ(runSim({"--demo", "--svg", path("demo.svg")}).status, 0);
   EXPECT_TRUE(read("demo.svg") == sourceFile("docs/demo.svg"))
       << "docs/demo.svg is not what the demo draws: make docs draws it anew";
 }

@@ -121,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "summary: 1 tick (0.01 s), 1 frame, 1 bounce, 1 error", ""},
         StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
                    "<stdin>:1: error: sim_camera: the camera cannot look at its own position", ""},
-        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
+        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [--demo | SCRIPT]", ""},
         StatusCase{"MissingPlugin",
                    {"--plugin", "/no/such/tolvekPlugin.so", "-"},
                    "",
                    2,
-                   "error: cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no "
-                   "such file",
-                   ""},
+                   "",
+                   "tolvek-sim: cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no "
+                   "such file"},
         StatusCase{"Version",
                    {"--version"},
                    "",
@@ -155,6 +155,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "there is no option --verison; did you mean --version?\n"},
         StatusCase{"OptionWithoutValue", {"--trace"}, "", 2, "", "--trace needs a value"},
         StatusCase{"TwoScripts", {"a.txt", "b.txt"}, "", 2, "", "only one SCRIPT"},
+        StatusCase{"WithoutAScriptStandardInputIsTheScript",
+                   {},
+                   "tolvek_x_size 1001\ntolvek_x_size\n",
+                   0,
+                   "tolvek_x_size \"1001\"",
+                   ""},
+        StatusCase{"TheDemoTakesNoScript",
+                   {"--demo", "a.txt"},
+                   "",
+                   2,
+                   "",
+                   "--demo runs the built-in demo, and takes no SCRIPT"},
         StatusCase{"MissingScript",
                    {"/no/such/script.txt"},
                    "",
@@ -202,8 +214,17 @@ TEST_F(SimulatorTest, ErrorsNameTheScriptAndLineUnlessTyped) {
   EXPECT_NE(runSim({path("script.txt")}).out.find(path("script.txt") + ":3: error: there is no"),
             std::string::npos);
   const SimRun typed = runSim({"-"}, "sim_tick\nfoo\n", false, true);
-  EXPECT_TRUE(typed.out.starts_with("tolvek-sim 1.0 with Tolvek plugin 1.0. Type help for help; "))
-      << typed.out;
+#if defined(_WIN32)
+  constexpr const char* kEndOfInput = "Ctrl-Z";
+#else
+  constexpr const char* kEndOfInput = "Ctrl-D";
+#endif
+  const std::string welcome = std::string("tolvek-sim 1.0 with Tolvek plugin 1.0: type help, or ") +
+                              "exit (" + kEndOfInput + ") to leave\n";
+  EXPECT_TRUE(typed.out.starts_with(welcome)) << typed.out;
+  EXPECT_LE(welcome.size(), 81u) << "the welcome fits 80 columns";
+  // Without a SCRIPT, a person at a terminal gets the console too.
+  EXPECT_TRUE(runSim({}, "sim_tick\n", false, true).out.starts_with(welcome));
   EXPECT_NE(typed.out.find("tolvek-sim> error: there is no setting or command named \"foo\""),
             std::string::npos)
       << typed.out;
@@ -250,7 +271,7 @@ TEST_F(SimulatorTest, FramesFollowTheFrameRate) {
 TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  const SimRun run = runSim({});
+  const SimRun run = runSim({"--demo"});
   std::filesystem::current_path(previous);
   EXPECT_EQ(run.status, 0) << run.out;
   const std::smatch bounces = [&] {
@@ -262,9 +283,10 @@ TEST_F(SimulatorTest, DemoBouncesAndWritesItsPictureAndReplay) {
   }();
   ASSERT_FALSE(bounces.empty()) << run.out;
   EXPECT_GE(std::stoi(bounces[1]), 1);
-  EXPECT_NE(run.out.find("picture: tolvek-sim.svg\nreplay: " +
-                         tolvek_sim::fileUrl(folder / "tolvek-sim.html") + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("picture: tolvek-sim.svg\nreplay: " +
+                   tolvek_sim::fileUrl(folder / "tolvek-sim.html") + " (open it in a browser)\n"),
+      std::string::npos)
       << run.out;
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.svg"));
   EXPECT_TRUE(std::filesystem::exists(folder / "tolvek-sim.html"));

@@ -32,10 +32,10 @@ constexpr const char* kPrompt = "tolvek-sim> ";
 class Terminal {
  public:
   Terminal(const std::filesystem::path& folder, const std::filesystem::path& stateHome,
-           const std::vector<std::string>& args) {
+           const std::vector<std::string>& args, unsigned short columns = 120) {
     winsize size{};
     size.ws_row = 40;
-    size.ws_col = 120;
+    size.ws_col = columns;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(folder.c_str()) != 0) _exit(126);
@@ -82,8 +82,10 @@ class Terminal {
   /// Waits for the prompt, and then for the line editor to read keys one by one: until
   /// then, a key that the terminal itself handles (Ctrl-D) would not reach it. False when
   /// either did not come within a long while.
-  bool waitForPrompt() {
-    if (!waitFor(kPrompt)) return false;
+  bool waitForPrompt() { return waitFor(kPrompt) && waitForKeys(); }
+
+  /// Waits for the line editor to read keys one by one, after its prompt.
+  bool waitForKeys() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     termios mode{};
     while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
@@ -106,6 +108,13 @@ class Terminal {
     }
     exited_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  /// What came since the last text waited for, up to the next `text`, which is waited for.
+  std::string until(const std::string& text) {
+    const std::size_t from = seen_;
+    if (!waitFor(text)) return "";
+    return output_.substr(from, seen_ - text.size() - from);
   }
 
   pid_t pid() const { return pid_; }
@@ -242,6 +251,63 @@ TEST_F(TerminalTest, CtrlCEndsAScriptAsAnErrorAndKeepsItsFiles) {
       << terminal.output();
   EXPECT_NE(read("s.cfg").find("tolvek_x_size \"1234\"\n"), std::string::npos) << read("s.cfg");
   EXPECT_TRUE(read("t.jsonl").ends_with("\"event\":\"unload\"}\n"));
+}
+
+/// The widest of the lines of `text`, whose lines end with "\r\n".
+std::size_t widestLine(const std::string& text) {
+  std::size_t widest = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    widest = std::max(widest, end - start);
+  }
+  return widest;
+}
+
+// What a person meets first: plain tolvek-sim at an 80-column terminal.
+TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
+  write("long.txt", "sim_tick 1000000000\nsim_echo not run\n");
+  Terminal terminal(folder, stateHome(), {}, 80);
+  ASSERT_TRUE(terminal.started());
+  const std::string beforePrompt = terminal.until(kPrompt);
+  EXPECT_NE(beforePrompt.find("type help, or exit (Ctrl-D) to leave"), std::string::npos)
+      << "the welcome comes before the first prompt: " << terminal.output();
+  EXPECT_LE(widestLine(beforePrompt), 80u) << beforePrompt;
+  ASSERT_TRUE(terminal.waitForKeys()) << terminal.output();
+
+  // A path that cannot be written is the line's error; the session goes on.
+  terminal.type("sim_svg /no/such/folder/a.svg\r");
+  EXPECT_TRUE(
+      terminal.waitFor("error: sim_svg: cannot write the picture \"/no/such/folder/a.svg\""))
+      << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_svg a.svg\r");
+  EXPECT_TRUE(terminal.waitFor("picture: a.svg\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_svg a.svg\r");
+  EXPECT_TRUE(terminal.waitFor("picture: a.svg\r\n")) << "written again: " << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+
+  terminal.type("help\r");
+  const std::string help = terminal.until(kPrompt);
+  EXPECT_NE(help.find("tolvek_bouncyness"), std::string::npos) << help;
+  EXPECT_LE(widestLine(help), 80u) << help;
+  EXPECT_GT(widestLine(help), 70u) << "help uses the width it has: " << help;
+  ASSERT_TRUE(terminal.waitForKeys()) << terminal.output();
+  terminal.type("help bounce\r");
+  EXPECT_NE(terminal.until(kPrompt).find("  tolvek_bouncyness "), std::string::npos)
+      << terminal.output();
+
+  // Ctrl-C stops a file being sourced, and the prompt comes back.
+  ASSERT_TRUE(terminal.waitForKeys()) << terminal.output();
+  terminal.type("source long.txt\r");
+  ASSERT_TRUE(terminal.waitFor(" s left")) << terminal.output();
+  terminal.type(kCtrlC);
+  EXPECT_TRUE(terminal.waitFor("the rest of long.txt is not run")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.exitStatus(), 1)
+      << "the unwritable picture was an error: " << terminal.output();
+  EXPECT_EQ(count(terminal.output(), "not run\r\n"), 1u) << terminal.output();
 }
 
 TEST_F(TerminalTest, AHistoryThatCannotBeKeptIsAWarning) {

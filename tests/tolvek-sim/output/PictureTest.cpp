@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include <algorithm>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "PageData.h"
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
 #include "box/BoxEdges.h"
 #include "testhost/Camera.h"
 #include "tolvek-sim/output/Picture.h"
+#include "tolvek-sim/output/Scene.h"
 
 namespace tolvek::test {
 namespace {
@@ -100,21 +106,119 @@ TEST(PictureGeometry, APathThroughTheCameraPlaneIsCutAtTheNearPlane) {
   // front, 200 to the right, to 1000 behind: it leaves the view at its right edge.
   std::string error;
   const auto camera = testhost::Camera::make({0, 0, 100}, {1000, 0, 100}, 90, error);
-  const testhost::World world;
   const tolvek_sim::BallPhysics physics;
-  tolvek_sim::PictureContent content{{1280, 720}, &*camera, &world, &physics, {}, {}, {}, {}};
-  content.ballPath = {{1000, 200, 100}, {-1000, 200, 100}};
-  std::string svg = tolvek_sim::svgPicture(content);
+  const tolvek_sim::View view{*camera, {1280, 720}, physics.shape, physics.ballRadius};
+  // The picture of a recording whose ball went from `from` to `to` in a tick.
+  const auto picture = [&](const Vector& from, const Vector& to) {
+    tolvek_sim::Recording recording;
+    testhost::World world;
+    world.balls = {testhost::Body{from, {}}};
+    recording.endTick(0, world, view);
+    world.balls.front().location = to;
+    recording.endTick(1, world, view);
+    return tolvek_sim::svgPicture({{1280, 720}, &*camera, &world, &physics, {}, &recording, {}});
+  };
   // 640 + 200 * 640 / 1000 = 768; the cut end lies far right, where the margin ends.
+  std::string svg = picture({1000, 200, 100}, {-1000, 200, 100});
   EXPECT_NE(svg.find("<polyline points=\"768,360 1344,360\"/>"), std::string::npos) << svg;
 
-  content.ballPath = {{-1000, 200, 100}, {1000, 200, 100}};
-  svg = tolvek_sim::svgPicture(content);
+  svg = picture({-1000, 200, 100}, {1000, 200, 100});
   EXPECT_NE(svg.find("<polyline points=\"1344,360 768,360\"/>"), std::string::npos) << svg;
 
-  content.ballPath = {{-1000, 200, 100}, {-10, -5, 100}};
-  svg = tolvek_sim::svgPicture(content);
+  svg = picture({-1000, 200, 100}, {-10, -5, 100});
   EXPECT_EQ(svg.find("<polyline"), std::string::npos) << "wholly behind, it is left out";
+}
+
+/// The attribute `name` of each element `element` in `svg` that has it, in order. (No
+/// regular expression: the standard library's recurses along a long path's points.)
+std::vector<std::string> attributesOf(const std::string& svg, const std::string& element,
+                                      const std::string& name) {
+  std::vector<std::string> values;
+  for (std::size_t at = svg.find("<" + element + " "); at != std::string::npos;
+       at = svg.find("<" + element + " ", at + 1)) {
+    const std::size_t end = svg.find('>', at);
+    const std::size_t value = svg.find(" " + name + "=\"", at);
+    if (value > end) continue;
+    const std::size_t from = value + name.size() + 3;
+    values.push_back(svg.substr(from, svg.find('"', from) - from));
+  }
+  return values;
+}
+
+/// The points of a polyline, "x,y" each.
+std::vector<std::string> pointsOf(const std::string& points) {
+  std::istringstream in(points);
+  std::vector<std::string> result;
+  for (std::string point; in >> point;) result.push_back(point);
+  return result;
+}
+
+/// The centre of the picture's ball, "x,y".
+std::string ballCentre(const std::string& svg) {
+  std::smatch m;
+  if (!std::regex_search(svg, m,
+                         std::regex("<circle id=\"ball\" cx=\"(-?\\d+)\" cy=\"(-?\\d+)\""))) {
+    return "none";
+  }
+  return m[1].str() + "," + m[2].str();
+}
+
+TEST_F(PictureTest, ThePathBreaksWhereABallIsPutDownAndRingsMarkEveryBounce) {
+  // The first ball bounces on the box's top, the second drops to the floor, the third is
+  // put down just before the picture.
+  const SimRun run = runScript(
+      "tolvek_place\nsim_ball 300 200 1300 0 0 -300\nsim_tick 240\nsim_ball -1500 0 300 0 0 0\n"
+      "sim_tick 120\nsim_ball 1500 -1500 600 0 0 0\nsim_svg " +
+      path("p.svg") + "\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = read("p.svg");
+  const std::vector<std::string> paths = attributesOf(svg, "polyline", "points");
+  ASSERT_EQ(paths.size(), 2u) << "a piece for each ball that has moved\n" << svg;
+  EXPECT_NE(pointsOf(paths.back()).back(), ballCentre(svg))
+      << "the path runs on to a ball put down since";
+  const std::vector<std::string> rings = attributesOf(svg, "circle", "stroke");
+  EXPECT_GE(std::count(rings.begin(), rings.end(), tolvek_sim::scene::kBoxBounce.color), 1);
+  EXPECT_EQ(std::count(rings.begin(), rings.end(), tolvek_sim::scene::kRoomBounce.color), 1)
+      << "the second ball's landing";
+}
+
+TEST_F(PictureTest, TheLongestSessionsPathEndsAtTheBall) {
+  // A ball flying about the arena without loss for a million ticks, seen whole from high
+  // up: by then the recording keeps a frame every 64 ticks, and the session's last tick,
+  // 37 past a million, is not one of them. The path runs on from the latest frame to the
+  // ball.
+  constexpr std::int64_t kLastTick = 1'000'036;
+  const SimRun run = runScript(
+      "sim_fps 0\nsim_restitution 1\nsim_drag 0\nsim_camera 0 -14000 9000 0 0 500\nsim_tick 37\n"
+      "sim_ball 0 0 500 900 700 0\nsim_tick 1000000\nsim_svg " +
+          path("p.svg") + "\n",
+      {"--replay", path("r.html")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = read("p.svg");
+  const std::vector<std::string> paths = attributesOf(svg, "polyline", "points");
+  ASSERT_FALSE(paths.empty());
+  const std::vector<std::string> points = pointsOf(paths.back());
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(points.back(), ballCentre(svg));
+
+  // The point before is where the latest frame, less than a frame's ticks before the end,
+  // has the ball.
+  const std::optional<JsonValue> data = pageData(read("r.html"));
+  ASSERT_TRUE(data);
+  const auto stride = static_cast<std::int64_t>(data->find("stride")->number());
+  EXPECT_EQ(stride, 64);
+  const JsonValue& frames = *data->find("frames");
+  const double latestTick = frames.find("tick")->array()->back().number();
+  EXPECT_LT(latestTick, kLastTick);
+  EXPECT_GT(latestTick, kLastTick - stride);
+  const JsonValue::Array& balls = *frames.find("ball")->array();
+  const auto coordinate = [&](std::size_t fromEnd) {
+    return static_cast<float>(balls[balls.size() - fromEnd].number());
+  };
+  std::string error;
+  const auto camera = testhost::Camera::make({0, -14000, 9000}, {0, 0, 500}, 90, error);
+  const Vector2 pixel = camera->project({coordinate(3), coordinate(2), coordinate(1)}, {1280, 720});
+  EXPECT_EQ(points[points.size() - 2], std::to_string(pixel.x) + "," + std::to_string(pixel.y));
 }
 
 /// The box at the car (0, 0, 17) with its default size, as `camera` shows it on the
@@ -169,8 +273,51 @@ TEST_F(PictureTest, PictureIsWellFormedAndShowsThePluginLines) {
   EXPECT_EQ(std::distance(std::sregex_iterator(lines.begin(), lines.end(), white), {}), 12);
   EXPECT_NE(svg.find("<circle id=\"ball\""), std::string::npos);
   EXPECT_NE(svg.find("<polyline"), std::string::npos);
-  EXPECT_NE(svg.find("<text x=\"12\" y=\"20\">tolvek-sim, tick 20, free play on</text>"),
+  EXPECT_NE(svg.find("<text x=\"12\" y=\"20\">tolvek-sim, tick 20 (0.17 s), free play on</text>"),
             std::string::npos);
+}
+
+/// The first line of the picture's group `id` after the text `after`: x1, y1, x2, y2.
+std::array<int, 4> lineAfter(const std::string& svg, const std::string& id,
+                             const std::string& after) {
+  const std::size_t group = svg.find("<g id=\"" + id + "\"");
+  const std::string inside = svg.substr(group, svg.find("</g>", group) - group);
+  const std::size_t at = inside.find(after);
+  std::smatch m;
+  const std::string rest = at == std::string::npos ? "" : inside.substr(at);
+  if (!std::regex_search(
+          rest, m, std::regex("x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\""))) {
+    return {};
+  }
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+// The picture explains itself: a key of its colours, and arrows for the world's axes as
+// the camera turns them.
+TEST_F(PictureTest, HasAKeyAndAnAxisMarker) {
+  const auto picture = [&](const std::string& lines) {
+    runScript(lines + "sim_svg " + path("k.svg") + "\n");
+    return read("k.svg");
+  };
+  const std::string svg = picture("sim_camera 0 -3000 500 0 0 400\n");
+  for (const tolvek_sim::scene::KeyEntry& entry : tolvek_sim::scene::kKey) {
+    EXPECT_NE(svg.find(std::string(">") + entry.name + "</text>"), std::string::npos) << entry.name;
+  }
+  // The arrow of +X points the way the camera projects the world's X axis.
+  std::string error;
+  const auto camera = testhost::Camera::make({0, -3000, 500}, {0, 0, 400}, 90, error);
+  const Vector2 origin = camera->project({0, 0, 400}, {1280, 720});
+  const Vector2 alongX = camera->project({500, 0, 400}, {1280, 720});
+  const std::array<int, 4> x = lineAfter(svg, "axes", "");
+  EXPECT_EQ(x[2] > x[0], alongX.x > origin.x) << "+X points the way X runs";
+  EXPECT_NE(x[2], x[0]);
+  const std::array<int, 4> z = lineAfter(svg, "axes", "+Y</text>");
+  EXPECT_EQ(z[0], z[2]) << "+Z stands straight up for an upright camera";
+  EXPECT_LT(z[3], z[1]);
+  // On a canvas too small for them, neither is drawn.
+  const std::string small = picture("sim_canvas 200 150\n");
+  EXPECT_EQ(small.find("<g id=\"key\""), std::string::npos);
+  EXPECT_EQ(small.find("<g id=\"axes\""), std::string::npos);
 }
 
 /// The two whole numbers of a pixel in a trace record.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JsonValue.h"
+#include "PageData.h"
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
@@ -35,15 +36,6 @@ std::vector<TraceRecord> callsAt(const std::string& trace, double tick, std::str
     found.push_back(std::move(record));
   }
   return found;
-}
-
-/// The replay page's data.
-std::optional<JsonValue> pageData(const std::string& page) {
-  const std::string open = "<script id=\"replay-data\" type=\"application/json\">";
-  const std::size_t start = page.find(open);
-  if (start == std::string::npos) return std::nullopt;
-  const std::size_t from = start + open.size();
-  return JsonReader::parse(page.substr(from, page.find("</script>", from) - from));
 }
 
 const JsonValue::Array& array(const JsonValue& object, const char* key) {
@@ -93,11 +85,13 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
           "sim_camera 3000 0 800 0 0 400 70\nsim_tick 5\n",
       {"--replay", path("end.html"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) + "\n"),
+  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) +
+                         " (open it in a browser)\n"),
             std::string::npos)
       << run.out;
   const std::string page = read("end.html");
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  EXPECT_EQ(page.find("{{"), std::string::npos) << "a part of the page is not put in";
   std::string outside = page;
   for (std::size_t at; (at = outside.find("http://www.w3.org/2000/svg")) != std::string::npos;) {
     outside.erase(at, 26);
@@ -130,7 +124,7 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
     EXPECT_EQ(shown[5 * i + 3].number(), (*drawn[i].field("to").array())[1].number()) << i;
   }
   EXPECT_EQ(array(*data, "palette")[0].string(), "rgba(255,255,255,1)");
-  EXPECT_NE(page.find("world arena, gravity 650, restitution 0.6"), std::string::npos);
+  EXPECT_NE(page.find("world arena, gravity 650 units/s^2, restitution 0.6"), std::string::npos);
   EXPECT_NE(page.find("camera at (3000, 0, 800) looking at (0, 0, 400), field of view 70"),
             std::string::npos);
 

@@ -45,6 +45,8 @@ class Refusals : public SimulatorTest, public ::testing::WithParamInterface<Refu
 TEST_P(Refusals, AreMadeBeforeAnythingRuns) {
   write("s.txt", inFolder("sim_tick\nsim_svg @/p.svg\nsim_svg @/q.svg\n"));
   write("lost.txt", inFolder("sim_tick\nsim_svg @/no/p.svg\n"));
+  // A line may write again what an earlier line wrote, but not the run's own files.
+  write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\nsim_svg @/cfg.txt\n"));
   write("cfg.txt", "tolvek_x_size 1500\n");
   std::filesystem::create_directory(folder / "dir");
 #if !defined(_WIN32)
@@ -102,11 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SimSvgOverTheTrace",
                     {"--trace", "@/q.svg", "@/s.txt"},
                     clash("the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\"")},
+        RefusalCase{
+            "SimSvgOverTheSettings",
+            {"--settings", "@/cfg.txt", "@/twice.txt"},
+            clash("the settings file \"@/cfg.txt\" and the picture of line 3 \"@/cfg.txt\"")},
         RefusalCase{"TraceOverThePlugin",
                     {"--plugin", "@/s.txt", "--trace", "@/s.txt", "-"},
                     clash("the plug-in \"@/s.txt\" and the trace \"@/s.txt\"")},
         RefusalCase{"DemoPictureAndTrace",
-                    {"--trace", "tolvek-sim.svg"},
+                    {"--demo", "--trace", "tolvek-sim.svg"},
                     clash("the trace \"tolvek-sim.svg\" and the picture \"tolvek-sim.svg\"")},
         RefusalCase{"TraceInAMissingFolder",
                     {"--trace", "@/no/t.jsonl", "-"},
@@ -225,7 +231,7 @@ TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
     std::istringstream in("sim_tick\nsim_print\nsim_svg " + path("p.svg") + "\n");
     std::ostringstream err;
     const int status =
-        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}});
+        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}, {}});
     EXPECT_EQ(status, 3);
     EXPECT_NE(err.str().find("tolvek-sim: cannot write the log to standard output: "),
               std::string::npos)
@@ -258,7 +264,8 @@ TEST_F(OutputTest, TheLogOfARunThatEndsEarlyIsWrittenOut) {
                             {"--plugin", path("empty"), path("ok.txt")}, folder / "out.txt",
                             folder / "err.txt");
   EXPECT_EQ(run.wait(), 2);
-  EXPECT_NE(read("out.txt").find("error: cannot load the plug-in \"" + path("empty") +
+  // It ends before it starts: its reason goes where the command line's would.
+  EXPECT_NE(read("err.txt").find("tolvek-sim: cannot load the plug-in \"" + path("empty") +
                                  "\": the file is empty"),
             std::string::npos)
       << read("out.txt") << read("err.txt");

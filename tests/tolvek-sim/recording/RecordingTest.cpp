@@ -28,12 +28,12 @@ class RecordingTest : public ::testing::Test {
     for (std::int64_t i = 0; i < ticks; ++i, ++tick) {
       world.balls.front().location.x = static_cast<float>(tick);
       canvas.clear();
-      projection.reset();
+      projection.startFrame(tick);
       const auto drawnAt = static_cast<std::int32_t>(tick - tick % linesEvery);
       canvas.Project({-100, 20, 30});
       canvas.Project({300, -40, 1030});
       canvas.DrawLine({drawnAt, 1}, {drawnAt, 2});
-      recording.frameDrawn(canvas, projection.bounds());
+      recording.frameDrawn(canvas, projection);
       recording.endTick(tick, world, view);
     }
   }
@@ -151,7 +151,7 @@ TEST_F(RecordingTest, FramesWithManyLinesThinEarlyAndStillFit) {
     for (int k = 0; k < 36; ++k) {
       canvas.DrawLine({static_cast<std::int32_t>(tick), k}, {0, 0});
     }
-    recording.frameDrawn(canvas, projection.bounds());
+    recording.frameDrawn(canvas, projection);
     recording.endTick(tick, world, view);
   }
   EXPECT_GT(recording.stride(), 1);

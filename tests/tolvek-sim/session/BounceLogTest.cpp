@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "PrintVector.h"
+#include "SimulatorFixture.h"
 #include "host/BallWrapper.h"
 #include "host/GameWrapper.h"
 #include "tolvek-sim/session/Simulator.h"
@@ -97,6 +99,43 @@ INSTANTIATE_TEST_SUITE_P(
                                    "ball velocity (nan, 2, 3) set again, unchanged: no bounce",
                                    0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// How many lines `text` holds.
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A ball resting on the box is bounced every second tick, and sinks into it slowly, since
+// the box only sets velocities; the run is told in one line with why, once.
+TEST_F(SimulatorTest, ABallRestingOnTheBoxIsToldOnce) {
+  const SimRun run = runScript("tolvek_place\nsim_ball 0 0 1500 0 0 0\nsim_tick 100000\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_LT(lineCount(run.out), 20u) << run.out;
+  EXPECT_NE(run.out.find("more bounces off +Z, each keeping the ball's speed within 1 unit/s, the "
+                         "last (0, 0, -5."),
+            std::string::npos)
+      << run.out;
+  const std::string why =
+      "the ball rests on the box, and sinks into it slowly, since the box only "
+      "sets velocities";
+  EXPECT_NE(run.out.find(why), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(why), run.out.rfind(why)) << "told once: " << run.out;
+}
+
+// A bounce that changes the ball's speed ends a run: each such bounce has a line.
+TEST_F(SimulatorTest, BouncesOffAMovingBoxAreEachTold) {
+  const SimRun run = runScript(
+      "tolvek_moving 1\ntolvek_z_speed 3\ntolvek_z_moving_distance 200\ntolvek_place\n"
+      "sim_ball 0 0 1500 0 0 0\nsim_tick 2000\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::size_t told = 0;
+  for (std::size_t at = run.out.find("ball bounced off +Z"); at != std::string::npos;
+       at = run.out.find("ball bounced off +Z", at + 1)) {
+    ++told;
+  }
+  EXPECT_GT(told, 3u) << run.out;
+  EXPECT_EQ(run.out.find("more bounces"), std::string::npos) << run.out;
+}
 
 }  // namespace
 }  // namespace tolvek::test

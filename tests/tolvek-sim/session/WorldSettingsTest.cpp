@@ -86,8 +86,8 @@ TEST_F(SimulatorTest, TheLoadRecordHoldsTheWorldsSettings) {
 
 TEST_F(SimulatorTest, ThePictureSaysWhichWorld) {
   runScript("sim_world open\nsim_drag 0.5\nsim_svg " + path("p.svg") + "\n");
-  EXPECT_NE(read("p.svg").find("world open, gravity 650, restitution 0.6, drag 0.5, max speed "
-                               "6000, ball radius 92.75"),
+  EXPECT_NE(read("p.svg").find("world open, gravity 650 units/s^2, restitution 0.6, drag 0.5/s, "
+                               "max speed 6000 units/s, ball radius 92.75 units"),
             std::string::npos);
 }
 

@@ -1,0 +1,235 @@
+#include "tolvek-sim/app/Run.h"
+
+#include <sstream>
+#include <tuple>
+#include <utility>
+
+#include "testhost/DynamicLibrary.h"
+#include "tolvek-sim/app/Demo.h"
+#include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/platform/InputFile.h"
+#include "tolvek-sim/platform/TextFile.h"
+#include "tolvek-sim/text/ConsoleLine.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// What each line of a script that writes a file (sim_svg, sim_replay) writes, to be checked
+/// before the script runs.
+std::vector<RunFile> scriptOutputs(const std::string& script) {
+  std::vector<RunFile> outputs;
+  std::istringstream lines(script);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    const ConsoleLine parsed = splitConsoleLine(line);
+    if (parsed.words.size() != 2 || !Simulator::takesFile(parsed.words[0])) continue;
+    const char* what = parsed.words[0] == "sim_svg" ? "the picture" : "the replay page";
+    outputs.push_back(
+        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], true});
+  }
+  return outputs;
+}
+
+/// The line that greets a person at the console, within 80 columns.
+std::string welcome(const testhost::Host& host) {
+  std::string text = "tolvek-sim " + std::string(kVersion);
+  if (const auto* plugin = host.descriptor()) {
+    text += " with " + std::string(plugin->displayName) + ' ' + plugin->versionText;
+  }
+#if defined(_WIN32)
+  constexpr const char* kEndOfInput = "Ctrl-Z";
+#else
+  constexpr const char* kEndOfInput = "Ctrl-D";
+#endif
+  return text + ": type help, or exit (" + kEndOfInput + ") to leave";
+}
+
+}  // namespace
+
+Run::Run(const Options& options, const AppConsole& console) : options_(options), console_(console) {
+  if (options.demo) {
+    lines_ = Lines::Demo;
+  } else if (options.script && *options.script != "-") {
+    lines_ = Lines::File;
+  } else {
+    lines_ = console.inIsTerminal ? Lines::Typed : Lines::Piped;
+  }
+  picture_ = options.svg;
+  replay_ = options.replay;
+  if (lines_ == Lines::Demo) {
+    if (!picture_) picture_ = kDemoPicture;
+    if (!replay_) replay_ = kDemoReplay;
+  }
+}
+
+int Run::exec() {
+  if (std::optional<int> status = prepare()) return *status;
+  if (std::optional<int> status = openOutputs()) return *status;
+  if (!startSession()) return kStatusUsage;
+  std::unique_ptr<LineSource> lines = lineSource();
+  if (!simulator_->ended()) simulator_->run(*lines);
+  return finish();
+}
+
+std::optional<int> Run::prepare() {
+  std::ostream& err = console_.err;
+  // A log that cannot be written from the start (standard output closed) loses everything.
+  if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr && log->failed()) {
+    err << "tolvek-sim: " << log->failure() << '\n';
+    return kStatusOutputFailed;
+  }
+  std::string error;
+  if (options_.traceOnly && !options_.trace) {
+    err << "tolvek-sim: --trace-only chooses records of the trace, and needs --trace\n";
+    return kStatusUsage;
+  }
+  // Checked before the trace's file is opened, which empties it.
+  if (std::ostringstream unused;
+      options_.traceOnly && !testhost::Trace(unused).keepOnly(*options_.traceOnly, error)) {
+    err << "tolvek-sim: --trace-only: " << error << '\n';
+    return kStatusUsage;
+  }
+  if (lines_ == Lines::Demo) script_ = kDemoScript;
+  if (lines_ == Lines::File) {
+    if (std::optional<std::string> problem = readTextFile(*options_.script, script_)) {
+      err << "tolvek-sim: cannot read the script \"" << *options_.script << "\": " << *problem
+          << '\n';
+      return kStatusUsage;
+    }
+  }
+  std::optional<std::string> problem = claimOwnFiles();
+  // A line's output may not be one of the run's own files; lines may write one file again.
+  for (const RunFile& output : scriptOutputs(script_)) {
+    if (problem) break;
+    problem = files_.check(output);
+  }
+  if (problem) {
+    err << "tolvek-sim: " << *problem << '\n';
+    return kStatusUsage;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Run::claimOwnFiles() {
+  std::vector<RunFile> own{{"the plug-in", testhost::libraryFile(pluginOf(options_)), false}};
+  if (lines_ == Lines::File) own.push_back({"the script", *options_.script, false});
+  const auto add = [&](const std::optional<std::filesystem::path>& path, const char* what) {
+    if (path) own.push_back({what, *path, true});
+  };
+  add(options_.trace, "the trace");
+  add(options_.csv, "the table");
+  add(picture_, "the picture");
+  add(replay_, "the replay page");
+  add(options_.plot, "the plots");
+  if (options_.settings) own.push_back({"the settings file", *options_.settings, true, true});
+  // What is open already counts by what its descriptor is: "> file", /dev/stdout.
+  const InputFile* in = InputFile::of(console_.in);
+  if ((lines_ == Lines::Piped || lines_ == Lines::Typed) && in != nullptr) {
+    if (auto problem = files_.claimOpen(in->descriptor(), "the script on standard input", false)) {
+      return problem;
+    }
+  }
+  if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr) {
+    if (auto problem = files_.claimOpen(log->descriptor(), "the log on standard output", true)) {
+      return problem;
+    }
+  }
+  for (const RunFile& file : own) {
+    if (std::optional<std::string> problem = files_.claim(file)) return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Run::openOutputs() {
+  for (auto [path, what, file] : {std::tuple{&options_.trace, "the trace", &traceFile_},
+                                  std::tuple{&options_.csv, "the table", &csvFile_}}) {
+    if (!*path) continue;
+    file->emplace(**path, what);
+    if ((*file)->failed()) {
+      console_.err << "tolvek-sim: " << (*file)->failure() << '\n';
+      return kStatusUsage;
+    }
+  }
+  if (traceFile_) {
+    trace_.emplace(traceFile_->stream());
+    std::string unused;
+    if (options_.traceOnly) trace_->keepOnly(*options_.traceOnly, unused);
+  }
+  if (csvFile_) csv_.emplace(csvFile_->stream());
+  return std::nullopt;
+}
+
+bool Run::startSession() {
+  Simulator& simulator = simulator_.emplace(console_.out);
+  simulator.setTiming(!options_.noTiming);
+  simulator.setQuiet(options_.quiet);
+  if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
+  if (console_.columns) simulator.setColumns(console_.columns);
+  if (trace_) simulator.setTrace(&*trace_);
+  if (csv_) simulator.setCsv(&*csv_);
+  simulator.setRunFiles(std::move(files_));
+  simulator.setOutputCheck([this] { return failedOutput(); });
+  if (!simulator.load(pluginOf(options_), &console_.err)) return false;
+  if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
+  return true;
+}
+
+std::unique_ptr<LineSource> Run::lineSource() {
+  switch (lines_) {
+    case Lines::Typed: {
+      std::unique_ptr<LineSource> typed;
+      if (console_.lineEditor) typed = console_.lineEditor(*simulator_);
+      if (!typed) typed = std::make_unique<TypedLines>(console_.in, console_.out);
+      simulator_->say() << welcome(simulator_->host()) << '\n';
+      return typed;
+    }
+    case Lines::Piped:
+      return std::make_unique<ScriptLines>(console_.in, "<stdin>");
+    default:
+      scriptLines_.str(script_);
+      return std::make_unique<ScriptLines>(scriptLines_,
+                                           lines_ == Lines::Demo ? kDemoName : *options_.script);
+  }
+}
+
+std::optional<std::string> Run::failedOutput() {
+  if (!console_.out.flush()) {
+    const OutputFile* log = OutputFile::of(console_.out);
+    return log != nullptr ? log->failure() : "cannot write the log";
+  }
+  for (const std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
+    if (*file && (*file)->failed()) return (*file)->failure();
+  }
+  return std::nullopt;
+}
+
+int Run::finish() {
+  Simulator& simulator = *simulator_;
+  using Output = Simulator::Output;
+  // A run that an output failure ended writes no more outputs.
+  using Path = const std::optional<std::filesystem::path>*;
+  for (auto [path, output] : {std::pair<Path, Output>{&picture_, Output::Picture},
+                              std::pair<Path, Output>{&replay_, Output::ReplayPage},
+                              std::pair<Path, Output>{&options_.plot, Output::Plots}}) {
+    if (*path && !simulator.outputFailure()) simulator.writeOutput(output, **path);
+  }
+  if (settings_) settings_->save(simulator);
+  simulator.host().unload();
+  if (trace_) trace_->flush();
+  std::optional<std::string> failure = simulator.outputFailure();
+  for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
+    if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
+  }
+  console_.out << simulator.summary() << '\n';
+  if (!failure) failure = failedOutput();
+  if (failure) {
+    console_.err << "tolvek-sim: " << *failure << '\n';
+    return kStatusOutputFailed;
+  }
+  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
+}
+
+}  // namespace tolvek_sim

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testhost/Trace.h"
+#include "tolvek-sim/app/App.h"
+#include "tolvek-sim/app/Options.h"
+#include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/output/WorldCsv.h"
+#include "tolvek-sim/platform/OutputFile.h"
+#include "tolvek-sim/platform/RunFiles.h"
+#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/settings/SettingsFile.h"
+
+namespace tolvek_sim {
+
+/// One run of tolvek-sim from its options: the files it reads and writes checked before
+/// anything runs, the outputs opened, the session with the plug-in loaded and the saved
+/// settings restored, its lines run, and at the end the pictures and pages written, the
+/// settings saved and the summary logged, however the lines ended.
+class Run {
+ public:
+  Run(const Options& options, const AppConsole& console);
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  /// Runs it all; the exit status.
+  int exec();
+
+ private:
+  /// Where the lines come from.
+  enum class Lines {
+    Demo,   ///< the built-in demo
+    File,   ///< the SCRIPT file
+    Piped,  ///< standard input, which no person types
+    Typed,  ///< a person at the terminal
+  };
+
+  /// Reads the script and checks the run's files; a status to end with when they will not do.
+  std::optional<int> prepare();
+  /// Takes the files the run reads and writes itself into files_, those of the lines aside,
+  /// standard input as the script and the log on standard output among them; the first
+  /// reason one cannot be used.
+  std::optional<std::string> claimOwnFiles();
+  /// Opens the trace and the table; a status to end with when one cannot be written.
+  std::optional<int> openOutputs();
+  /// Makes the session and loads the plug-in and the settings; false when the plug-in would
+  /// not load.
+  bool startSession();
+  std::unique_ptr<LineSource> lineSource();
+  /// Writes the outputs of the end, saves the settings, unloads, closes and sums up.
+  int finish();
+  /// The first output that failed: the log, the trace or the table.
+  std::optional<std::string> failedOutput();
+
+  const Options& options_;
+  const AppConsole& console_;
+  Lines lines_;
+  std::string script_;              ///< the text of the demo or the SCRIPT file
+  std::istringstream scriptLines_;  ///< `script_`, read a line at a time
+  std::optional<std::filesystem::path> picture_;
+  std::optional<std::filesystem::path> replay_;
+  RunFiles files_;  ///< the run's own files, until the session holds them
+  std::optional<OutputFile> traceFile_;
+  std::optional<OutputFile> csvFile_;
+  std::optional<testhost::Trace> trace_;
+  std::optional<WorldCsv> csv_;
+  std::optional<Simulator> simulator_;
+  std::optional<SettingsFile> settings_;
+};
+
+}  // namespace tolvek_sim
