@@ -169,12 +169,15 @@ std::optional<std::string> RunFiles::unusable(const RunFile& file, const Identit
   std::error_code status;
   const std::filesystem::file_status kind = std::filesystem::status(folder, status);
   if (std::filesystem::is_directory(kind)) return std::nullopt;
+  // Named as given, unless a link leads elsewhere.
+  std::error_code linkStatus;
+  const bool linked =
+      std::filesystem::is_symlink(std::filesystem::symlink_status(file.path, linkStatus));
+  const std::string shown = (linked ? folder : file.path.parent_path()).string();
   const std::string where = named(file) + " cannot be written: ";
-  if (!std::filesystem::exists(kind)) {
-    return where + "there is no folder \"" + folder.string() + "\"";
-  }
-  if (status) return where + "its folder \"" + folder.string() + "\": " + status.message();
-  return where + "\"" + folder.string() + "\" is no folder";
+  if (!std::filesystem::exists(kind)) return where + "there is no folder \"" + shown + "\"";
+  if (status) return where + "its folder \"" + shown + "\": " + status.message();
+  return where + "\"" + shown + "\" is no folder";
 }
 
 std::optional<std::string> RunFiles::clashOf(const RunFile& file, const Identity& identity) const {

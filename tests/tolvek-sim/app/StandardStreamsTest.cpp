@@ -24,6 +24,12 @@
 namespace tolvek::test {
 namespace {
 
+/// A process's output without the carriage returns that Windows puts before each newline.
+std::string lines(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 /// A run whose standard input or output is one of its other files.
 struct StreamClashCase {
   const char* name;
@@ -54,8 +60,8 @@ TEST_P(StreamClashes, AreRefusedBeforeAnythingRuns) {
                             folder / "err.txt",
                             c.input != nullptr ? folder / c.input : std::filesystem::path());
   EXPECT_EQ(run.wait(), 2) << read("err.txt");
-  EXPECT_EQ(read("err.txt"), "tolvek-sim: " + inFolder(c.refusal) +
-                                 " are one file; each output needs a file of its own\n");
+  EXPECT_EQ(lines(read("err.txt")), "tolvek-sim: " + inFolder(c.refusal) +
+                                        " are one file; each output needs a file of its own\n");
   EXPECT_EQ(read("s.txt"), "tolvek_x_size 1500\nsim_tick\n");
 }
 
@@ -100,7 +106,7 @@ TEST_F(StandardStreamsTest, ADeviceOnStandardInputIsNoTerminal) {
   support::ChildProcess run(support::simulatorProgram(), {"--no-timing", "-"}, folder / "out.txt",
                             folder / "err.txt");
   EXPECT_EQ(run.wait(), 0) << read("err.txt");
-  EXPECT_EQ(read("out.txt"), "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 0 errors\n");
+  EXPECT_EQ(lines(read("out.txt")), "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 0 errors\n");
 }
 
 #if !defined(_WIN32)
