@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -133,7 +133,8 @@ void EditedLines::loadHistory() {
   const int descriptor = openToRead(*historyFile_);
   if (descriptor < 0) {
     if (errno == ENOENT) return;
-    warn("the history is not kept: \"" + historyFile_->string() + "\": " + openFailure(*historyFile_, errno));
+    warn("the history is not kept: \"" + historyFile_->string() +
+         "\": " + openFailure(*historyFile_, errno));
     historyFile_.reset();
     return;
   }
