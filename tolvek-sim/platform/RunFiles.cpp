@@ -19,6 +19,14 @@ namespace tolvek_sim {
 
 namespace {
 
+/// `path` made absolute, its links followed and its names normalised.
+std::filesystem::path resolvedPath(const std::filesystem::path& path) {
+  std::error_code status;
+  std::filesystem::path absolute = std::filesystem::absolute(path, status);
+  if (status) absolute = path;
+  return followedLinks(absolute).lexically_normal();
+}
+
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 #if defined(_WIN32)
   const std::wstring x = a.wstring();
@@ -85,10 +93,7 @@ RunFiles::Identity RunFiles::identityOf(const std::filesystem::path& path) {
     identity = identityOfHandle(handle);
     CloseHandle(handle);
   }
-  std::error_code status;
-  std::filesystem::path absolute = std::filesystem::absolute(path, status);
-  if (status) absolute = path;
-  identity.resolved = followedLinks(absolute).lexically_normal();
+  identity.resolved = resolvedPath(path);
   return identity;
 }
 
@@ -128,10 +133,7 @@ RunFiles::Identity RunFiles::identityOf(const std::filesystem::path& path) {
     identity.kind = Identity::Kind::Unknown;
     identity.error = errno;
   }
-  std::error_code status;
-  std::filesystem::path absolute = std::filesystem::absolute(path, status);
-  if (status) absolute = path;
-  identity.resolved = followedLinks(absolute).lexically_normal();
+  identity.resolved = resolvedPath(path);
   return identity;
 }
 

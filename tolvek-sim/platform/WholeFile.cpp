@@ -26,6 +26,18 @@ namespace {
 
 using testhost::errorText;
 
+/// Closes `descriptor` after writes that went as `fine` says: true when they and the close
+/// went well, else false with the system's reason in `error`.
+bool closedWell(int descriptor, bool fine, std::string& error) {
+  int reason = errno;
+  if (!closeDescriptor(descriptor) && fine) {
+    fine = false;
+    reason = errno;
+  }
+  if (!fine) error = errorText(reason);
+  return fine;
+}
+
 std::filesystem::path directoryOf(const std::filesystem::path& file) {
   const std::filesystem::path parent = file.parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
@@ -97,17 +109,10 @@ WriteResult writeInPlace(const std::filesystem::path& target, std::string_view t
     error = errorText(errno);
     return WriteResult::Failed;
   }
-  bool fine = writeAll(descriptor, text) &&
-              ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 &&
-              flushToDisk(descriptor);
-  int reason = errno;
-  if (!closeDescriptor(descriptor) && fine) {
-    fine = false;
-    reason = errno;
-  }
-  if (fine) return WriteResult::Written;
-  error = errorText(reason);
-  return WriteResult::Failed;
+  const bool fine = writeAll(descriptor, text) &&
+                    ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 &&
+                    flushToDisk(descriptor);
+  return closedWell(descriptor, fine, error) ? WriteResult::Written : WriteResult::Failed;
 }
 
 /// True when a new file made by this process can have `old`'s owner and group.
@@ -132,15 +137,8 @@ WriteResult writeDirectly(const std::filesystem::path& target, std::string_view 
     error = errorText(errno);
     return WriteResult::Failed;
   }
-  bool fine = writeAll(descriptor, text);
-  int reason = errno;
-  if (!closeDescriptor(descriptor) && fine) {
-    fine = false;
-    reason = errno;
-  }
-  if (fine) return WriteResult::Written;
-  error = errorText(reason);
-  return WriteResult::Failed;
+  const bool fine = writeAll(descriptor, text);
+  return closedWell(descriptor, fine, error) ? WriteResult::Written : WriteResult::Failed;
 }
 
 /// What a new file takes over from the one it is to replace.
@@ -180,14 +178,8 @@ std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path&
       (!exact || fchmod(descriptor, static_cast<mode_t>(inherited.mode)) == 0) &&
       writeAll(descriptor, text) && flushToDisk(descriptor);
 #endif
-  int reason = errno;
-  if (!closeDescriptor(descriptor) && fine) {
-    fine = false;
-    reason = errno;
-  }
-  if (fine) return temporary;
+  if (closedWell(descriptor, fine, error)) return temporary;
   removeFile(temporary);
-  error = errorText(reason);
   return std::nullopt;
 }
 
