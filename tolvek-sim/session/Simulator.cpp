@@ -164,6 +164,14 @@ bool Simulator::run(LineSource& lines) {
       onStop(signal, line.has_value(), number);
       fine = fine && !ended_;
     }
+    if (!line && !ended_) {
+      if (const std::optional<std::string> failure = lines.failure()) {
+        log_.startLine(SessionLog::prefixOf(source_, number + 1));
+        log_.error(*failure + "; the rest of the lines are not run");
+        log_.endLine();
+        fine = false;
+      }
+    }
     if (!line) break;
   }
   source_ = outer;
@@ -239,8 +247,11 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   }
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
-  say() << names.told << ": " << (output == Output::ReplayPage ? fileUrl(path) : path.string())
-        << '\n';
+  if (output == Output::ReplayPage) {
+    say() << names.told << ": " << fileUrl(path) << " (open it in a browser)\n";
+  } else {
+    say() << names.told << ": " << path.string() << '\n';
+  }
   return std::nullopt;
 }
 

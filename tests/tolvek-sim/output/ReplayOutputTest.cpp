@@ -87,7 +87,8 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
           "sim_camera 3000 0 800 0 0 400 70\nsim_tick 5\n",
       {"--replay", path("end.html"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) + "\n"),
+  EXPECT_NE(run.out.find("replay: " + tolvek_sim::fileUrl(path("end.html")) +
+                         " (open it in a browser)\n"),
             std::string::npos)
       << run.out;
   const std::string page = read("end.html");
@@ -336,8 +337,9 @@ TEST_F(ReplayOutputTest, FilesThatCannotBeWrittenAreErrors) {
   EXPECT_NE(run.out.find("summary: 0 ticks"), std::string::npos) << run.out;
   run = runSim({"--csv", path("no/such/w.csv"), "-"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("cannot write the table \"" + path("no/such/w.csv") + "\""),
-            std::string::npos);
+  EXPECT_NE(run.err.find("the table \"" + path("no/such/w.csv") + "\" cannot be written: "),
+            std::string::npos)
+      << run.err;
   run = runSim({"--plot"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--plot needs a value"), std::string::npos);
