@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "tolvek-sim/output/PlotAxes.h"
