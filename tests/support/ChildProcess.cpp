@@ -1,6 +1,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "testhost/DynamicLibrary.h"
 
@@ -84,6 +85,14 @@ int ChildProcess::wait() {
   return *status_;
 }
 
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+  if (!status_ &&
+      WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_TIMEOUT) {
+    return std::nullopt;
+  }
+  return wait();
+}
+
 void ChildProcess::kill() { TerminateProcess(process_, 128 + 9); }
 
 #else
@@ -121,6 +130,24 @@ int ChildProcess::wait() {
       if (errno != EINTR) return *(status_ = -1);
     }
     status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+  return *status_;
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {
+      status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    } else if (ended < 0 && errno != EINTR) {
+      status_ = -1;
+    } else if (std::chrono::steady_clock::now() >= end) {
+      return std::nullopt;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   return *status_;
 }
