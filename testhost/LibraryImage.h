@@ -26,8 +26,11 @@ struct FileBytes {
 /// layout, so that the loader maps, relocates and calls what was built.
 std::optional<std::string> elfLibraryProblem(const FileBytes& file);
 
-/// Why a file is no 64-bit (PE32+, x86-64) Windows DLL whose headers and sections lie
-/// inside it, or nothing when it is one.
+/// Why a file is no 64-bit (PE32+, x86-64) Windows DLL that the system's loader can map and
+/// start without crashing, or nothing when it is one: its headers, alignments and image base
+/// as the format requires, its sections one after another inside the image and the file
+/// with the access they need, and what the loader reads and calls through the data
+/// directories (imports, base relocations, thread-local data, exports, entry point).
 std::optional<std::string> peLibraryProblem(const FileBytes& file);
 
 /// The problem of the library file at `path` in this platform's format (ELF, or PE on

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "testhost/DynamicLibrary.h"
+#include "testhost/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -62,10 +63,15 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   PROCESS_INFORMATION started{};
   const BOOL created = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                       nullptr, nullptr, &startup, &started);
+  const DWORD failure = created ? 0 : GetLastError();
   for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
-  if (!created) throw std::runtime_error("cannot start " + program.string());
+  if (!created) {
+    SetLastError(failure);
+    throw std::runtime_error("cannot start " + program.string() + ": " +
+                             testhost::lastWindowsErrorText());
+  }
   CloseHandle(started.hThread);
   process_ = started.hProcess;
 }

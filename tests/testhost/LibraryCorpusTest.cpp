@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "PluginFixture.h"
@@ -96,9 +97,9 @@ constexpr int kLoadSeconds = 20;
 #if defined(_WIN32)
 
 /// Loads library files with tolvek-sim --version, several at a time, each in a process of
-/// its own that is ended when it takes too long. Faults end the process at once instead of
-/// starting Wine's debugger, which would wait for ever: the error mode that keeps the system
-/// from reporting them is inherited.
+/// its own that is ended when it takes too long. A fault ends the process at once instead of
+/// waiting on a debugger: Windows keeps its report away for the error mode the processes
+/// inherit, and under Wine the runner (cmake/wine-run.sh) switches Wine's debugger off.
 class Loads {
  public:
   explicit Loads(const std::filesystem::path& folder) : folder_(folder) {
@@ -140,8 +141,11 @@ class Loads {
     const std::optional<int> status = oldest.process->waitFor(std::chrono::seconds(kLoadSeconds));
     if (!status) oldest.process->kill();
     const int code = oldest.process->wait();
-    std::ifstream in(folder_ / (oldest.name + ".err"));
-    const std::string errors{std::istreambuf_iterator<char>(in), {}};
+    std::string errors;
+    {
+      std::ifstream in(folder_ / (oldest.name + ".err"));
+      errors.assign(std::istreambuf_iterator<char>(in), {});
+    }
     if (!status) {
       oldest.done(
           {LoadOutcome::Kind::Crashed, "no end after " + std::to_string(kLoadSeconds) + " s"});
@@ -155,7 +159,8 @@ class Loads {
       oldest.done({LoadOutcome::Kind::Crashed, text + std::string(": ") + errors});
     }
     for (const char* extension : {".dll", ".out", ".err"}) {
-      std::filesystem::remove(folder_ / (oldest.name + extension));
+      std::error_code ignored;
+      std::filesystem::remove(folder_ / (oldest.name + extension), ignored);
     }
   }
 
@@ -286,7 +291,10 @@ class LibraryCorpus : public ::testing::TestWithParam<Corpus> {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
-  ~LibraryCorpus() override { std::filesystem::remove_all(folder); }
+  ~LibraryCorpus() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
 
   std::filesystem::path folder;
 };
@@ -318,8 +326,9 @@ TEST_P(LibraryCorpus, WhatTheCheckAcceptsNeverCrashesTheLoader) {
   const std::size_t sample = GetParam().loadSample;
   if (sample > 0 && accepted.size() > sample) {
     loaded.clear();
-    for (std::size_t k = 0; k < sample; ++k)
+    for (std::size_t k = 0; k < sample; ++k) {
       loaded.push_back(accepted[k * accepted.size() / sample]);
+    }
     tally.notLoaded = accepted.size() - sample;
   }
 
@@ -357,42 +366,44 @@ TEST_P(LibraryCorpus, WhatTheCheckAcceptsNeverCrashesTheLoader) {
   std::printf("%s: %s\n", GetParam().name, tally.text().c_str());
 }
 
-/// The values that single-byte edits set: none, all, the low and high bits, and one less
-/// than half, which break counts, offsets and flags each in their own way.
+/// The values that single-byte edits set: none, all, the lowest bit, the highest, one less
+/// than half and a small power of two, which break counts, offsets and flags each in their
+/// own way.
 const std::vector<unsigned char> kEditValues = {0x00, 0xff, 0x01, 0x80, 0x7f, 0x10};
 
+/// The seed of the random edits, the same every run.
+constexpr std::uint64_t kSeed = 20261218;
+
 #if defined(_WIN32)
-INSTANTIATE_TEST_SUITE_P(Pe, LibraryCorpus,
-                         ::testing::Values(Corpus{"SingleByteEditsOfTheHeaders",
-                                                  [](const std::string& plugin) {
-                                                    return singleByteEdits(
-                                                        plugin, peHeaders(plugin), kEditValues);
-                                                  },
-                                                  160},
-                                           Corpus{"RandomEditsOfTheHeaders",
-                                                  [](const std::string& plugin) {
-                                                    return randomEdits(plugin, peHeaders(plugin),
-                                                                       1000, 20261218);
-                                                  },
-                                                  80}),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::vector<LibraryEdit> everyHeaderByte(const std::string& plugin) {
+  return singleByteEdits(plugin, peHeaders(plugin), kEditValues);
+}
+std::vector<LibraryEdit> randomHeaderBytes(const std::string& plugin) {
+  return randomEdits(plugin, peHeaders(plugin), 3000, kSeed);
+}
+
+// Each load starts a process under Wine, which takes a tenth of a second: a sample of the
+// accepted edits is loaded, spread over the corpus.
+INSTANTIATE_TEST_SUITE_P(
+    Pe, LibraryCorpus,
+    ::testing::Values(Corpus{"SingleByteEditsOfTheHeaders", everyHeaderByte, 240},
+                      Corpus{"RandomEditsOfTheHeaders", randomHeaderBytes, 80}),
+    [](const auto& info) { return std::string(info.param.name); });
 #else
+std::vector<LibraryEdit> everyHeaderByte(const std::string& plugin) {
+  return singleByteEdits(plugin, elfHeaders(plugin), kEditValues);
+}
+std::vector<LibraryEdit> randomHeaderAndDynamicBytes(const std::string& plugin) {
+  std::vector<ByteRange> ranges = elfHeaders(plugin);
+  ranges.push_back(elfDynamicSection(plugin));
+  return randomEdits(plugin, ranges, 3000, kSeed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Elf, LibraryCorpus,
-                         ::testing::Values(Corpus{"SingleByteEditsOfTheHeaders",
-                                                  [](const std::string& plugin) {
-                                                    return singleByteEdits(
-                                                        plugin, elfHeaders(plugin), kEditValues);
-                                                  },
+                         ::testing::Values(Corpus{"SingleByteEditsOfTheHeaders", everyHeaderByte,
                                                   0},
                                            Corpus{"RandomEditsOfTheHeadersAndDynamicSection",
-                                                  [](const std::string& plugin) {
-                                                    std::vector<ByteRange> ranges =
-                                                        elfHeaders(plugin);
-                                                    ranges.push_back(elfDynamicSection(plugin));
-                                                    return randomEdits(plugin, ranges, 3000,
-                                                                       20261218);
-                                                  },
-                                                  0}),
+                                                  randomHeaderAndDynamicBytes, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
 

@@ -148,6 +148,10 @@ const auto cutTo = [](std::size_t size) {
 };
 
 #if defined(_WIN32)
+// Optional header fields: the entry point at 16, the image base at 24, the section alignment
+// at 32, the file alignment at 36, the image's size at 56. Section header fields: the virtual
+// address at 12, the raw data's offset at 20, the characteristics at 36. Data directories:
+// the imports at 1, the thread-local data at 9.
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedLibrary,
     ::testing::Values(
@@ -155,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"CutInTheHeader", cutTo(20),
                    "the file is cut short: the DOS header ends at byte 64, but the file has 20 "
                    "bytes"},
+        DamageCase{"PeHeaderPastTheEnd", [](PluginBytes& p) { p.set(0x3c, 4, 0xfffffff0); },
+                   "the PE header's offset points outside the file"},
         DamageCase{"OtherProcessor", [](PluginBytes& p) { p.set(p.pe() + 4, 2, 0x14c); },
                    "it is built for another processor (PE machine 332)"},
         DamageCase{"Program", [](PluginBytes& p) { p.set(p.pe() + 23, 1, 0); },
@@ -162,7 +168,53 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ThirtyTwoBit", [](PluginBytes& p) { p.set(p.optional(), 2, 0x10b); },
                    "it is a 32-bit library; this host loads 64-bit ones"},
         DamageCase{"NoPeHeader", [](PluginBytes& p) { p.set(p.pe(), 1, 'X'); },
-                   "it is no Windows library: it has no PE header"}),
+                   "it is no Windows library: it has no PE header"},
+        DamageCase{"SectionAlignmentNoPowerOfTwo",
+                   [](PluginBytes& p) { p.set(p.optional() + 32, 4, 0x1001); },
+                   "its section alignment (0x1001) is no power of two"},
+        DamageCase{"FileAlignmentAboveSectionAlignment",
+                   [](PluginBytes& p) { p.set(p.optional() + 36, 4, 0x2000); },
+                   "its file alignment is larger than its section alignment"},
+        DamageCase{"ImageBaseOffTheGranularity",
+                   [](PluginBytes& p) {
+                     p.set(p.optional() + 24, 8, p.get(p.optional() + 24, 8) + 0x1000);
+                   },
+                   ") is not a multiple of 64 KiB"},
+        DamageCase{"ImageBaseOutsideTheProgramsAddresses",
+                   [](PluginBytes& p) { p.set(p.optional() + 29, 1, 0xff); },
+                   ") puts it outside the addresses a program has"},
+        DamageCase{"SectionApartFromTheOneBefore",
+                   [](PluginBytes& p) {
+                     p.set(p.section(1) + 12, 4, p.get(p.section(1) + 12, 4) + 0x1000);
+                   },
+                   "section .data is not where the one before it ends"},
+        DamageCase{"SectionPastTheImageSize",
+                   [](PluginBytes& p) { p.set(p.optional() + 56, 4, 0x2000); },
+                   "section .text reaches past the image's size (SizeOfImage)"},
+        DamageCase{"RawDataPastTheEnd",
+                   [](PluginBytes& p) { p.set(p.section(0) + 20, 4, 0x7ffffe00); },
+                   "section .text's offset points outside the file"},
+        DamageCase{"SectionNotReadable",
+                   [](PluginBytes& p) { p.set(p.section(p.sectionNamed(".rdata")) + 39, 1, 0); },
+                   "section .rdata is not readable, though the loader and the code read it"},
+        DamageCase{"ZerosNotWritable",
+                   [](PluginBytes& p) { p.set(p.section(p.sectionNamed(".bss")) + 39, 1, 0x40); },
+                   "section .bss holds zeros to be written but is not writable"},
+        DamageCase{"RawOffsetWithoutRawData",
+                   [](PluginBytes& p) { p.set(p.section(p.sectionNamed(".bss")) + 20, 1, 0xff); },
+                   "section .bss has an offset for raw data it lacks"},
+        DamageCase{"ImportsOutsideTheSections",
+                   [](PluginBytes& p) { p.set(p.directory(1), 4, 0x7fff0000); },
+                   "its import directory lies outside its sections"},
+        DamageCase{"ImportsWithoutAnAddress", [](PluginBytes& p) { p.set(p.directory(1), 4, 0); },
+                   "its import directory has a size but no address"},
+        DamageCase{
+            "EntryPointInsideAFunction",
+            [](PluginBytes& p) { p.set(p.optional() + 16, 4, p.get(p.optional() + 16, 4) + 1); },
+            "its entry point is no function of its code"},
+        DamageCase{"ThreadLocalDirectoryTooSmall",
+                   [](PluginBytes& p) { p.set(p.directory(9) + 4, 4, 8); },
+                   "its thread-local data directory is smaller than one (8 bytes)"}),
     [](const auto& info) { return std::string(info.param.name); });
 #else
 // ELF program header fields: type at 0, flags at 4, offset at 8, address at 16, file size at
