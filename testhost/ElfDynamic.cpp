@@ -52,9 +52,6 @@ class WordReader {
     return block_.u32(static_cast<std::size_t>(index - first_) * 4);
   }
 
-  /// The bytes read through here so far reach no further than this many words.
-  std::uint64_t available() const { return available_; }
-
  private:
   static constexpr std::uint64_t kBlockWords = 4096;
   const ElfImage& image_;

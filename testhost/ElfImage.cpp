@@ -181,12 +181,11 @@ std::optional<std::string> mappedSegmentProblem(const ElfImage& image, const Seg
 std::string Segment::name() const { return "segment " + std::to_string(index); }
 
 ElfImage::ElfImage(const FileBytes& file, ImageBytes header, ProgramHeaderTable table,
-                   std::vector<Segment> segments, std::uint64_t pageSize)
+                   std::vector<Segment> segments)
     : file_(file),
       header_(std::move(header)),
       table_(std::move(table)),
-      segments_(std::move(segments)),
-      pageSize_(pageSize) {
+      segments_(std::move(segments)) {
   for (const Segment& segment : segments_) {
     if (segment.type == kLoadSegment) loads_.push_back(segment);
   }
@@ -286,7 +285,7 @@ std::optional<ElfImage> elfImage(const FileBytes& file, std::string& problem) {
     }
     segments.push_back(segment);
   }
-  ElfImage image(file, *header, std::move(table), std::move(segments), pageSize);
+  ElfImage image(file, *header, std::move(table), std::move(segments));
   if (image.loads().empty()) {
     problem = "it has no load segment";
     return std::nullopt;

@@ -51,7 +51,7 @@ struct ProgramHeaderTable {
 class ElfImage {
  public:
   ElfImage(const FileBytes& file, ImageBytes header, ProgramHeaderTable table,
-           std::vector<Segment> segments, std::uint64_t pageSize);
+           std::vector<Segment> segments);
 
   const FileBytes& file() const { return file_; }
   /// The ELF header as the file holds it.
@@ -60,7 +60,6 @@ class ElfImage {
   const std::vector<Segment>& segments() const { return segments_; }
   /// The load segments, in the table's order, which the checks require to be address order.
   const std::vector<Segment>& loads() const { return loads_; }
-  std::uint64_t pageSize() const { return pageSize_; }
 
   /// The load segment whose memory holds all of [address, address + size), or null.
   const Segment* loadHolding(std::uint64_t address, std::uint64_t size) const;
@@ -79,7 +78,6 @@ class ElfImage {
   ProgramHeaderTable table_;
   std::vector<Segment> segments_;
   std::vector<Segment> loads_;
-  std::uint64_t pageSize_;
 };
 
 /// The library's image, or nothing with `problem` set to why its ELF header or program

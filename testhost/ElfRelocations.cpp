@@ -283,9 +283,11 @@ class Relocation {
           }
           case Slot::Kind::SymbolValue: {
             const Symbol& symbol = tables_.symbols[slot.symbol];
-            if (symbol.definedAtAddress() ? !code(symbol.value + slot.value)
-                                          : (symbol.info >> 4) == kWeakBinding) {
-              return what + " points at no function the library or another defines for sure";
+            if (symbol.definedAtAddress() && !code(symbol.value + slot.value)) {
+              return what + " points outside its executable segments";
+            }
+            if (!symbol.definedAtAddress() && (symbol.info >> 4) == kWeakBinding) {
+              return what + " points at a function that may not exist (a weak undefined symbol)";
             }
             break;
           }

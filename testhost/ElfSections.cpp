@@ -315,7 +315,7 @@ std::optional<std::string> dynamicAgreesProblem(const ElfImage& image, const Sec
     if (std::none_of(ranges.begin(), ranges.end(), [&](const Range& range) {
           return section.address >= range.start && section.address - range.start < range.size;
         })) {
-      return "its dynamic section leaves out its " + sections.name(section) + " of relocations";
+      return "its dynamic section leaves out the relocations of its " + sections.name(section);
     }
   }
 
