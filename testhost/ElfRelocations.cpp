@@ -100,8 +100,8 @@ class Relocation {
       if (!address && size) return "it gives the size of an " + name + " that it does not have";
       if (!address) continue;
       if (!size) return "its " + name + " has no size";
-      if (!image_.loadHolding(*address, *size)) {
-        return "its " + name + " lies outside its load segments";
+      if (!image_.readableHolding(*address, *size)) {
+        return "its " + name + " lies outside its readable load segments";
       }
       arrays_.push_back({kind.name, *address, std::vector<Slot>(*size / 8)});
     }

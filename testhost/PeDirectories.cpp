@@ -213,7 +213,7 @@ std::optional<std::string> exportsProblem(const PeImage& image) {
   }
   for (std::size_t i = 0; i < functions; ++i) {
     const std::uint32_t address = addresses->u32(i * 4);
-    if (address != 0 && !image.read(address, 1)) {
+    if (address != 0 && !image.holding(address, 1)) {
       return "export " + std::to_string(i) + " lies outside its sections";
     }
   }

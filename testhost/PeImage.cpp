@@ -127,25 +127,29 @@ std::optional<ImageBytes> PeImage::read(std::uint64_t address, std::uint64_t siz
     if (size > 0 && !file->read(address, bytes.size(), bytes.data())) return std::nullopt;
     return bytes;
   }
-  const Section* section = holding(address, size);
-  if (section == nullptr) return std::nullopt;
-  ImageBytes bytes(static_cast<std::size_t>(size));
-  const std::uint64_t from = address - section->address;
-  if (from < section->fileBytes()) {
-    const std::uint64_t count = std::min<std::uint64_t>(size, section->fileBytes() - from);
-    if (!file->read(section->rawOffset + from, static_cast<std::size_t>(count), bytes.data())) {
+  for (const Section& section : sections) {
+    if (address < section.address ||
+        !inside(address - section.address, size, section.fileBytes())) {
+      continue;
+    }
+    ImageBytes bytes(static_cast<std::size_t>(size));
+    if (size > 0 &&
+        !file->read(section.rawOffset + (address - section.address), bytes.size(), bytes.data())) {
       return std::nullopt;
     }
+    return bytes;
   }
-  return bytes;
+  return std::nullopt;
 }
 
 std::optional<std::string> PeImage::string(std::uint64_t address) const {
-  const std::uint64_t end =
-      inside(address, 1, sizeOfHeaders) ? sizeOfHeaders : [&]() -> std::uint64_t {
-    const Section* section = holding(address, 1);
-    return section ? section->address + section->memorySize() : 0;
-  }();
+  std::uint64_t end = 0;
+  if (inside(address, 1, sizeOfHeaders)) end = sizeOfHeaders;
+  for (const Section& section : sections) {
+    if (address >= section.address && address - section.address < section.fileBytes()) {
+      end = std::uint64_t{section.address} + section.fileBytes();
+    }
+  }
   if (end == 0) return std::nullopt;
   std::string text;
   for (std::uint64_t at = address; at < end; at += 256) {

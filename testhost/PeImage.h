@@ -71,10 +71,11 @@ class PeImage {
   DataDirectory directory(std::size_t index) const;
   /// The section whose memory holds all of [address, address + size), or null.
   const Section* holding(std::uint64_t address, std::uint64_t size) const;
-  /// `size` bytes of the mapped image at `address`, when the headers or one section hold them
-  /// all, from the file or as the zeros past a section's raw data.
+  /// `size` bytes of the mapped image at `address`, when the headers or one section's bytes
+  /// from the file hold them all: what the loader reads is never only the zeros past them.
   std::optional<ImageBytes> read(std::uint64_t address, std::uint64_t size) const;
-  /// The NUL-terminated string at `address`, when one section or the headers hold it whole.
+  /// The NUL-terminated string at `address`, when the headers or one section's bytes from
+  /// the file hold it whole.
   std::optional<std::string> string(std::uint64_t address) const;
   /// True when [address, address + size) lies in a section that the loader maps `flags`.
   bool in(std::uint64_t address, std::uint64_t size, std::uint32_t flags) const;

@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                      p.dropSectionHeaders();
                      p.set(p.entry(kInitArraySize) + 8, 8, std::uint64_t{1} << 40);
                    },
-                   "its init array lies outside its load segments"},
+                   "its init array lies outside its readable load segments"},
         DamageCase{"VersionsWithoutTheirSymbols",
                    [](PluginBytes& p) {
                      p.dropSectionHeaders();
