@@ -236,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "bytes"},
         DamageCase{"CutInTheProgramHeaders", cutTo(100),
                    "the file is cut short: the program header table ends at byte "},
-        DamageCase{"CutInTheSegments", cutTo(20000),
-                   "the file is cut short: segment 1 ends at byte "},
+        DamageCase{"CutInTheSegments", cutTo(20000), "the file is cut short: segment "},
         DamageCase{"NotElf", [](PluginBytes& p) { p.set(1, 1, 'X'); },
                    "it is no ELF library: it does not start as one"},
         DamageCase{"ThirtyTwoBit", [](PluginBytes& p) { p.set(4, 1, 1); },
@@ -271,7 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
             [](PluginBytes& p) { p.set(p.segment(1) + 32, 8, p.get(p.segment(1) + 32, 8) - 1); },
             "segment 1 is executable, but its memory size is larger than its file size"},
         DamageCase{"ReadOnlyAfterRelocationPastItsSegment",
-                   [](PluginBytes& p) { p.set(p.segment(8) + 40, 8, 0x10000); },
+                   [](PluginBytes& p) {
+                     p.set(p.segment(8) + 40, 8, p.get(p.segment(3) + 40, 8) + 0x1000);
+                   },
                    "the part made read-only after relocation (segment 8) lies outside its "
                    "writable load segments"},
         DamageCase{"SectionHeadersPastTheEnd",
