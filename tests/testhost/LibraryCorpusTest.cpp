@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -96,6 +97,9 @@ constexpr int kLoadSeconds = 20;
 
 #if defined(_WIN32)
 
+/// How many times a loading process is started before its failure to start fails the test.
+constexpr int kStartAttempts = 5;
+
 /// Loads library files with tolvek-sim --version, several at a time, each in a process of
 /// its own that is ended when it takes too long. A fault ends the process at once instead of
 /// waiting on a debugger: Windows keeps its report away for the error mode the processes
@@ -116,11 +120,7 @@ class Loads {
       done({LoadOutcome::Kind::Disagreed, "the check of the file says: " + *problem});
       return;
     }
-    running_.push_back({std::make_unique<support::ChildProcess>(
-                            support::simulatorProgram(),
-                            std::vector<std::string>{"--plugin", file.string(), "--version"},
-                            folder_ / (name + ".out"), folder_ / (name + ".err")),
-                        name, std::move(done)});
+    running_.push_back({startLoad(file, name), name, std::move(done)});
   }
 
   /// Waits for every load started.
@@ -134,6 +134,23 @@ class Loads {
     std::string name;
     std::function<void(const LoadOutcome&)> done;
   };
+
+  /// The process loading `file`. Wine now and then fails to start a process while others
+  /// start and end around it (an internal error): a start is tried again a few times.
+  std::unique_ptr<support::ChildProcess> startLoad(const std::filesystem::path& file,
+                                                   const std::string& name) {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return std::make_unique<support::ChildProcess>(
+            support::simulatorProgram(),
+            std::vector<std::string>{"--plugin", file.string(), "--version"},
+            folder_ / (name + ".out"), folder_ / (name + ".err"));
+      } catch (const std::runtime_error&) {
+        if (attempt == kStartAttempts) throw;
+        Sleep(100);
+      }
+    }
+  }
 
   void finishOldest() {
     Running oldest = std::move(running_.front());
