@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for SECONDS (default
-# 60) on a scratch corpus seeded from the example scripts. Exits non-zero when any target
+# 60) on a scratch corpus seeded from the example scripts, or from the built plug-in library
+# (and the Windows one, when build/windows has it) for the library file checks. Exits non-zero when any target
 # crashed or reported; the input that did it is kept in build/fuzz/artifacts.
 #   fuzz/run.sh [SECONDS]
 set -euo pipefail
@@ -18,7 +19,7 @@ if [ -z "$compiler" ]; then
 fi
 
 build=build/fuzz
-targets=(fuzz_console_script fuzz_move_center fuzz_settings_file)
+targets=(fuzz_console_script fuzz_move_center fuzz_settings_file fuzz_library_file)
 export CMAKE_GENERATOR=${CMAKE_GENERATOR:-$(command -v ninja >/dev/null && echo Ninja || echo "Unix Makefiles")}
 
 # Every library carries the fuzzer's coverage and the sanitizers, the plug-in included; the
@@ -45,6 +46,12 @@ for i in "${!seeds[@]}"; do
   printf '%s' "${seeds[$i]}" >"$corpus/fuzz_move_center/seed-$i"
 done
 
+mkdir -p "$corpus/fuzz_library_file"
+cp "$build/bin/tolvekPlugin.so" "$corpus/fuzz_library_file/"
+if [ -f build/windows/bin/tolvekPlugin.dll ]; then
+  cp build/windows/bin/tolvekPlugin.dll "$corpus/fuzz_library_file/"
+fi
+
 # The harnesses' scratch files stay in the build tree, even those of a crashed input.
 export TMPDIR=$PWD/$build/tmp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
@@ -53,8 +60,15 @@ failed=()
 for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
     -artifact_prefix="$build/artifacts/$target-")
-  # The script harnesses run the first 4096 bytes of an input only.
-  [ "$target" = fuzz_move_center ] || options+=(-max_len=4096 -dict=fuzz/console.dict)
+  # The script harnesses run the first 4096 bytes of an input only; the library checks take
+  # inputs as long as their longest seed.
+  case $target in
+    fuzz_move_center) ;;
+    fuzz_library_file)
+      options+=(-max_len="$(for seed in "$corpus/$target"/*; do wc -c <"$seed"; done | sort -n | tail -1)")
+      ;;
+    *) options+=(-max_len=4096 -dict=fuzz/console.dict) ;;
+  esac
   echo "fuzz: $target for $seconds s"
   "$build/bin/$target" "${options[@]}" "$corpus/$target" || failed+=("$target")
 done

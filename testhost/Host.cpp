@@ -1,6 +1,5 @@
 #include "testhost/Host.h"
 
-#include <system_error>
 #include <utility>
 
 #include "testhost/Trace.h"
@@ -23,14 +22,8 @@ void Host::setTrace(Trace* trace) {
 
 std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& library) {
   const std::string refused = "cannot load the plug-in \"" + library.string() + "\": ";
-  const std::filesystem::path file = libraryFile(library);
-  std::error_code status;
-  if (!std::filesystem::is_regular_file(file, status)) {
-    errors_(refused + "there is no such file");
-    return std::nullopt;
-  }
   std::string reason;
-  std::optional<DynamicLibrary> opened = DynamicLibrary::open(file, reason);
+  std::optional<DynamicLibrary> opened = DynamicLibrary::open(libraryFile(library), reason);
   if (!opened) {
     errors_(refused + reason);
     return std::nullopt;

@@ -1,8 +1,10 @@
 #include "tests/support/ChildProcess.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "testhost/DynamicLibrary.h"
+#include "testhost/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -63,10 +65,15 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   PROCESS_INFORMATION started{};
   const BOOL created = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                       nullptr, nullptr, &startup, &started);
+  const DWORD failure = created ? 0 : GetLastError();
   for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
-  if (!created) throw std::runtime_error("cannot start " + program.string());
+  if (!created) {
+    SetLastError(failure);
+    throw std::runtime_error("cannot start " + program.string() + ": " +
+                             testhost::lastWindowsErrorText());
+  }
   CloseHandle(started.hThread);
   process_ = started.hProcess;
 }
@@ -84,6 +91,14 @@ int ChildProcess::wait() {
     status_ = static_cast<int>(code);
   }
   return *status_;
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+  if (!status_ &&
+      WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_TIMEOUT) {
+    return std::nullopt;
+  }
+  return wait();
 }
 
 void ChildProcess::kill() { TerminateProcess(process_, 128 + 9); }
@@ -125,6 +140,24 @@ int ChildProcess::wait() {
       if (errno != EINTR) return *(status_ = -1);
     }
     status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+  return *status_;
+}
+
+std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {
+      status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    } else if (ended < 0 && errno != EINTR) {
+      status_ = -1;
+    } else if (std::chrono::steady_clock::now() >= end) {
+      return std::nullopt;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   return *status_;
 }

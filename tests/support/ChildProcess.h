@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ class ChildProcess {
 
   /// Waits for the process to end: its exit status, or 128 plus the signal that ended it.
   int wait();
+  /// Waits at most `timeout` for the process to end: its status as wait() gives it, or
+  /// nothing when it still runs.
+  std::optional<int> waitFor(std::chrono::milliseconds timeout);
   /// Ends the process at once, as a kill -9 does.
   void kill();
 #if !defined(_WIN32)

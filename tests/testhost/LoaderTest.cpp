@@ -4,12 +4,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "PluginFixture.h"
 #include "testhost/DynamicLibrary.h"
 #include "testhost/Host.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace tolvek::test {
 namespace {
@@ -35,9 +41,63 @@ std::filesystem::path besideTests(const std::string& stem) {
   return testhost::executableDirectory() / testhost::pluginFileName(stem);
 }
 
-TEST_F(LoaderTest, RefusesAMissingFile) {
-  expectRefused(besideTests("noSuchPlugin"), "no such file");
+/// A path that names no library file, and what the refusal says of it.
+struct NoFileCase {
+  const char* name;
+  std::function<std::filesystem::path(const std::filesystem::path& folder)> path;
+  const char* reason;
+  friend void PrintTo(const NoFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoaderRefusesNoFile : public ::testing::TestWithParam<NoFileCase> {
+ protected:
+  LoaderRefusesNoFile()
+      : folder(std::filesystem::temp_directory_path() /
+               (std::string("tolvek-no-file-") + GetParam().name)) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~LoaderRefusesNoFile() override { std::filesystem::remove_all(folder); }
+
+  std::filesystem::path folder;
+};
+
+// Each is told from the others without waiting: a FIFO with no writer would block an open
+// that waits for one.
+TEST_P(LoaderRefusesNoFile, SayingWhatItIs) {
+  std::vector<std::string> errors;
+  testhost::Host host([&](const std::string& message) { errors.push_back(message); });
+  const std::filesystem::path path = GetParam().path(folder);
+  EXPECT_FALSE(host.load(path));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "cannot load the plug-in \"" + path.string() + "\": " + GetParam().reason);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LoaderRefusesNoFile,
+    ::testing::Values(
+        NoFileCase{"Missing", [](const auto& folder) { return folder / "noSuchPlugin"; },
+                   "there is no such file"},
+        NoFileCase{"MissingFolder",
+                   [](const auto& folder) { return folder / "noSuchFolder" / "plugin.so"; },
+                   "there is no such file"},
+        NoFileCase{"Folder", [](const auto& folder) { return folder; }, "it is a folder"},
+#if defined(_WIN32)
+        NoFileCase{"Device", [](const auto&) { return std::filesystem::path("NUL"); },
+                   "it is a device"}
+#else
+        NoFileCase{"Device", [](const auto&) { return std::filesystem::path("/dev/zero"); },
+                   "it is a device"},
+        NoFileCase{"Fifo",
+                   [](const auto& folder) {
+                     const std::filesystem::path fifo = folder / "plugin.so";
+                     mkfifo(fifo.c_str(), 0600);
+                     return fifo;
+                   },
+                   "it is a FIFO"}
+#endif
+        ),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderTest, RefusesAFileThatIsNoLibrary) {
   const auto path =
