@@ -34,8 +34,10 @@ class EditedLines final : public LineSource {
   /// Completes what `completion` gives. The history lives in
   /// `historyFile`, whose folder is made when missing; a history that cannot be read or
   /// kept is told once on `warnings`, and the session goes on without it.
+  /// When `interruptEnds`, Ctrl-C ends the lines as any other stop does, for a session
+  /// that Ctrl-C ends.
   EditedLines(CompletionNames completion, std::optional<std::filesystem::path> historyFile,
-              std::ostream& warnings);
+              std::ostream& warnings, bool interruptEnds = false);
   ~EditedLines() override;
   EditedLines(const EditedLines&) = delete;
   EditedLines& operator=(const EditedLines&) = delete;
@@ -59,10 +61,13 @@ class EditedLines final : public LineSource {
   editline* editor_;
   history* history_;
   std::mbstate_t shift_{};  ///< how far a character of several bytes has been read
+  bool interruptEnds_;      ///< Ctrl-C ends the lines instead of dropping the one typed
   std::string name_;
 };
 
-/// The line editor of main(): the user's history file, warnings on `warnings`.
-std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings);
+/// The line editor of main(): the user's history file, warnings on `warnings`; Ctrl-C ends
+/// its lines when `interruptEnds`.
+std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings,
+                                           bool interruptEnds = false);
 
 }  // namespace tolvek_sim
