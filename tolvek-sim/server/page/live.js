@@ -105,9 +105,10 @@ function onCompletion(message) {
 
 // ---- The settings and commands, from the plug-in's registrations ----
 
-/** The control of a setting: a switch for 0 to 1, a slider for a number with limits. */
+/** The control of a setting: a switch for one of 0 and 1 (its default one of them), a slider
+ * for a number with limits, a text field for the rest. */
 function settingKind(s) {
-  if (s.numeric && s.min === 0 && s.max === 1) return "switch";
+  if (s.numeric && s.min === 0 && s.max === 1 && /^[01]$/.test(s.default)) return "switch";
   if (s.numeric && s.min !== null && s.max !== null) return "slider";
   return "text";
 }
@@ -320,6 +321,7 @@ function onFrame(message) {
   }
   frame = message;
   picture.dataset.tick = message.tick;
+  document.body.dataset.boxBounces = message.bounces;
   redraw = true;
 }
 
@@ -527,6 +529,21 @@ picture.addEventListener("wheel", (event) => {
   sendCamera(o, false);
 }, { passive: false });
 
+/** Where the world point `p` shows in the window, in CSS pixels, or null: for a person's
+ * tools and the page's test, which drives the picture as a pointer would. */
+window.tolvekLive = {
+  clientPoint(p) {
+    if (!frame || !scene) return null;
+    const at = worldPoint(scene, frame.view, p);
+    if (!at) return null;
+    const box = picture.getBoundingClientRect();
+    const q = placement();
+    const ratio = picture.width / box.width;
+    return [box.left + (at[0] * q.scale + q.x) / ratio, box.top + (at[1] * q.scale + q.y) / ratio];
+  },
+  frame: () => frame,
+};
+
 // ---- The socket ----
 
 function onMessage(event) {
@@ -581,7 +598,8 @@ function onMessage(event) {
 function connect() {
   setConnection("connecting", "");
   let opened = false;
-  socket = new WebSocket(`ws://${location.host}/socket`, ["tolvek", "token-" + token]);
+  socket = new WebSocket(`ws://${location.host}/socket`,
+                         token ? ["tolvek", "token-" + token] : ["tolvek"]);
   socket.addEventListener("open", () => {
     opened = true;
     setConnection("open", "");
