@@ -262,6 +262,8 @@ void LiveSession::sendNews(bool stateDue) {
   if (!newLog_.empty()) {
     server_->send(0, logMessage(newLog_));
     newLog_.clear();
+    // The terminal shows the lines as soon as the pages do.
+    log_.stream().flush();
   }
   const std::deque<testhost::Setting>& settings = simulator_.console().settings();
   if (settings.size() != sentValues_.size()) {
