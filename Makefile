@@ -11,6 +11,9 @@ HAVE_WINDOWS_TOOLS := $(and $(shell command -v $(CROSS_CXX) 2>/dev/null),$(shell
 # Set to 1 to fail rather than skip when the Windows tools are missing.
 REQUIRE_WINDOWS ?= 0
 
+# How long `make bench` measures a live session, in seconds.
+SERVE_BENCH_SECONDS ?= 60
+
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
 
@@ -86,6 +89,7 @@ test-asan: install-deps
 bench: build
 	build/release/bin/tolvek_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	bench/instructions.sh build/release/bin
+	build/release/bin/tolvek_serve_bench $(SERVE_BENCH_SECONDS)
 
 fuzz: install-deps
 	fuzz/run.sh $(FUZZ_SECONDS)

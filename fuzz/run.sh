@@ -18,7 +18,7 @@ if [ -z "$compiler" ]; then
 fi
 
 build=build/fuzz
-targets=(fuzz_console_script fuzz_move_center fuzz_settings_file)
+targets=(fuzz_console_script fuzz_move_center fuzz_settings_file fuzz_page_messages)
 export CMAKE_GENERATOR=${CMAKE_GENERATOR:-$(command -v ninja >/dev/null && echo Ninja || echo "Unix Makefiles")}
 
 # Every library carries the fuzzer's coverage and the sanitizers, the plug-in included; the
@@ -38,6 +38,14 @@ for target in fuzz_console_script fuzz_settings_file; do
   mkdir -p "$corpus/$target"
   cp examples/*.txt examples/settings.cfg "$corpus/$target/"
 done
+# The page's messages: each example line as a page sends it, and one of each other kind.
+mkdir -p "$corpus/fuzz_page_messages"
+for script in examples/*.txt; do
+  grep -v '^#' "$script" | sed 's/\\/\\\\/g; s/"/\\"/g; s/.*/{"type":"line","text":"&"}/' \
+    >"$corpus/fuzz_page_messages/$(basename "$script")"
+done
+printf '%s\n' '{"type":"complete","text":"tolvek_x"}' '{"type":"replay"}' '{"type":"line"}' \
+  '{"type":"line","text":"tolvek_x_size \u0036\u0030\u0030"}' >"$corpus/fuzz_page_messages/kinds"
 mkdir -p "$corpus/fuzz_move_center"
 seeds=("x 300" "  z -50  " "X abc" "x 12345678901" "" "   " "y +20" $'x\t7' "z-2147483648" "x 3OO"
   "w 5" "Y 12abc")
@@ -53,8 +61,12 @@ failed=()
 for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
     -artifact_prefix="$build/artifacts/$target-")
-  # The script harnesses run the first 4096 bytes of an input only.
-  [ "$target" = fuzz_move_center ] || options+=(-max_len=4096 -dict=fuzz/console.dict)
+  # The script and message harnesses run the first 4096 bytes of an input only.
+  case $target in
+    fuzz_move_center) ;;
+    fuzz_page_messages) options+=(-max_len=4096 -dict=fuzz/page.dict) ;;
+    *) options+=(-max_len=4096 -dict=fuzz/console.dict) ;;
+  esac
   echo "fuzz: $target for $seconds s"
   "$build/bin/$target" "${options[@]}" "$corpus/$target" || failed+=("$target")
 done

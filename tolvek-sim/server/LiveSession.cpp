@@ -201,6 +201,7 @@ void LiveSession::runDueTicks() {
 }
 
 void LiveSession::sendFrame() {
+  const LiveClock::Time tickEnded = LiveClock::Clock::now();
   const WorldClock& world = simulator_.clock();
   // The bounces and new balls of the ticks since those last looked at.
   const std::vector<Recording::Frame>& kept = world.recording().frames();
@@ -234,7 +235,7 @@ void LiveSession::sendFrame() {
                         ballsPlaced_,
                         bounces_.data(),
                         bounceCount_};
-  server_->publishFrame(frames_.write(frame));
+  server_->publishFrame(frames_.write(frame), tickEnded);
   bounceCount_ = 0;
 }
 

@@ -48,6 +48,7 @@ class LiveSession final : public LineSource {
   /// The page's address with its token: http://127.0.0.1:PORT/#token=DIGITS
   std::string address() const;
   const Listening& listening() const { return server_->listening(); }
+  WebServer& server() { return *server_; }
   const Token& token() const { return token_; }
 
   /// Runs ticks as they fall due until a line comes from a page or the terminal, a stop is

@@ -37,23 +37,24 @@ constexpr std::size_t kMostQueuedMessages = 4096;
 /// The size of the frames for which each connection's buffer is reserved up front.
 constexpr std::size_t kFrameRoom = 64 * 1024;
 
-/// Memory for the one wake-up of the I/O thread that is ever on its way, so that posting
-/// it for each frame allocates nothing.
-struct WakeMemory {
-  alignas(std::max_align_t) unsigned char bytes[512];
+/// Memory for the one operation of a kind that is ever on its way (the wake-up of the I/O
+/// thread, a page's write), so that one for each frame allocates nothing: Asio keeps no
+/// memory of its own for an operation as large as a WebSocket write.
+struct HandlerMemory {
+  alignas(std::max_align_t) unsigned char bytes[2048];
   std::atomic<bool> used{false};
 };
 
-/// Allocates the posted wake-up in its WakeMemory, and anything larger or a second one
-/// on the heap.
+/// Allocates an operation in its HandlerMemory, and anything larger or a second one on the
+/// heap.
 template <typename T>
-struct WakeAllocator {
+struct HandlerAllocator {
   using value_type = T;
-  WakeMemory* memory;
+  HandlerMemory* memory;
 
-  explicit WakeAllocator(WakeMemory* m) : memory(m) {}
+  explicit HandlerAllocator(HandlerMemory* m) : memory(m) {}
   template <typename U>
-  WakeAllocator(const WakeAllocator<U>& other) : memory(other.memory) {}
+  HandlerAllocator(const HandlerAllocator<U>& other) : memory(other.memory) {}
 
   T* allocate(std::size_t n) {
     const std::size_t size = n * sizeof(T);
@@ -70,11 +71,11 @@ struct WakeAllocator {
     }
   }
   template <typename U>
-  bool operator==(const WakeAllocator<U>& other) const {
+  bool operator==(const HandlerAllocator<U>& other) const {
     return memory == other.memory;
   }
   template <typename U>
-  bool operator!=(const WakeAllocator<U>& other) const {
+  bool operator!=(const HandlerAllocator<U>& other) const {
     return memory != other.memory;
   }
 };
@@ -108,20 +109,28 @@ class WebServer::Impl {
   void stop();
 
   void send(ConnectionId to, std::string text, bool close);
-  void publishFrame(std::string_view frame);
+  void publishFrame(std::string_view frame, WebServer::Time tickEnded);
 
   /// Tells the session of something malformed; `topic` groups what it logs once.
   void problem(std::string topic, std::string text) {
     setup_.inbox->push({Incoming::Kind::Problem, 0, std::move(text), std::move(topic)});
   }
-  /// Copies the newest frame into `out` when it is newer than `seen`; false when it is not.
-  bool newerFrame(std::uint64_t& seen, std::string& out) {
+  /// Copies the newest frame into `out`, and when its tick ended into `tickEnded`, when it
+  /// is newer than `seen`; false when it is not.
+  bool newerFrame(std::uint64_t& seen, std::string& out, WebServer::Time& tickEnded) {
     const std::lock_guard lock(frameMutex_);
     if (frameSeq_ == seen) return false;
     seen = frameSeq_;
     out.assign(frame_);
+    tickEnded = frameTickEnded_;
     return true;
   }
+  /// A frame whose tick ended at `tickEnded` has left for a socket.
+  void frameSent(WebServer::Time tickEnded) {
+    if (frameSent_) frameSent_(tickEnded, std::chrono::steady_clock::now());
+  }
+
+  std::function<void(WebServer::Time, WebServer::Time)> frameSent_;
 
   /// A socket that opened, now served; on the I/O thread.
   ConnectionId opened(std::shared_ptr<Socket> socket);
@@ -141,7 +150,7 @@ class WebServer::Impl {
 
   struct WakeHandler {
     Impl* impl;
-    using allocator_type = WakeAllocator<void>;
+    using allocator_type = HandlerAllocator<void>;
     allocator_type get_allocator() const noexcept { return allocator_type(&impl->wakeMemory_); }
     void operator()() const { impl->onWake(); }
   };
@@ -156,11 +165,12 @@ class WebServer::Impl {
   std::mutex frameMutex_;
   std::string frame_;
   std::uint64_t frameSeq_ = 0;
+  WebServer::Time frameTickEnded_;
   std::mutex outMutex_;
   std::vector<Outgoing> outbox_;
   std::vector<Outgoing> handing_;  ///< the outbox taken by the I/O thread
   std::atomic<bool> wakePending_{false};
-  WakeMemory wakeMemory_;
+  HandlerMemory wakeMemory_;
   std::atomic<std::size_t> connections_{0};
   // The I/O thread's own.
   std::map<ConnectionId, std::shared_ptr<Socket>> sockets_;
@@ -229,7 +239,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
                       });
       return;
     }
-    if (server_.newerFrame(frameSeen_, frameOut_)) write(frameOut_);
+    if (server_.newerFrame(frameSeen_, frameOut_, frameTickEnded_)) write(frameOut_);
   }
 
   /// Closes once what is queued is sent.
@@ -249,18 +259,27 @@ class Socket : public std::enable_shared_from_this<Socket> {
   ConnectionId id() const { return id_; }
 
  private:
+  /// The end of a write, with its memory in the socket's.
+  struct Written {
+    std::shared_ptr<Socket> self;
+    bool frame;  ///< it wrote a frame
+    using allocator_type = HandlerAllocator<void>;
+    allocator_type get_allocator() const noexcept { return allocator_type(&self->writeMemory_); }
+    void operator()(beast::error_code error, std::size_t) const {
+      self->writing_ = false;
+      if (error) {
+        self->shut();
+        return;
+      }
+      if (frame) self->server_.frameSent(self->frameTickEnded_);
+      self->pump();
+    }
+  };
+
   void write(const std::string& text) {
     writing_ = true;
     ws_.text(true);
-    ws_.async_write(net::buffer(text),
-                    [self = shared_from_this()](beast::error_code error, std::size_t) {
-                      self->writing_ = false;
-                      if (error) {
-                        self->shut();
-                        return;
-                      }
-                      self->pump();
-                    });
+    ws_.async_write(net::buffer(text), Written{shared_from_this(), &text == &frameOut_});
   }
 
   void read() {
@@ -303,6 +322,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
   std::string control_;   ///< the queued message being written
   std::string frameOut_;  ///< the frame being written, in room kept from frame to frame
   std::uint64_t frameSeen_ = 0;
+  WebServer::Time frameTickEnded_;  ///< when the tick of the frame being written ended
+  HandlerMemory writeMemory_;       ///< for the write on its way
   ConnectionId id_ = 0;
   bool open_ = true;
   bool writing_ = false;
@@ -499,10 +520,11 @@ void WebServer::Impl::send(ConnectionId to, std::string text, bool close) {
   wake();
 }
 
-void WebServer::Impl::publishFrame(std::string_view frame) {
+void WebServer::Impl::publishFrame(std::string_view frame, WebServer::Time tickEnded) {
   {
     const std::lock_guard lock(frameMutex_);
     frame_.assign(frame);
+    frameTickEnded_ = tickEnded;
     ++frameSeq_;
   }
   wake();
@@ -566,7 +588,13 @@ const Listening& WebServer::listening() const { return impl_->listening_; }
 
 void WebServer::send(ConnectionId to, std::string text) { impl_->send(to, std::move(text), false); }
 
-void WebServer::publishFrame(std::string_view frame) { impl_->publishFrame(frame); }
+void WebServer::publishFrame(std::string_view frame, Time tickEnded) {
+  impl_->publishFrame(frame, tickEnded);
+}
+
+void WebServer::setFrameSent(std::function<void(Time, Time)> observer) {
+  impl_->frameSent_ = std::move(observer);
+}
 
 void WebServer::close(ConnectionId connection) { impl_->send(connection, {}, true); }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +43,14 @@ class WebServer {
   const Listening& listening() const;
   /// Sends `text` to one page, or to every page when `to` is 0.
   void send(ConnectionId to, std::string text);
-  /// Makes `frame` the newest frame, which every page gets next. Allocates nothing once
-  /// frames of its size have been published.
-  void publishFrame(std::string_view frame);
+  using Time = std::chrono::steady_clock::time_point;
+  /// Makes `frame` the newest frame, which every page gets next; `tickEnded` is when the
+  /// tick it shows ended. Allocates nothing once frames of its size have been published.
+  void publishFrame(std::string_view frame, Time tickEnded);
+  /// Called on the I/O thread each time a frame has left for a page's socket, with when its
+  /// tick ended and when it left: how a benchmark measures the way a frame takes. Set
+  /// before the first page opens.
+  void setFrameSent(std::function<void(Time tickEnded, Time sent)> observer);
   /// Closes a page's connection.
   void close(ConnectionId connection);
   /// The pages connected.
