@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#define _CRT_RAND_S
+// rand_s, which the build declares with _CRT_RAND_S: the system's RtlGenRandom.
 #include <stdlib.h>
 #else
 #include <sys/random.h>
