@@ -92,14 +92,26 @@ std::vector<std::string> LiveSession::names() const {
 
 void LiveSession::readTerminal() {
   while (std::optional<std::string> line = setup_.terminal->next()) {
+    std::unique_lock lock(typedMutex_);
+    const std::int64_t given = ++typedGiven_;
     inbox_.push({Incoming::Kind::TypedLine, 0, std::move(*line), {}});
+    typedRan_.wait(lock, [&] { return typedDone_ >= given || readerReleased_; });
   }
   inbox_.push({Incoming::Kind::TypedEnd, 0, {}, {}});
 }
 
+void LiveSession::typedLineRan() {
+  {
+    const std::lock_guard lock(typedMutex_);
+    ++typedDone_;
+  }
+  typedRan_.notify_one();
+}
+
 std::optional<std::string> LiveSession::next() {
-  // The line before has run: the pages see what it did.
+  // The line before has run: the pages see what it did, and the terminal prompts again.
   sendNews(false);
+  if (std::exchange(typedPending_, false)) typedLineRan();
   while (!ended_) {
     if (const int signal = pendingStop(); signal != 0) {
       if (signal == SIGINT) simulator_.say() << "stopped by Ctrl-C\n";
@@ -137,6 +149,7 @@ std::optional<std::string> LiveSession::takeLine() {
         recentLog_.push_back("> " + item->text);
         newLog_.push_back("> " + item->text);
         line = std::move(item->text);
+        typedPending_ = true;
         break;
       case Incoming::Kind::Message:
         line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
@@ -147,6 +160,7 @@ std::optional<std::string> LiveSession::takeLine() {
     replies.clear();
     if (line && !runLiveCommand(*line)) return line;
     if (line) sendNews(true);
+    if (std::exchange(typedPending_, false)) typedLineRan();
   }
   return std::nullopt;
 }
@@ -255,8 +269,7 @@ std::string LiveSession::hello() const {
   if (const auto* descriptor = simulator_.host().descriptor()) {
     plugin = std::string(descriptor->displayName) + " " + descriptor->versionText;
   }
-  const std::vector<std::string> all = names();
-  return helloMessage({plugin, scene_, &simulator_.host().console(), &all, &recentLog_, state()});
+  return helloMessage({plugin, scene_, &simulator_.host().console(), &recentLog_, state()});
 }
 
 void LiveSession::sendNews(bool stateDue) {
@@ -304,6 +317,11 @@ void LiveSession::end() {
     server_->stop();
   }
   ended_ = true;
+  {
+    const std::lock_guard lock(typedMutex_);
+    readerReleased_ = true;
+  }
+  typedRan_.notify_one();
   if (terminalReader_.joinable()) {
 #if defined(_WIN32)
     // A console read cannot be woken on Windows: the reader ends with the program.

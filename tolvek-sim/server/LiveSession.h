@@ -2,9 +2,11 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -82,6 +84,8 @@ class LiveSession final : public LineSource {
   LiveState state() const;
   std::string hello() const;
   void readTerminal();
+  /// Lets the terminal's reader prompt again, the line it gave having run.
+  void typedLineRan();
 
   Simulator& simulator_;
   LogLines& log_;
@@ -94,6 +98,14 @@ class LiveSession final : public LineSource {
   std::string scene_;  ///< the scene's constants, for each hello
   FrameWriter frames_;
   std::thread terminalReader_;
+  /// The terminal's reader waits for the line it gave to have run before it prompts again,
+  /// so that the line's messages come before the next prompt.
+  std::mutex typedMutex_;
+  std::condition_variable typedRan_;
+  std::int64_t typedGiven_ = 0;  ///< typed lines handed to the session
+  std::int64_t typedDone_ = 0;   ///< typed lines the session has run
+  bool typedPending_ = false;    ///< the line being run was typed
+  bool readerReleased_ = false;  ///< the session ended: the reader waits for no line
   std::string name_;
   std::deque<std::string> recentLog_;    ///< the log's latest lines, for a page that opens
   std::vector<std::string> newLog_;      ///< lines not yet sent

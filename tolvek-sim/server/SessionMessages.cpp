@@ -113,7 +113,6 @@ std::string helloMessage(const Hello& hello) {
     json.raw("}");
   }
   json.raw("]");
-  json.key("names").texts(*hello.names);
   json.key("room").raw("{");
   json.key("arena");
   writeRoom(json, WorldShape::Arena);

@@ -24,21 +24,20 @@ struct LiveState {
   bool ended;             ///< the session is over
 };
 
-/// What a page needs first, and again after a Resync: the plug-in's settings with their
-/// registrations, its commands, every name a line may start with, the room's lines, the
-/// log's latest lines and the state.
+/// What a page needs first, and again after a Resync: the scene's constants, the plug-in's
+/// settings with their registrations, its commands, the room's lines, the log's latest
+/// lines and the state.
 struct Hello {
   std::string plugin;      ///< "tolvek 1.0"
   std::string_view scene;  ///< the scene's constants as JSON (sceneJson())
   const testhost::Console* console;
-  const std::vector<std::string>* names;
   const std::deque<std::string>* log;
   LiveState state;
 };
 
 /// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
 ///  "description":..,"min":N|null,"max":N|null,"numeric":B}],"commands":[{"name":..,
-///  "description":..}],"names":[..],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
+///  "description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
 std::string helloMessage(const Hello& hello);
 /// {"type":"log","lines":["...",...]}: lines of the log, in order.
 std::string logMessage(const std::vector<std::string>& lines);
