@@ -428,12 +428,15 @@ for (const input of document.querySelectorAll('input[name="tool"]')) {
   input.addEventListener("change", () => { picture.className = tool(); });
 }
 
-/** The camera as the page turns it: the target, and the eye about it. */
+/** The camera as the page turns it: about the box's centre while the box is drawn, about
+ * what it looks at otherwise, the eye where it is. */
 function orbitOf(view) {
-  const offset = [0, 1, 2].map((k) => view.eye[k] - view.target[k]);
+  const box = frame.box;
+  const target = box ? [0, 1, 2].map((k) => (box[k] + box[k + 3]) / 2) : view.target;
+  const offset = [0, 1, 2].map((k) => view.eye[k] - target[k]);
   const distance = Math.hypot(...offset);
   return {
-    target: view.target,
+    target,
     distance,
     azimuth: Math.atan2(offset[1], offset[0]),
     elevation: Math.asin(offset[2] / distance),
@@ -451,13 +454,17 @@ function cameraLine(o) {
 let drag = null;
 let cameraSent = 0;
 let cameraTimer = null;
+let lastCamera = "";
 function sendCamera(orbit, now) {
   const wait = kCameraEvery - (performance.now() - cameraSent);
   if (cameraTimer) clearTimeout(cameraTimer);
   cameraTimer = null;
   if (now || wait <= 0) {
+    const line = cameraLine(orbit);
+    if (line === lastCamera) return;
+    lastCamera = line;
     cameraSent = performance.now();
-    runLine(cameraLine(orbit));
+    runLine(line);
   } else {
     cameraTimer = setTimeout(() => sendCamera(orbit, true), wait);
   }
