@@ -46,7 +46,23 @@ ServedSession::ServedSession(const std::string& name)
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-  const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  // Under AddressSanitizer freed memory is held back, up to 256 MB, before it is reused: the
+  // memory a test measures is the session's own only when little is held.
+  std::vector<std::string> environment;
+  bool sanitizerOptions = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    environment.emplace_back(*entry);
+    if (environment.back().starts_with("ASAN_OPTIONS=")) {
+      environment.back() += ":quarantine_size_mb=1";
+      sanitizerOptions = true;
+    }
+  }
+  if (!sanitizerOptions) environment.emplace_back("ASAN_OPTIONS=quarantine_size_mb=1");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int failed =
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
   const std::regex address(R"(open http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32}))");
