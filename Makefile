@@ -105,7 +105,8 @@ fuzz: install-deps
 update-traces: build
 	tests/expected_traces.sh update build/release/bin
 
-# The README's screenshot of the demo's replay page, docs/replay.png, by headless Chromium.
+# The README's screenshot of the demo's replay page, docs/replay.png, by headless Chromium, in a
+# window of 1366 x 768, a common laptop's screen.
 SCREENSHOT_DIR := build/replay-screenshot
 replay-screenshot: build
 	rm -rf $(SCREENSHOT_DIR) && mkdir -p $(SCREENSHOT_DIR) docs
@@ -114,7 +115,7 @@ replay-screenshot: build
 	  --disable-background-networking --disable-component-update --disable-sync \
 	  $(if $(filter 0,$(shell id -u)),--no-sandbox) --user-data-dir=$(SCREENSHOT_DIR)/profile \
 	  --hide-scrollbars --force-device-scale-factor=1 --disable-dev-shm-usage \
-	  --window-size=1960,960 \
+	  --window-size=1366,768 \
 	  --screenshot=docs/replay.png "file://$(CURDIR)/$(SCREENSHOT_DIR)/tolvek-sim.html#tick=1640" \
 	  2>/dev/null
 

@@ -110,12 +110,44 @@ std::string_view trimmedBlanks(std::string_view text) {
 
 namespace {
 
-/// The text with its control characters escaped and, when `quoted`, its backslashes and
-/// double quotes too.
+/// How many bytes of `text` from `at` make one whole UTF-8 character other than a control
+/// (C1, U+0080 to U+009F): 0 when the byte there starts none.
+std::size_t utf8Character(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  std::size_t size = 0;
+  unsigned low = 0x80, high = 0xbf;  // the second byte's range, narrower after some leads
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    size = 2;
+    if (lead == 0xc2) low = 0xa0;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    size = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;  // no surrogates
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    size = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < size; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+  }
+  return size;
+}
+
+/// The text with its control characters and the bytes that are no UTF-8 escaped and, when
+/// `quoted`, its backslashes and double quotes too.
 std::string escaped(std::string_view text, bool quoted) {
+  constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   shown.reserve(text.size());
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '\\':
       case '"':
@@ -135,13 +167,15 @@ std::string escaped(std::string_view text, bool quoted) {
         break;
     }
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
+    if (byte >= 0x20 && byte < 0x7f) {
+      shown += c;
+    } else if (const std::size_t size = byte > 0x7f ? utf8Character(text, i) : 0; size > 0) {
+      shown.append(text, i, size);
+      i += size - 1;
+    } else {
       shown += "\\x";
       shown += kHex[byte >> 4];
       shown += kHex[byte & 0xf];
-    } else {
-      shown += c;
     }
   }
   return shown;

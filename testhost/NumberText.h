@@ -44,8 +44,9 @@ std::string floatText(float value);
 /// The text without the blanks (spaces and tabs) around it.
 std::string_view trimmedBlanks(std::string_view text);
 
-/// A text with each control character shown as \t, \n, \r or \xHH, so that nothing typed
-/// can move the terminal's cursor or change its colours when it is shown.
+/// A text with each control character (C1 ones too) shown as \t, \n, \r or \xHH, and each
+/// byte that is no part of a UTF-8 character as \xHH, so that nothing typed can move the
+/// terminal's cursor or change its colours when it is shown, and no byte is lost on it.
 std::string escapedControls(std::string_view text);
 
 /// A text as a message shows it between double quotes: escapedControls, and a backslash

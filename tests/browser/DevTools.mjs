@@ -112,12 +112,22 @@ export class Page {
     }
   }
 
-  /// Presses and releases a key such as "ArrowRight".
-  async press(key, code, keyCode) {
+  /// Presses and releases a key such as "ArrowRight", with `modifiers` held (the
+  /// protocol's bits: 8 is Shift).
+  async press(key, code, keyCode, modifiers = 0) {
     for (const type of ["rawKeyDown", "keyUp"]) {
       await this.send("Input.dispatchKeyEvent", {
-        type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode,
+        type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode, modifiers,
       });
+    }
+  }
+
+  /// Moves the mouse to (x, y) in the page's CSS pixels, and clicks there when `click`.
+  async mouse(x, y, click = false) {
+    await this.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+    if (!click) return;
+    for (const type of ["mousePressed", "mouseReleased"]) {
+      await this.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
     }
   }
 

@@ -35,7 +35,7 @@ try {
       document.querySelector('#line-form').requestSubmit()`);
   }
   await page.waitFor("/ball bounced off/.test(document.getElementById('log').innerText)", 10);
-  await new Promise((resolve) => setTimeout(resolve, 700));
+  await new Promise((resolve) => setTimeout(resolve, 150));
   fs.writeFileSync(output, await page.screenshot());
 } finally {
   if (browser) await browser.close();

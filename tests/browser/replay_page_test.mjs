@@ -1,7 +1,13 @@
-// The demo's replay page in headless Chromium: opened at #tick=300 it shows tick 300, the
+// The demo's replay page in headless Chromium, as a person meets it in windows from 800 to
+// 2560 pixels wide: at each, the picture, the play button, the timeline and every plot lie
+// inside the window with no sideways scroll, the picture keeps its canvas's aspect and is
+// drawn at the device's pixels, and opened at #tick=300 it shows tick 300 with the
 // plug-in's white lines where the trace puts them and the ball where the world table puts
-// it; the right arrow key steps one frame on; no JavaScript error is raised. The
-// screenshots stay in the work folder for a person to look at.
+// it, scaled to the size shown. Then the keys, wherever the focus is, the clicks on the
+// picture, the timeline and a plot, the reading under the pointer; a sampled session says
+// so; pictures of other canvas sizes fit too; a session with no ticks, one with no ball
+// and one with no box show sentences in place of what they lack. No JavaScript error is
+// raised. The screenshots stay in the work folder for a person to look at.
 //
 //   node replay_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
 import { execFileSync } from "node:child_process";
@@ -20,11 +26,25 @@ function check(condition, message) {
   return condition;
 }
 
-// The demo, with its trace and its table of the world.
+// The demo, with its trace and its table of the world, and the other sessions.
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
 execFileSync(simulator, ["--demo", "--no-timing", "--trace", "trace.jsonl", "--csv", "world.csv"],
              { cwd: work, stdio: "ignore" });
+const lob = "tolvek_place\nsim_ball -1000 250 1500 150 0 600\nsim_tick 600\n";
+const sessions = {
+  "wide-canvas": `sim_canvas 1920 1080\n${lob}`,
+  "portrait-canvas": `sim_canvas 400 800\n${lob}`,
+  sampled: "sim_fps 0\nsim_ball 0 0 500 900 700 0\nsim_tick 25000\n",
+  "no-ticks": "",
+  "no-ball": "tolvek_place\nsim_tick 600\n",
+  "no-box": "sim_ball 0 0 800 300 0 0\nsim_tick 600\n",
+};
+for (const [name, script] of Object.entries(sessions)) {
+  execFileSync(simulator, ["--no-timing", "--quiet", "--replay", `${name}.html`, "-"],
+               { cwd: work, input: script, stdio: ["pipe", "ignore", "inherit"] });
+}
+const pageUrl = (name) => pathToFileURL(path.join(work, `${name}.html`)).href;
 const pagePath = path.join(work, "tolvek-sim.html");
 const pageBytes = fs.statSync(pagePath).size;
 check(pageBytes < 2 * 1024 * 1024, `the demo's page takes ${pageBytes} bytes, 2 MB at most`);
@@ -77,9 +97,12 @@ const isBall = ([r, g, b]) => r >= 180 && g >= 110 && g <= 190 && b <= 110;
 /// White, or white blended with what lies beneath: the ball has hardly any blue.
 const isLine = ([r, g, b]) => Math.min(r, g, b) >= 100;
 
-/// Checks the screenshot of the frame of `tick`: two of its lines, and the ball.
-function checkPicture(shot, canvasBox, view, tick) {
-  const pixel = (x, y) => shot.at(Math.round(canvasBox.left + x), Math.round(canvasBox.top + y));
+/// Checks the screenshot of the frame of `tick` shown in `box`: two of its lines, and the
+/// ball, each where the canvas's pixels put it, scaled to the size shown.
+function checkPicture(shot, box, view, tick, where) {
+  const sx = box.width / view.canvas[0];
+  const sy = box.height / view.canvas[1];
+  const pixel = (x, y) => shot.at(Math.round(box.left + x * sx), Math.round(box.top + y * sy));
   const lines = drawnLines(tick);
   check(lines.length === 12, `tick ${tick}: the trace has ${lines.length} lines, not 12`);
   const longest = [...lines].sort((a, b) => length(b) - length(a)).slice(0, 2);
@@ -89,10 +112,10 @@ function checkPicture(shot, canvasBox, view, tick) {
       const y = from[1] + (to[1] - from[1]) * t;
       let white = false;
       for (let dx = -1; dx <= 1; ++dx) {
-        for (let dy = -1; dy <= 1; ++dy) white = white || isWhite(pixel(x + dx, y + dy));
+        for (let dy = -1; dy <= 1; ++dy) white = white || isWhite(pixel(x + dx / sx, y + dy / sy));
       }
-      check(white, `tick ${tick}: no white pixel at (${x}, ${y}) on the line from ` +
-                   `${from} to ${to}: ${pixel(x, y)}`);
+      check(white, `${where}, tick ${tick}: no white pixel at canvas (${x}, ${y}) on the line ` +
+                   `from ${from} to ${to}: ${pixel(x, y)}`);
     }
   }
   const project = camera(view);
@@ -115,11 +138,12 @@ function checkPicture(shot, canvasBox, view, tick) {
     }
     return { seen, ball };
   };
-  const inner = ring(0.85);
-  const outer = ring(1.25);
+  const inner = ring(0.8);
+  const outer = ring(1.3);
   check(inner.seen >= 8 && inner.ball === inner.seen && outer.ball <= 2,
-        `tick ${tick}: the ball at (${centre}), radius ${radius}, shows at ${inner.ball} of ` +
-        `${inner.seen} points just inside its edge, ${outer.ball} of ${outer.seen} just outside`);
+        `${where}, tick ${tick}: the ball at canvas (${centre}), radius ${radius}, shows at ` +
+        `${inner.ball} of ${inner.seen} points just inside its edge, ${outer.ball} of ` +
+        `${outer.seen} just outside`);
 }
 function length([from, to]) { return Math.hypot(to[0] - from[0], to[1] - from[1]); }
 
@@ -139,44 +163,195 @@ browser.onEvent((message) => {
   }
 });
 const timer = setTimeout(() => {
-  console.log("the browser test took longer than 90 s");
+  console.log("the browser test took longer than 120 s");
   process.exit(1);
-}, 90_000);
+}, 120_000);
+
+/// What the page shows of its layout: the window, the scroll width and the boxes of the
+/// parts that must be in sight, and the picture's pixel store.
+const layoutExpression = `JSON.stringify((() => {
+  const box = (e) => { const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+             height: r.height }; };
+  const picture = document.getElementById("picture");
+  return {
+    width: innerWidth, height: innerHeight, scrollWidth: document.documentElement.scrollWidth,
+    clientWidth: document.documentElement.clientWidth,
+    parts: { picture: box(picture), play: box(document.getElementById("play")),
+             timeline: box(document.getElementById("timeline")),
+             ...Object.fromEntries([...document.querySelectorAll(".panel")]
+               .map((p) => [p.querySelector("svg").id, box(p)])) },
+    store: [picture.width, picture.height], ratio: devicePixelRatio,
+  };
+})())`;
+
+/// Checks that every part is in the window and nothing scrolls sideways; returns the layout.
+async function checkLayout(page, where, panels = 4) {
+  const layout = JSON.parse(await page.evaluate(layoutExpression));
+  check(layout.scrollWidth <= layout.clientWidth,
+        `${where}: the page scrolls sideways, ${layout.scrollWidth} wide in ${layout.clientWidth}`);
+  const names = Object.keys(layout.parts);
+  check(names.length === 3 + panels, `${where}: ${names.length - 3} plots, not ${panels}`);
+  for (const [name, b] of Object.entries(layout.parts)) {
+    check(b.width > 0 && b.height > 0 && b.left >= 0 && b.top >= 0 && b.right <= layout.width &&
+          b.bottom <= layout.height,
+          `${where}: the ${name} is not wholly in the window: ${JSON.stringify(b)}`);
+  }
+  return layout;
+}
+
+/// Opens `url` anew in a window of the size given: by way of a blank page, since the same
+/// address again would only move to its fragment.
+async function open(page, url, width, height, ratio = 1) {
+  await page.send("Page.navigate", { url: "about:blank" });
+  await page.waitFor("document.readyState === 'complete' && location.href === 'about:blank'", 30);
+  await page.send("Emulation.setDeviceMetricsOverride",
+                  { width, height, deviceScaleFactor: ratio, mobile: false });
+  await page.send("Page.navigate", { url });
+  await page.waitFor("document.body && document.body.dataset.ready === 'true'", 30);
+}
+const text = (page, id) => page.evaluate(`document.getElementById('${id}').textContent`);
+const shownTick = async (page) => Number(await text(page, "tick"));
+async function screenshot(page, name) {
+  const png = await page.screenshot();
+  fs.writeFileSync(path.join(work, `${name}.png`), png);
+  return decodePng(png);
+}
 
 try {
   const page = await browser.openPage();
   await page.send("Runtime.enable");
   await page.send("Log.enable");
   await page.send("Page.enable");
-  await page.send("Emulation.setDeviceMetricsOverride",
-                  { width: 1960, height: 1100, deviceScaleFactor: 1, mobile: false });
-  await page.send("Page.navigate", { url: pathToFileURL(pagePath).href + "#tick=300" });
-  await page.waitFor("document.body && document.body.dataset.ready === 'true'", 30);
-
-  const data = JSON.parse(await page.evaluate(
-      "document.getElementById('replay-data').textContent"));
+  const data = JSON.parse(fs.readFileSync(pagePath, "utf8").match(
+      /<script id="replay-data" type="application\/json">(.*?)<\/script>/s)[1]);
   const view = data.views[data.frames.view[data.frames.tick.indexOf(300)]];
-  const canvasBox = await page.evaluate(
-      "JSON.parse(JSON.stringify(document.getElementById('picture').getBoundingClientRect()))");
-  check(canvasBox.width === view.canvas[0] && canvasBox.height === view.canvas[1],
-        `the picture is shown at ${canvasBox.width} x ${canvasBox.height}, not its own size`);
 
-  check(await page.evaluate("document.getElementById('tick').textContent") === "300",
-        "opened at #tick=300, the page does not show tick 300");
-  check((await page.evaluate("document.title")).endsWith("tick 300"),
-        "the title does not name tick 300");
-  let png = await page.screenshot();
-  fs.writeFileSync(path.join(work, "replay-tick-300.png"), png);
-  checkPicture(decodePng(png), canvasBox, view, 300);
+  // The window sizes a person has, the last at twice the pixels; the plots under the
+  // picture where the window is narrow, beside it where it is wide.
+  for (const [width, height, ratio, plots] of [
+    [800, 1000, 1, "under"], [1280, 720, 1, "beside"], [1366, 768, 1, "beside"],
+    [1920, 1080, 1, "beside"], [2560, 1440, 1, "beside"], [1366, 768, 2, "beside"]]) {
+    const where = `at ${width} x ${height}${ratio === 1 ? "" : ` x ${ratio}`}`;
+    await open(page, pageUrl("tolvek-sim") + "#tick=300", width, height, ratio);
+    const layout = await checkLayout(page, where);
+    const { picture: p, timeline: t, play, ...panels } = layout.parts;
+    check(Object.values(panels).every((b) => plots === "under" ? b.top >= t.bottom
+                                                               : b.left >= p.right),
+          `${where}: the plots are not ${plots} the picture`);
+    const shown = layout.parts.picture;
+    check(Math.abs(shown.width / shown.height - view.canvas[0] / view.canvas[1]) < 0.01,
+          `${where}: the picture is shown at ${shown.width} x ${shown.height}, not the ` +
+          `canvas's aspect`);
+    check(layout.store[0] === Math.round(shown.width * ratio) &&
+          layout.store[1] === Math.round(shown.height * ratio),
+          `${where}: the picture is drawn at ${layout.store}, not at the pixels it is shown at`);
+    check(await shownTick(page) === 300, `${where}: opened at #tick=300, it does not show it`);
+    check(await text(page, "time") === "2.50 s", `${where}: tick 300 is not shown at 2.50 s`);
+    const shot = await screenshot(page, `replay-${width}x${height}${ratio === 1 ? "" : "x2"}`);
+    if (ratio === 1) checkPicture(shot, shown, view, 300, where);
+  }
+  check((await page.evaluate("document.title")).endsWith("tick 300 (2.50 s)"),
+        "the title does not name tick 300 and its time");
+  check(await text(page, "length") === "of 1800 ticks (15.00 s)",
+        "the page does not give the session's length as the summary does");
 
-  await page.press("ArrowRight", "ArrowRight", 39);
-  check(await page.evaluate("document.getElementById('tick').textContent") === "301",
-        "the right arrow does not step to tick 301");
-  check(await page.evaluate("location.hash") === "#tick=301",
-        "the address does not follow the step");
-  png = await page.screenshot();
-  fs.writeFileSync(path.join(work, "replay-tick-301.png"), png);
-  checkPicture(decodePng(png), canvasBox, view, 301);
+  // The keys, with the focus on the speed menu, which must keep its speed.
+  await open(page, pageUrl("tolvek-sim") + "#tick=300", 1366, 768);
+  await page.evaluate("document.getElementById('speed').focus()");
+  const speed = () => page.evaluate("document.getElementById('speed').value");
+  const steps = [
+    ["ArrowRight", "ArrowRight", 39, 0, 301], ["ArrowRight", "ArrowRight", 39, 8, 421],
+    ["ArrowLeft", "ArrowLeft", 37, 8, 301], ["ArrowLeft", "ArrowLeft", 37, 0, 300],
+    ["PageDown", "PageDown", 34, 0, 1500], ["PageUp", "PageUp", 33, 0, 300],
+    ["End", "End", 35, 0, 1799], ["PageDown", "PageDown", 34, 0, 1799],
+    ["Home", "Home", 36, 0, 0], ["ArrowLeft", "ArrowLeft", 37, 0, 0],
+  ];
+  for (const [key, code, keyCode, modifiers, tick] of steps) {
+    await page.press(key, code, keyCode, modifiers);
+    check(await shownTick(page) === tick,
+          `${key}${modifiers ? " with Shift" : ""} goes to tick ${await shownTick(page)}, not ${tick}`);
+  }
+  check(await speed() === "1", `the keys changed the speed menu to ${await speed()}`);
+  check(await page.evaluate("document.activeElement.id") === "speed", "the menu lost the focus");
+  await page.press("End", "End", 35);
+  check(await page.evaluate("location.hash") === "#tick=1799", "the address does not follow End");
+  check(await page.evaluate("document.getElementById('at').textContent") ===
+        "tick 1799 (14.99 s)", "the last tick is not shown as tick 1799 (14.99 s)");
+  await page.press("5", "Digit5", 53);
+  check(await speed() === "4", `key 5 sets the speed to ${await speed()}, not 4`);
+  const playing = () => page.evaluate("document.getElementById('play').textContent === 'pause'");
+  // Space on the focused play button plays once, not twice (the button's own click).
+  await page.press("Home", "Home", 36);
+  await page.evaluate("document.getElementById('play').focus()");
+  await page.press(" ", "Space", 32);
+  check(await playing(), "Space on the focused play button does not play");
+  await page.press(" ", "Space", 32);
+  check(!(await playing()), "Space again does not pause");
+  // A click on the picture plays, another pauses.
+  const picture = JSON.parse(await page.evaluate(
+      "JSON.stringify(document.getElementById('picture').getBoundingClientRect())"));
+  await page.mouse(picture.left + picture.width / 2, picture.top + picture.height / 2, true);
+  check(await playing(), "a click on the picture does not play");
+  await page.mouse(picture.left + picture.width / 2, picture.top + picture.height / 2, true);
+  check(!(await playing()), "a second click on the picture does not pause");
+
+  // A click halfway along the timeline goes to the middle of the session.
+  const timeline = JSON.parse(await page.evaluate(
+      "JSON.stringify(document.getElementById('timeline').getBoundingClientRect())"));
+  await page.mouse(timeline.left + timeline.width / 2, timeline.top + 8, true);
+  check(Math.abs(await shownTick(page) - 900) <= 2,
+        `a click halfway along the timeline goes to tick ${await shownTick(page)}`);
+  const labels = await page.evaluate(
+      "[...document.querySelectorAll('#timeline text')].map((t) => t.textContent).join('|')");
+  check(labels.startsWith("0 s|tick 0|") && labels.includes("|14 s|tick 1680"),
+        `the timeline's marks are ${labels}`);
+  // The pointer over the height plot at a quarter of its way reads the ball's height there.
+  const area = JSON.parse(await page.evaluate(
+      "JSON.stringify(document.getElementById('plot-height').getBoundingClientRect())"));
+  await page.mouse(area.left + area.width / 4, area.top + area.height / 2);
+  const reading = await page.evaluate(
+      "document.querySelector('#plot-height').parentElement.querySelector('.readout').textContent");
+  const readTick = Number(/^tick (\d+) /.exec(reading)?.[1]);
+  const z = data.frames.ball[3 * data.frames.tick.indexOf(readTick) + 2];
+  check(Math.abs(readTick - 1799 / 4) <= 2 && reading.endsWith(`ball height ${z.toFixed(1)} units`),
+        `the height plot reads "${reading}" at a quarter of its way`);
+  await page.mouse(area.left + area.width / 4, area.top + area.height / 2, true);
+  check(await shownTick(page) === readTick,
+        `a click on the plot goes to tick ${await shownTick(page)}, not the ${readTick} it reads`);
+
+  // A sampled session says so.
+  await open(page, pageUrl("sampled"), 1366, 768);
+  check((await text(page, "sampling")).includes("one tick in 2"),
+        `the sampled session says "${await text(page, "sampling")}"`);
+
+  // Pictures of other sizes and shapes fit as well.
+  for (const name of ["wide-canvas", "portrait-canvas"]) {
+    for (const [width, height] of [[800, 1000], [1366, 768], [1920, 1080]]) {
+      await open(page, pageUrl(name), width, height);
+      await checkLayout(page, `${name} at ${width} x ${height}`);
+      await screenshot(page, `${name}-${width}x${height}`);
+    }
+  }
+
+  // Sessions that lack something say so in place of it.
+  await open(page, pageUrl("no-ticks"), 1366, 768);
+  check(await text(page, "no-picture") === "The session ran no ticks: there is nothing to play." &&
+        await page.evaluate("document.getElementById('picture').hidden"),
+        "a session without ticks shows no sentence in place of its picture");
+  check(await page.evaluate("document.getElementById('play').disabled"),
+        "a session without ticks can be played");
+  check(await page.evaluate("document.querySelectorAll('.panel').length") === 0,
+        "a session without ticks has plots");
+  await screenshot(page, "no-ticks-1366x768");
+  for (const [name, id, sentence] of [["no-ball", "plot-height", "no ball in this session"],
+                                      ["no-box", "plot-offset", "the box was never on"]]) {
+    await open(page, pageUrl(name), 1366, 768);
+    await checkLayout(page, name);
+    check((await page.evaluate(`document.getElementById('${id}').textContent`)).includes(sentence),
+          `the ${name} session's ${id} does not say "${sentence}"`);
+    await screenshot(page, `${name}-1366x768`);
+  }
 } catch (error) {
   failures.push(String(error.stack ?? error));
 } finally {

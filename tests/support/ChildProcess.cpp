@@ -48,13 +48,15 @@ HANDLE inheritedFile(const std::filesystem::path& path, DWORD access, DWORD disp
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& args,
                            const std::optional<std::filesystem::path>& output,
-                           const std::filesystem::path& errors) {
+                           const std::filesystem::path& errors,
+                           const std::filesystem::path& input) {
   std::wstring line = quoted(program.wstring());
   for (const std::string& arg : args) line += L" " + quoted(std::filesystem::path(arg).wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inheritedFile("NUL", GENERIC_READ, OPEN_EXISTING);
+  startup.hStdInput = inheritedFile(input.empty() ? std::filesystem::path("NUL") : input,
+                                    GENERIC_READ, OPEN_EXISTING);
   startup.hStdOutput =
       output ? inheritedFile(*output, GENERIC_WRITE, CREATE_ALWAYS) : INVALID_HANDLE_VALUE;
   startup.hStdError = inheritedFile(errors, GENERIC_WRITE, CREATE_ALWAYS);
@@ -91,10 +93,12 @@ void ChildProcess::kill() { TerminateProcess(process_, 128 + 9); }
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& args,
                            const std::optional<std::filesystem::path>& output,
-                           const std::filesystem::path& errors) {
+                           const std::filesystem::path& errors,
+                           const std::filesystem::path& input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                   O_RDONLY, 0);
   if (output) {
     posix_spawn_file_actions_addopen(&actions, 1, output->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
@@ -126,6 +130,8 @@ int ChildProcess::wait() {
 }
 
 void ChildProcess::kill() { ::kill(pid_, SIGKILL); }
+
+void ChildProcess::signal(int signal) { ::kill(pid_, signal); }
 
 #endif
 

@@ -13,10 +13,13 @@ namespace tolvek::support {
 class ChildProcess {
  public:
   /// Starts `program` with `args`. Standard output goes to `output`, or is closed when it is
-  /// nothing; standard error goes to `errors`. Standard input is the system's empty device.
+  /// nothing; standard error goes to `errors`. Standard input is `input`, or the system's
+  /// empty device when that is empty. A FIFO among them must be open at its other end
+  /// already (a reader opened without waiting, or a writer opened for reading and writing):
+  /// the start waits until the child has opened it.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::optional<std::filesystem::path>& output,
-               const std::filesystem::path& errors);
+               const std::filesystem::path& errors, const std::filesystem::path& input = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   /// Waits for the process, if it still runs.
@@ -26,6 +29,10 @@ class ChildProcess {
   int wait();
   /// Ends the process at once, as a kill -9 does.
   void kill();
+#if !defined(_WIN32)
+  /// Sends the process `signal`.
+  void signal(int signal);
+#endif
 
  private:
   std::optional<int> status_;

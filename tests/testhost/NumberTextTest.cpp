@@ -124,4 +124,21 @@ TEST(NumberText, ShownTextEscapesWhatATerminalWouldObey) {
   EXPECT_EQ(testhost::abbreviated("\x1b\x1b\x1b", 2), "\\x1b\\x1b...");
 }
 
+TEST(NumberText, ShownTextKeepsUtf8AndEscapesEveryOtherByte) {
+  // Whole characters of two, three and four bytes stay; a C1 control (U+009B, a terminal's
+  // CSI), a lone continuation byte, a cut character, an overlong form and a surrogate do not.
+  EXPECT_EQ(testhost::escapedControls("\xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82"),
+            "\xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82");
+  EXPECT_EQ(testhost::escapedControls("\xc2\x9b"
+                                      "31m"),
+            "\\xc2\\x9b"
+            "31m");
+  EXPECT_EQ(testhost::escapedControls("\xff\xfe.svg"), "\\xff\\xfe.svg");
+  EXPECT_EQ(testhost::escapedControls("a\x80"
+                                      "b\xe2\x82"),
+            "a\\x80"
+            "b\\xe2\\x82");
+  EXPECT_EQ(testhost::escapedControls("\xc0\xaf\xed\xa0\x80"), "\\xc0\\xaf\\xed\\xa0\\x80");
+}
+
 }  // namespace

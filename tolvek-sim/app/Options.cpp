@@ -230,7 +230,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 std::string helpText() {
   Declaration declared;
   CLI::App& app = declared.app;
-  std::string text = "usage: tolvek-sim [options] [SCRIPT]\n\n";
+  std::string text = "usage: tolvek-sim [options] [--demo | SCRIPT]\n\n";
   text += wrapped(app.get_description(), kColumns);
   text += "\noptions:\n";
   std::vector<Definition> rows;

@@ -8,6 +8,7 @@
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/TextFile.h"
 #include "tolvek-sim/server/LiveSession.h"
 #include "tolvek-sim/text/ConsoleLine.h"
@@ -31,26 +32,6 @@ std::vector<RunFile> scriptOutputs(const std::string& script) {
         {std::string(what) + " of line " + std::to_string(number), parsed.words[1], true});
   }
   return outputs;
-}
-
-/// The files a run with `options` reads and writes itself, those of the lines aside.
-std::vector<RunFile> ownFiles(const Options& options,
-                              const std::optional<std::filesystem::path>& picture,
-                              const std::optional<std::filesystem::path>& replay) {
-  std::vector<RunFile> files{{"the plug-in", testhost::libraryFile(pluginOf(options)), false}};
-  if (options.script && *options.script != "-") {
-    files.push_back({"the script", *options.script, false});
-  }
-  const auto add = [&](const std::optional<std::filesystem::path>& path, const char* what) {
-    if (path) files.push_back({what, *path, true});
-  };
-  add(options.trace, "the trace");
-  add(options.csv, "the table");
-  add(picture, "the picture");
-  add(replay, "the replay page");
-  add(options.plot, "the plots");
-  add(options.settings, "the settings file");
-  return files;
 }
 
 /// The line that greets a person at the console, within 80 columns.
@@ -126,19 +107,45 @@ std::optional<int> Run::prepare() {
       return kStatusUsage;
     }
   }
-  files_ = ownFiles(options_, picture_, replay_);
+  std::optional<std::string> problem = claimOwnFiles();
   // A line's output may not be one of the run's own files; lines may write one file again.
   for (const RunFile& output : scriptOutputs(script_)) {
-    std::vector<RunFile> files = files_;
-    files.push_back(output);
-    if (const std::optional<std::string> clash = fileClash(files)) {
-      err << "tolvek-sim: " << *clash << "; each output needs a file of its own\n";
-      return kStatusUsage;
+    if (problem) break;
+    problem = files_.check(output);
+  }
+  if (problem) {
+    err << "tolvek-sim: " << *problem << '\n';
+    return kStatusUsage;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Run::claimOwnFiles() {
+  std::vector<RunFile> own{{"the plug-in", testhost::libraryFile(pluginOf(options_)), false}};
+  if (lines_ == Lines::File) own.push_back({"the script", *options_.script, false});
+  const auto add = [&](const std::optional<std::filesystem::path>& path, const char* what) {
+    if (path) own.push_back({what, *path, true});
+  };
+  add(options_.trace, "the trace");
+  add(options_.csv, "the table");
+  add(picture_, "the picture");
+  add(replay_, "the replay page");
+  add(options_.plot, "the plots");
+  if (options_.settings) own.push_back({"the settings file", *options_.settings, true, true});
+  // What is open already counts by what its descriptor is: "> file", /dev/stdout.
+  const InputFile* in = InputFile::of(console_.in);
+  if ((lines_ == Lines::Piped || lines_ == Lines::Typed) && in != nullptr) {
+    if (auto problem = files_.claimOpen(in->descriptor(), "the script on standard input", false)) {
+      return problem;
     }
   }
-  if (const std::optional<std::string> clash = fileClash(files_)) {
-    err << "tolvek-sim: " << *clash << "; each output needs a file of its own\n";
-    return kStatusUsage;
+  if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr) {
+    if (auto problem = files_.claimOpen(log->descriptor(), "the log on standard output", true)) {
+      return problem;
+    }
+  }
+  for (const RunFile& file : own) {
+    if (std::optional<std::string> problem = files_.claim(file)) return problem;
   }
   return std::nullopt;
 }
@@ -171,7 +178,7 @@ bool Run::startSession() {
   if (console_.columns) simulator.setColumns(console_.columns);
   if (trace_) simulator.setTrace(&*trace_);
   if (csv_) simulator.setCsv(&*csv_);
-  simulator.setRunFiles(files_);
+  simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
   if (!simulator.load(pluginOf(options_), &console_.err)) return false;
   if (options_.settings) settings_.emplace(*options_.settings).load(simulator);

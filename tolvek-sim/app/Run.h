@@ -12,8 +12,8 @@
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/console/LineSource.h"
 #include "tolvek-sim/output/WorldCsv.h"
-#include "tolvek-sim/platform/FileClash.h"
 #include "tolvek-sim/platform/OutputFile.h"
+#include "tolvek-sim/platform/RunFiles.h"
 #include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
@@ -45,6 +45,10 @@ class Run {
 
   /// Reads the script and checks the run's files; a status to end with when they will not do.
   std::optional<int> prepare();
+  /// Takes the files the run reads and writes itself into files_, those of the lines aside,
+  /// standard input as the script and the log on standard output among them; the first
+  /// reason one cannot be used.
+  std::optional<std::string> claimOwnFiles();
   /// Opens the trace and the table; a status to end with when one cannot be written.
   std::optional<int> openOutputs();
   /// Makes the session and loads the plug-in and the settings; false when the plug-in would
@@ -67,7 +71,7 @@ class Run {
   std::istringstream scriptLines_;  ///< `script_`, read a line at a time
   std::optional<std::filesystem::path> picture_;
   std::optional<std::filesystem::path> replay_;
-  std::vector<RunFile> files_;  ///< the run's own files
+  RunFiles files_;  ///< the run's own files, until the session holds them
   std::optional<OutputFile> traceFile_;
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;

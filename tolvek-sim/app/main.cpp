@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "tolvek-sim/app/App.h"
+#include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
 
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
-#define isatty _isatty
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,6 +38,23 @@ std::size_t terminalColumns() {
 #include "tolvek-sim/session/Simulator.h"
 #endif
 
+namespace {
+
+#if defined(_WIN32)
+/// True when `descriptor` is a console: _isatty holds for every character device, the
+/// empty device NUL among them, which a console's mode tells apart.
+bool isTerminal(int descriptor) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
+         GetConsoleMode(handle, &mode) != 0;
+}
+#else
+bool isTerminal(int descriptor) { return isatty(descriptor) != 0; }
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   tolvek_sim::installStopHandlers();
   const bool outputOpen = tolvek_sim::OutputFile::reserveStandardDescriptors();
@@ -45,14 +62,16 @@ int main(int argc, char** argv) {
   // its reason; it is flushed after every line.
   tolvek_sim::OutputFile log(1, "the log to standard output");
   if (!outputOpen) log.fail(EBADF);
+  // Standard input is read with each read's failure and every stop seen, as std::cin would not.
+  tolvek_sim::InputFile input(0, "standard input");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  tolvek_sim::AppConsole console{std::cin,       log.stream(), std::cerr, isatty(0) != 0,
-                                 isatty(2) != 0, {},           {}};
-  if (isatty(1)) console.columns = terminalColumns;
+  tolvek_sim::AppConsole console{input.stream(), log.stream(), std::cerr, isTerminal(0),
+                                 isTerminal(2),  {},           {}};
+  if (isTerminal(1)) console.columns = terminalColumns;
 #if TOLVEK_LINE_EDITING
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
-  if (isatty(1)) {
+  if (isTerminal(1)) {
     console.lineEditor = [](std::function<std::vector<std::string>()> names, bool interruptEnds) {
       return tolvek_sim::makeLineEditor({std::move(names), &tolvek_sim::Simulator::takesFile},
                                         std::cerr, interruptEnds);

@@ -1,20 +1,27 @@
 #include "tolvek-sim/console/EditedLines.h"
 
+#include <fcntl.h>
 #include <histedit.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
+#include "testhost/NumberText.h"
+#include "testhost/SystemError.h"
 #include "tolvek-sim/console/Completion.h"
 #include "tolvek-sim/console/HistoryPath.h"
 #include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/console/TypedBytes.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/platform/TextFile.h"
 
 namespace tolvek_sim {
 
@@ -30,18 +37,52 @@ char* promptText(EditLine*) {
   return prompt.data();
 }
 
-/// Writes the choices below the line being typed, as many on a line as fit.
-void listChoices(const std::vector<std::string>& choices) {
+/// How many columns `text` takes: a column for each character (each byte that starts one).
+std::size_t columnsOf(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  return columns;
+}
+
+}  // namespace
+
+std::string choicesText(const std::vector<std::string>& choices, std::size_t width) {
+  std::vector<std::string> shown;
   std::size_t widest = 0;
-  for (const std::string& choice : choices) widest = std::max(widest, choice.size());
-  const std::size_t perLine = std::max<std::size_t>(1, kListWidth / (widest + 2));
-  std::string text = "\n";
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    const bool lineEnds = (i + 1) % perLine == 0 || i + 1 == choices.size();
-    text += choices[i];
-    text += lineEnds ? std::string("\n") : std::string(widest + 2 - choices[i].size(), ' ');
+  for (const std::string& choice : choices) {
+    shown.push_back(testhost::escapedControls(choice));
+    widest = std::max(widest, columnsOf(shown.back()));
   }
-  std::fputs(text.c_str(), stdout);
+  const std::size_t perLine = std::max<std::size_t>(1, width / (widest + 2));
+  std::string text = "\n";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const bool lineEnds = (i + 1) % perLine == 0 || i + 1 == shown.size();
+    text += shown[i];
+    text += lineEnds ? std::string("\n") : std::string(widest + 2 - columnsOf(shown[i]), ' ');
+  }
+  return text;
+}
+
+namespace {
+
+/// Writes the narrow `history` to `path` in place, as a regular file only and without
+/// waiting; why it could not, or nothing.
+std::optional<std::string> saveHistory(History* history, const std::filesystem::path& path) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (descriptor < 0) return testhost::errorText(errno);
+  std::optional<std::string> problem = notARegularFile(descriptor);
+  if (!problem && ftruncate(descriptor, 0) != 0) problem = testhost::errorText(errno);
+  FILE* file = problem ? nullptr : fdopen(descriptor, "w");
+  if (file == nullptr) {
+    if (!problem) problem = testhost::errorText(errno);
+    ::close(descriptor);
+    return problem;
+  }
+  HistEvent event;
+  const bool written = ::history(history, &event, H_SAVE_FP, file) >= 0;
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) return testhost::errorText(written ? errno : error);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -54,16 +95,20 @@ EditedLines::EditedLines(CompletionNames completion,
       warnings_(warnings),
       editor_(el_init("tolvek-sim", stdin, stdout, stderr)),
       history_(history_init()),
+      lineHistory_(history_winit()),
       interruptEnds_(interruptEnds) {
   HistEvent event;
-  history(history_, &event, H_SETSIZE, kHistoryLines);
-  history(history_, &event, H_SETUNIQUE, 1);
+  ::history(history_, &event, H_SETSIZE, kHistoryLines);
+  ::history(history_, &event, H_SETUNIQUE, 1);
+  HistEventW wide;
+  history_w(lineHistory_, &wide, H_SETSIZE, kHistoryLines);
+  history_w(lineHistory_, &wide, H_SETUNIQUE, 1);
   el_set(editor_, EL_EDITOR, "emacs");
   // libedit's own handlers put the terminal back in order before ours record a stop, and
   // follow changes of the window's size.
   el_set(editor_, EL_SIGNAL, 1);
   el_set(editor_, EL_PROMPT, &promptText);
-  el_set(editor_, EL_HIST, history, history_);
+  el_wset(editor_, EL_HIST, history_w, lineHistory_);
   el_set(editor_, EL_CLIENTDATA, this);
   el_set(editor_, EL_GETCFN, &readCharacter);
   el_set(editor_, EL_ADDFN, "tolvek-complete", "Complete a name or a file name", &onTab);
@@ -83,15 +128,47 @@ EditedLines::EditedLines(CompletionNames completion,
     historyFile_.reset();
     return;
   }
-  if (std::filesystem::exists(*historyFile_, status) &&
-      history(history_, &event, H_LOAD, historyFile_->c_str()) < 0) {
+  loadHistory();
+}
+
+void EditedLines::loadHistory() {
+  const int descriptor = openToRead(*historyFile_);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return;
+    warn("the history is not kept: \"" + historyFile_->string() +
+         "\": " + openFailure(*historyFile_, errno));
+    historyFile_.reset();
+    return;
+  }
+  // Looked at before it is read: a FIFO would keep the prompt waiting, a device would never end.
+  std::optional<std::string> problem = notARegularFile(descriptor);
+  struct stat file {};
+  if (!problem && fstat(descriptor, &file) == 0 &&
+      static_cast<std::uintmax_t>(file.st_size) > kMostFileBytes) {
+    problem = "it is larger than 16 MiB";
+  }
+  HistEvent event;
+  // Read through the descriptor looked at, whatever the path names by now.
+  const std::string opened = "/dev/fd/" + std::to_string(descriptor);
+  if (problem) {
+    warn("the history is not kept: \"" + historyFile_->string() + "\": " + *problem);
+    historyFile_.reset();
+  } else if (::history(history_, &event, H_LOAD, opened.c_str()) < 0) {
     warn("the history in \"" + historyFile_->string() + "\" cannot be read");
+  }
+  ::close(descriptor);
+  // The editor recalls the lines as characters, bytes that are no character kept as they are.
+  for (int found = ::history(history_, &event, H_LAST); found >= 0;
+       found = ::history(history_, &event, H_PREV)) {
+    HistEventW wide;
+    history_w(lineHistory_, &wide, H_ENTER, charactersOf(event.str).c_str());
   }
 }
 
 EditedLines::~EditedLines() {
   el_end(editor_);
   history_end(history_);
+  history_wend(lineHistory_);
 }
 
 void EditedLines::warn(const std::string& message) {
@@ -102,7 +179,7 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
   void* data = nullptr;
   el_get(editor, EL_CLIENTDATA, &data);
   auto& self = *static_cast<EditedLines*>(data);
-  while (true) {
+  while (self.decoded_.empty()) {
     // A stop recorded before the wait began is seen too: its byte is in the wakeup pipe.
     pollfd ready[] = {{STDIN_FILENO, POLLIN, 0}, {stopWakeup(), POLLIN, 0}};
     if (poll(ready, stopWakeup() < 0 ? 1 : 2, -1) < 0 && errno != EINTR) return -1;
@@ -114,20 +191,18 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
     if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     char byte = 0;
     const ssize_t count = read(STDIN_FILENO, &byte, 1);
-    if (count == 0) return 0;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    if (count == 0) {
+      self.decoder_.finish(self.decoded_);
+      if (self.decoded_.empty()) return 0;
+      break;
     }
-    const std::size_t decoded = std::mbrtowc(character, &byte, 1, &self.shift_);
-    if (decoded == static_cast<std::size_t>(-2)) continue;
-    if (decoded == static_cast<std::size_t>(-1)) {
-      // Not a character of the user's language: taken as it is.
-      self.shift_ = {};
-      *character = static_cast<unsigned char>(byte);
-    }
-    return 1;
+    self.decoder_.take(byte, self.decoded_);
   }
+  *character = self.decoded_.front();
+  self.decoded_.erase(0, 1);
+  return 1;
 }
 
 std::optional<std::string> EditedLines::next() {
@@ -136,11 +211,12 @@ std::optional<std::string> EditedLines::next() {
   if (!interruptEnds_) clearInterrupt();
   while (true) {
     int count = 0;
-    const char* line = el_gets(editor_, &count);
+    const wchar_t* line = el_wgets(editor_, &count);
     if (line != nullptr) {
-      std::string text(line, static_cast<std::size_t>(count));
-      if (text.ends_with('\n')) text.pop_back();
-      addToHistory(text);
+      std::wstring_view typed(line, static_cast<std::size_t>(count));
+      if (typed.ends_with(L'\n')) typed.remove_suffix(1);
+      const std::string text = bytesOf(typed);
+      addToHistory(text, typed);
       return text;
     }
     // Ctrl-C drops the line being typed; any other stop ends the lines.
@@ -156,12 +232,15 @@ std::optional<std::string> EditedLines::next() {
   }
 }
 
-void EditedLines::addToHistory(const std::string& line) {
+void EditedLines::addToHistory(const std::string& line, std::wstring_view typed) {
   if (line.find_first_not_of(" \t") == std::string::npos) return;
   HistEvent event;
-  history(history_, &event, H_ENTER, line.c_str());
-  if (historyFile_ && history(history_, &event, H_SAVE, historyFile_->c_str()) < 0) {
-    warn("the history is not kept: cannot write \"" + historyFile_->string() + "\"");
+  ::history(history_, &event, H_ENTER, line.c_str());
+  HistEventW wide;
+  history_w(lineHistory_, &wide, H_ENTER, std::wstring(typed).c_str());
+  if (!historyFile_) return;
+  if (const std::optional<std::string> problem = saveHistory(history_, *historyFile_)) {
+    warn("the history is not kept: cannot write \"" + historyFile_->string() + "\": " + *problem);
     historyFile_.reset();
   }
 }
@@ -170,23 +249,23 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   void* data = nullptr;
   el_get(editor, EL_CLIENTDATA, &data);
   const auto& self = *static_cast<EditedLines*>(data);
-  const LineInfo* info = el_line(editor);
-  const std::string_view before(info->buffer,
-                                static_cast<std::size_t>(info->cursor - info->buffer));
+  const LineInfoW* info = el_wline(editor);
+  const std::string before =
+      bytesOf({info->buffer, static_cast<std::size_t>(info->cursor - info->buffer)});
   const Completion completion =
       complete(before, self.completion_.names(), self.completion_.takesFile);
-  const std::string_view typed = before.substr(completion.start);
+  const std::string_view typed = std::string_view(before).substr(completion.start);
   if (completion.replacement != typed) {
     if (completion.replacement.starts_with(typed)) {
-      el_insertstr(editor, completion.replacement.substr(typed.size()).c_str());
+      el_winsertstr(editor, charactersOf(completion.replacement.substr(typed.size())).c_str());
     } else {
-      el_deletestr(editor, static_cast<int>(typed.size()));
-      el_insertstr(editor, completion.replacement.c_str());
+      el_deletestr(editor, static_cast<int>(charactersOf(typed).size()));
+      el_winsertstr(editor, charactersOf(completion.replacement).c_str());
     }
     return CC_REFRESH;
   }
   if (completion.choices.empty()) return CC_ERROR;
-  listChoices(completion.choices);
+  std::fputs(choicesText(completion.choices, kListWidth).c_str(), stdout);
   return CC_REDISPLAY;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cwchar>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/console/TypedBytes.h"
 
 struct editline;
 struct history;
+struct historyW;
 
 namespace tolvek_sim {
 
@@ -28,7 +30,9 @@ struct CompletionNames {
 /// the arrow keys and the usual editing keys, a history kept in a file between sessions,
 /// and Tab completing the simulator's names and, after a command that takes one, file
 /// names. Ctrl-C drops the line being typed and prompts anew; Ctrl-D on an empty line
-/// ends the lines.
+/// ends the lines. Each line comes back with the bytes typed, those that are no character
+/// of the user's language too (TypedBytes.h). The history file is a regular file or none:
+/// anything else is told, and no history is kept.
 class EditedLines final : public LineSource {
  public:
   /// Completes what `completion` gives. The history lives in
@@ -52,18 +56,27 @@ class EditedLines final : public LineSource {
   /// libedit's reading of a character: waits for a key or a stop, whichever comes first,
   /// and ends the line being typed on a stop.
   static int readCharacter(editline* editor, wchar_t* character);
-  void addToHistory(const std::string& line);
+  /// Reads the history file, when it is a regular file of at most 16 MiB.
+  void loadHistory();
+  /// Adds a line, its bytes and the characters typed, to the history and keeps it in the file.
+  void addToHistory(const std::string& line, std::wstring_view typed);
   void warn(const std::string& message);
 
   CompletionNames completion_;
   std::optional<std::filesystem::path> historyFile_;  ///< nothing once it cannot be kept
   std::ostream& warnings_;
   editline* editor_;
-  history* history_;
-  std::mbstate_t shift_{};  ///< how far a character of several bytes has been read
-  bool interruptEnds_;      ///< Ctrl-C ends the lines instead of dropping the one typed
+  history* history_;       ///< the lines as bytes, as the file keeps them
+  historyW* lineHistory_;  ///< the same lines as characters, as the editor recalls them
+  ByteDecoder decoder_;    ///< the bytes typed, as characters
+  std::wstring decoded_;   ///< characters decoded and not yet handed to the editor
+  bool interruptEnds_;     ///< Ctrl-C ends the lines instead of dropping the one typed
   std::string name_;
 };
+
+/// The list of `choices` below the line being typed, as many on a line of `width` columns
+/// as fit, each shown as the log shows text (testhost::escapedControls).
+std::string choicesText(const std::vector<std::string>& choices, std::size_t width);
 
 /// The line editor of main(): the user's history file, warnings on `warnings`; Ctrl-C ends
 /// its lines when `interruptEnds`.

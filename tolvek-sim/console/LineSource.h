@@ -20,6 +20,11 @@ class LineSource {
 
   /// What errors call the lines' origin ("demo.txt"); unused when they are typed.
   virtual const std::string& name() const = 0;
+
+  /// Why the lines ended before the end of their input, once next() gave nothing for it: a
+  /// read that failed, a line too long ("the line is longer than 1 MiB"). Nothing when they
+  /// ended as they should.
+  virtual std::optional<std::string> failure() const { return std::nullopt; }
 };
 
 }  // namespace tolvek_sim

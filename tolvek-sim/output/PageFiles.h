@@ -11,7 +11,9 @@ extern const char* const kPageHtml;
 extern const char* const kPageCss;
 /// viewer.js: the drawing of a frame, pure functions a module exports.
 extern const char* const kViewerJs;
-/// page.js: the page's player, which uses the viewer's functions by name.
+/// timeline.js: the words and marks for the session's time, pure functions too.
+extern const char* const kTimelineJs;
+/// page.js: the page's player, which uses the functions of the two by name.
 extern const char* const kPageJs;
 
 }  // namespace tolvek_sim

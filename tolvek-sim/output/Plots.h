@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "tolvek-sim/output/Scene.h"
@@ -14,12 +16,26 @@ inline constexpr const char* kSpeedColor = "#7bd88f";
 inline constexpr const char* kOffsetColors[3] = {scene::kAxisColors[0], scene::kAxisColors[1],
                                                  scene::kAxisColors[2]};
 
-/// The session's plots over time as SVG, one panel above the other: the ball's height, its
-/// speed, the box's offset from the car on each axis (its centre on X and Y, its bottom on
-/// Z), and the bounces off the box and off the room's surfaces. Each panel is a group of
-/// class "plot" whose data-left and data-right attributes give the x of its first and
-/// last tick, data-first and data-last those ticks. With `document` set it is a file of
-/// its own, else an element to put in a page.
-std::string plotsSvg(const Recording& recording, bool document);
+/// The ball's height above the floor, in units, when there is a ball.
+std::optional<double> ballHeight(const TickState& state);
+/// The ball's speed, in units per second, when there is a ball.
+std::optional<double> ballSpeed(const TickState& state);
+/// The box's offset from the car on each axis, in units (its centre on X and Y, its bottom
+/// on Z), when the box was drawn and there is a car.
+std::optional<std::array<double, 3>> boxOffset(const TickState& state);
+
+/// Where the plots go: a picture of their own (an SVG file), or the replay page, which
+/// sizes each panel to the room it has.
+enum class PlotsFor { Picture, Page };
+
+/// The session's plots over time, one panel each: the ball's height from the floor and its
+/// speed, the box's offset from the car (boxOffset), and the bounces off the box and off
+/// the room. Each panel is an element <svg class="plot" id="plot-NAME"> whose viewport is
+/// the plotting area (a page puts it in a <div class="panel"> that leaves room for its
+/// labels) with data-first and data-last, the ticks at its left and right edges: a value
+/// axis of rounded values whose title names the unit, a time axis in seconds, and the
+/// values drawn in an inner <svg> stretched to the area. A series with no value in any
+/// tick shows a sentence instead; a session with no ticks is a sentence alone.
+std::string plotsSvg(const Recording& recording, PlotsFor where);
 
 }  // namespace tolvek_sim

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -11,9 +13,12 @@
 #include "testhost/JsonText.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/output/PageFiles.h"
+#include "tolvek-sim/output/PlotAxes.h"
 #include "tolvek-sim/output/Plots.h"
 #include "tolvek-sim/output/Scene.h"
+#include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/text/Text.h"
+#include "tolvek-sim/world/BallPhysics.h"
 #include "tolvek-sim/world/RoomLines.h"
 
 namespace tolvek_sim {
@@ -124,11 +129,20 @@ class DataWriter {
   explicit DataWriter(const ReplayContent& content) : c_(content), r_(*content.recording) {}
 
   std::string write() {
-    out_ += "{\"ticks\":";
+    out_ += "{\"tickRate\":";
+    integer(static_cast<std::int64_t>(BallPhysics::kTicksPerSecond));
+    out_ += ",\"ticks\":";
     integer(r_.ticks());
     out_ += ",\"stride\":";
     integer(r_.stride());
-    out_ += ",\"maxFrames\":";
+    out_ += ",\"timeSteps\":[";
+    for (std::size_t i = 0; i < kRoundTimes.size(); ++i) {
+      if (i > 0) out_ += ',';
+      integer(kRoundTimes[i]);
+    }
+    out_ += "],\"bounceNames\":[";
+    bounceNames();
+    out_ += "],\"maxFrames\":";
     integer(static_cast<std::int64_t>(Recording::kMaxFrames));
     out_ += ",\"legend\":[";
     for (std::size_t i = 0; i < c_.legend.size(); ++i) {
@@ -168,6 +182,14 @@ class DataWriter {
     char text[testhost::kMaxJsonNumberLength];
     out_.append(text, testhost::writeJsonNumber(text, value));
   }
+  /// A plotted value to 1 decimal, as the plots' readout shows it, or null.
+  void reading(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) {
+      out_ += "null";
+      return;
+    }
+    precise(std::floor(*value * 10 + 0.5) / 10);
+  }
   void precise(double value) {
     char text[32];
     out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
@@ -189,6 +211,21 @@ class DataWriter {
     out_ += ',';
     precise(a.z);
     out_ += ']';
+  }
+
+  void text(std::string_view value) { testhost::appendJsonString(out_, value); }
+
+  /// What the ball bounced off, for each bit of a frame's `bounce`, from bit 0 up: the box,
+  /// then each surface.
+  void bounceNames() {
+    static_assert(kBackWall == 1 << 3, "the surfaces are the four bits above the box's");
+    for (int bit = 0; bit <= 4; ++bit) {
+      TickState state;
+      state.boxBounce = bit == 0;
+      state.surfaces = bit == 0 ? 0 : static_cast<std::uint8_t>(1 << (bit - 1));
+      if (bit > 0) out_ += ',';
+      text(bounceText(state));
+    }
   }
 
   /// The scene's constants (Scene.h), which the page's viewer draws with.
@@ -312,6 +349,16 @@ class DataWriter {
     });
     out_ += ',';
     column("view", [&](const Recording::Frame& f) { integer(f.view); });
+    out_ += ',';
+    column("speed", [&](const Recording::Frame& f) { reading(ballSpeed(f.state)); });
+    out_ += ',';
+    column("offset", [&](const Recording::Frame& f) {
+      const std::optional<std::array<double, 3>> offset = boxOffset(f.state);
+      for (int k = 0; k < 3; ++k) {
+        if (k > 0) out_ += ',';
+        reading(offset ? std::optional((*offset)[k]) : std::nullopt);
+      }
+    });
     out_ += '}';
   }
 
@@ -363,12 +410,11 @@ std::string replayPage(const ReplayContent& content) {
   std::string settings;
   for (const std::string& line : content.legend) settings += escapedMarkup(line) + "\n";
   return filled(kPageHtml, {{"style", kPageCss},
-                            {"frame-count", std::to_string(recording.frames().size())},
-                            {"plots", plotsSvg(recording, false)},
+                            {"plots", plotsSvg(recording, PlotsFor::Page)},
                             {"colour-legend", colourLegend()},
                             {"settings", settings},
                             {"data", DataWriter(content).write()},
-                            {"script", std::string(kViewerJs) + kPageJs}});
+                            {"script", std::string(kViewerJs) + kTimelineJs + kPageJs}});
 }
 
 }  // namespace tolvek_sim

@@ -8,8 +8,10 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +39,14 @@ bool closeDescriptor(int descriptor) { return _close(descriptor) == 0; }
 void removeFile(const std::filesystem::path& path) { _wunlink(path.c_str()); }
 int processId() { return _getpid(); }
 
+bool processRunning(int process) {
+  const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+  if (handle == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+  CloseHandle(handle);
+  return running;
+}
+
 #else
 
 int openForWriting(const std::filesystem::path& path, OpenMode mode, unsigned permissions) {
@@ -57,6 +67,8 @@ bool flushToDisk(int descriptor) { return fsync(descriptor) == 0; }
 bool closeDescriptor(int descriptor) { return ::close(descriptor) == 0; }
 void removeFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 int processId() { return getpid(); }
+
+bool processRunning(int process) { return ::kill(process, 0) == 0 || errno == EPERM; }
 
 #endif
 

@@ -27,5 +27,8 @@ bool closeDescriptor(int descriptor);
 void removeFile(const std::filesystem::path& path);
 /// This process's id.
 int processId();
+/// True when a process with the id `process` runs, or may: one that cannot be looked at
+/// counts as running.
+bool processRunning(int process);
 
 }  // namespace tolvek_sim

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "testhost/SystemError.h"
+#include "tolvek-sim/platform/TextFile.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -21,22 +21,6 @@
 namespace tolvek_sim {
 
 namespace {
-
-/// Appends what remains to be read from `descriptor` to `text`; the error number, or 0.
-int readRest(int descriptor, std::string& text) {
-  char buffer[1 << 16];
-  while (true) {
-#if defined(_WIN32)
-    const int count = _read(descriptor, buffer, sizeof buffer);
-#else
-    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-#endif
-    if (count < 0) return errno;
-    if (count == 0) return 0;
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-}
 
 #if defined(_WIN32)
 /// The mutex name for a file: its full path, letter case aside, hashed (FNV-1a), since a
@@ -64,16 +48,16 @@ LockedFile::LockedFile(const std::filesystem::path& path) {
   mutex_ = CreateMutexW(nullptr, FALSE, mutexName(path).c_str());
   // An abandoned mutex (its holder ended without letting go) is taken over as it is.
   if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);
-  const int descriptor = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  const int descriptor = openToRead(path);
   if (descriptor < 0) {
     if (errno != ENOENT) {
       exists_ = true;
-      error_ = testhost::errorText(errno);
+      error_ = openFailure(path, errno);
     }
     return;
   }
   exists_ = true;
-  if (const int error = readRest(descriptor, text_)) error_ = testhost::errorText(error);
+  error_ = readOpenTextFile(descriptor, text_).value_or("");
   _close(descriptor);
 }
 
@@ -87,12 +71,18 @@ LockedFile::~LockedFile() {
 
 LockedFile::LockedFile(const std::filesystem::path& path) {
   while (true) {
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor_ = openToRead(path);
     if (descriptor_ < 0) {
       if (errno != ENOENT) {
         exists_ = true;
-        error_ = testhost::errorText(errno);
+        error_ = openFailure(path, errno);
       }
+      return;
+    }
+    // What is no regular file is no file to lock or read: a FIFO, a device without end.
+    if (std::optional<std::string> problem = notARegularFile(descriptor_)) {
+      exists_ = true;
+      error_ = *problem;
       return;
     }
     while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
@@ -107,7 +97,7 @@ LockedFile::LockedFile(const std::filesystem::path& path) {
     ::close(descriptor_);
   }
   exists_ = true;
-  if (const int error = readRest(descriptor_, text_)) error_ = testhost::errorText(error);
+  error_ = readOpenTextFile(descriptor_, text_).value_or("");
 }
 
 LockedFile::~LockedFile() {

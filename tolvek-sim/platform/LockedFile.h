@@ -21,7 +21,9 @@ namespace tolvek_sim {
 /// letter case aside, wait for each other.
 class LockedFile {
  public:
-  /// Locks the file at `path` and reads it whole.
+  /// Locks the file at `path` and reads it whole, as readTextFile would: a regular file of
+  /// at most kMostFileBytes, opened without waiting. What is there but is no such file is
+  /// neither locked nor read (error() says what it is).
   explicit LockedFile(const std::filesystem::path& path);
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;

@@ -26,6 +26,8 @@ class OutputFile final : public std::streambuf {
   ~OutputFile() override;
 
   std::ostream& stream() { return stream_; }
+  /// The descriptor written; -1 when the file could not be opened.
+  int descriptor() const { return descriptor_; }
 
   /// True once a write, a flush or the opening failed.
   bool failed() const { return error_ != 0; }

@@ -97,6 +97,9 @@ void installStopHandlers() {
   // No SA_RESTART: a read waiting for a line returns, so that the reader sees the stop.
   action.sa_flags = 0;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader that went away (tolvek-sim ... | head) is a write that fails with EPIPE, an
+  // output error that ends the session in order, not a signal that kills it mid-record.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 #endif

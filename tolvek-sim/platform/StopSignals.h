@@ -8,6 +8,7 @@ namespace tolvek_sim {
 /// saved, trace closed).
 
 /// Installs the handlers. Reads of standard input are interrupted by them, not restarted.
+/// SIGPIPE is ignored: writing to a pipe whose reader has gone fails instead (EPIPE).
 void installStopHandlers();
 
 /// A file descriptor that turns readable each time a handler records a stop, so that a wait

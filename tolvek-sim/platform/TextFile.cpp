@@ -26,23 +26,35 @@ std::string sizeText(std::size_t bytes) {
 }
 
 #if defined(_WIN32)
-int openToRead(const std::filesystem::path& path) {
-  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-}
 long readSome(int descriptor, char* buffer, std::size_t size) {
   return _read(descriptor, buffer, static_cast<unsigned>(size));
 }
 #else
-int openToRead(const std::filesystem::path& path) {
-  // Without waiting: opening a FIFO for reading would wait for a writer.
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
 long readSome(int descriptor, char* buffer, std::size_t size) {
   return ::read(descriptor, buffer, size);
 }
 #endif
 
 }  // namespace
+
+#if defined(_WIN32)
+int openToRead(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+#else
+int openToRead(const std::filesystem::path& path) {
+  // Without waiting: opening a FIFO for reading would wait for a writer.
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+#endif
+
+std::string openFailure(const std::filesystem::path& path, int error) {
+  if (error == ENOENT) return "there is no such file";
+  // Windows refuses to open a folder as a file with EACCES.
+  std::error_code status;
+  if (error == EISDIR || std::filesystem::is_directory(path, status)) return "it is a folder";
+  return testhost::errorText(error);
+}
 
 std::optional<std::string> notARegularFile(int descriptor) {
 #if defined(_WIN32)
@@ -62,17 +74,8 @@ std::optional<std::string> notARegularFile(int descriptor) {
   return std::nullopt;
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& text,
-                                        std::size_t mostBytes) {
-  const int descriptor = openToRead(path);
-  if (descriptor < 0) {
-    const int error = errno;
-    if (error == ENOENT) return "there is no such file";
-    // Windows refuses to open a folder as a file with EACCES.
-    std::error_code status;
-    if (error == EISDIR || std::filesystem::is_directory(path, status)) return "it is a folder";
-    return testhost::errorText(error);
-  }
+std::optional<std::string> readOpenTextFile(int descriptor, std::string& text,
+                                            std::size_t mostBytes) {
   std::optional<std::string> problem = notARegularFile(descriptor);
   text.clear();
   char buffer[1 << 16];
@@ -89,8 +92,19 @@ std::optional<std::string> readTextFile(const std::filesystem::path& path, std::
       text.append(buffer, static_cast<std::size_t>(count));
     }
   }
-  closeDescriptor(descriptor);
   if (problem) text.clear();
+  return problem;
+}
+
+std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& text,
+                                        std::size_t mostBytes) {
+  const int descriptor = openToRead(path);
+  if (descriptor < 0) {
+    text.clear();
+    return openFailure(path, errno);
+  }
+  std::optional<std::string> problem = readOpenTextFile(descriptor, text, mostBytes);
+  closeDescriptor(descriptor);
   return problem;
 }
 

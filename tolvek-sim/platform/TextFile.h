@@ -17,6 +17,19 @@ inline constexpr std::size_t kMostFileBytes = std::size_t{16} << 20;
 std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& text,
                                         std::size_t mostBytes = kMostFileBytes);
 
+/// Opens `path` for reading without waiting, as readTextFile does (opening a FIFO would
+/// wait for a writer): its descriptor, or -1 with the reason in errno.
+int openToRead(const std::filesystem::path& path);
+
+/// The reason openToRead(`path`) failed with `error`, in a person's words: "there is no
+/// such file", "it is a folder", or the system's.
+std::string openFailure(const std::filesystem::path& path, int error);
+
+/// Reads the file open as `descriptor` from where it stands into `text`, when it is a regular
+/// file of at most `mostBytes`; why not otherwise, as readTextFile says.
+std::optional<std::string> readOpenTextFile(int descriptor, std::string& text,
+                                            std::size_t mostBytes = kMostFileBytes);
+
 /// Why the file open as `descriptor` is no regular file ("it is a FIFO"), or nothing when it
 /// is one; the system's reason when it cannot be told.
 std::optional<std::string> notARegularFile(int descriptor);

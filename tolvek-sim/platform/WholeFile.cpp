@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "testhost/SystemError.h"
@@ -23,6 +26,18 @@ namespace {
 
 using testhost::errorText;
 
+/// Closes `descriptor` after writes that went as `fine` says: true when they and the close
+/// went well, else false with the system's reason in `error`.
+bool closedWell(int descriptor, bool fine, std::string& error) {
+  int reason = errno;
+  if (!closeDescriptor(descriptor) && fine) {
+    fine = false;
+    reason = errno;
+  }
+  if (!fine) error = errorText(reason);
+  return fine;
+}
+
 std::filesystem::path directoryOf(const std::filesystem::path& file) {
   const std::filesystem::path parent = file.parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;
@@ -37,10 +52,74 @@ std::filesystem::path temporaryName(const std::filesystem::path& target) {
           std::to_string(count++) + ".tmp");
 }
 
+/// How long a temporary file of a run that is gone stays before another run removes it: far
+/// longer than any run takes to write and place one.
+constexpr auto kStaleAfter = std::chrono::minutes(10);
+
+/// The process id in a temporary file's name made by temporaryName for `target`
+/// (".NAME.PID.N.tmp"), or nothing for any other name.
+std::optional<int> temporaryOwner(const std::string& name, const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return std::nullopt;
+  const std::string_view rest(name.data() + prefix.size(), name.size() - prefix.size() - 4);
+  int process = 0;
+  unsigned count = 0;
+  const auto [afterId, idError] = std::from_chars(rest.data(), rest.data() + rest.size(), process);
+  if (idError != std::errc() || afterId == rest.data() + rest.size() || *afterId != '.') {
+    return std::nullopt;
+  }
+  const auto [end, countError] = std::from_chars(afterId + 1, rest.data() + rest.size(), count);
+  if (countError != std::errc() || end != rest.data() + rest.size() || end == afterId + 1) {
+    return std::nullopt;
+  }
+  return process;
+}
+
+/// Removes the temporary files that earlier runs, killed before they could place them, left
+/// beside `target`: those named as temporaryName names them, of a process no longer running,
+/// untouched for kStaleAfter. Once for each target in a run.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+  static std::set<std::filesystem::path> cleaned;
+  if (!cleaned.insert(target).second) return;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code status;
+  for (std::filesystem::directory_iterator entry(directoryOf(target), status), end;
+       !status && entry != end; entry.increment(status)) {
+    const std::optional<int> owner = temporaryOwner(entry->path().filename().string(), target);
+    if (!owner || *owner == processId() || processRunning(*owner)) continue;
+    std::error_code timeStatus;
+    const auto written = entry->last_write_time(timeStatus);
+    if (!timeStatus && now - written >= kStaleAfter) removeFile(entry->path());
+  }
+}
+
+/// How many links in a row followedLinks follows, as the system does.
+constexpr int kMostLinks = 40;
+
 /// How many names a run tries for its temporary file before it gives up.
 constexpr int kTemporaryNames = 100;
 
 #if !defined(_WIN32)
+/// Writes `text` over the regular file `target` where it stands, for a file that a new one
+/// in its place would part from its other names or its owner.
+WriteResult writeInPlace(const std::filesystem::path& target, std::string_view text,
+                         std::string& error) {
+  const int descriptor = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    error = errorText(errno);
+    return WriteResult::Failed;
+  }
+  const bool fine = writeAll(descriptor, text) &&
+                    ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 &&
+                    flushToDisk(descriptor);
+  return closedWell(descriptor, fine, error) ? WriteResult::Written : WriteResult::Failed;
+}
+
+/// True when a new file made by this process can have `old`'s owner and group.
+bool ownerKept(const struct stat& old) {
+  return geteuid() == 0 || (old.st_uid == geteuid() && old.st_gid == getegid());
+}
+
 /// Makes the new directory entry last: without this a crash may lose the rename.
 void flushDirectory(const std::filesystem::path& directory) {
   const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -58,48 +137,49 @@ WriteResult writeDirectly(const std::filesystem::path& target, std::string_view 
     error = errorText(errno);
     return WriteResult::Failed;
   }
-  bool fine = writeAll(descriptor, text);
-  int reason = errno;
-  if (!closeDescriptor(descriptor) && fine) {
-    fine = false;
-    reason = errno;
-  }
-  if (fine) return WriteResult::Written;
-  error = errorText(reason);
-  return WriteResult::Failed;
+  const bool fine = writeAll(descriptor, text);
+  return closedWell(descriptor, fine, error) ? WriteResult::Written : WriteResult::Failed;
 }
 
-/// Writes `text` to a new temporary file beside `target` with the permission bits `mode`,
-/// flushed to disk; its path, or nothing with `error` set.
+/// What a new file takes over from the one it is to replace.
+struct Inherited {
+  bool exact = false;    ///< it takes the bits below; otherwise those the creation mask leaves
+  unsigned mode = 0666;  ///< the permission bits
+  unsigned owner = 0;    ///< on Linux, for root: the owner's user id
+  unsigned group = 0;    ///< on Linux, for root: the group's id
+};
+
+/// Writes `text` to a new temporary file beside `target` with what it inherits, flushed to
+/// disk; its path, or nothing with `error` set.
 std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& target,
-                                                    std::string_view text, unsigned mode,
-                                                    bool exactMode, std::string& error) {
+                                                    std::string_view text,
+                                                    const Inherited& inherited,
+                                                    std::string& error) {
+  removeStaleTemporaries(target);
   std::filesystem::path temporary;
   int descriptor = -1;
   for (int attempt = 0; descriptor < 0; ++attempt) {
     temporary = temporaryName(target);
-    descriptor = openForWriting(temporary, OpenMode::CreateNew, mode);
+    descriptor = openForWriting(temporary, OpenMode::CreateNew, inherited.mode);
     if (descriptor < 0 && (errno != EEXIST || attempt == kTemporaryNames)) {
       error = errorText(errno);
       return std::nullopt;
     }
   }
 #if defined(_WIN32)
-  static_cast<void>(exactMode);
   bool fine = writeAll(descriptor, text) && flushToDisk(descriptor);
 #else
-  // The creation mask has taken bits away; the old file's bits come back exactly.
-  bool fine = (!exactMode || fchmod(descriptor, static_cast<mode_t>(mode)) == 0) &&
-              writeAll(descriptor, text) && flushToDisk(descriptor);
+  // The creation mask has taken bits away; the old file's bits come back exactly, and its
+  // owner with them (only root makes files of another; the owner first, as a change of
+  // owner clears some bits).
+  const bool exact = inherited.exact;
+  bool fine =
+      (!exact || geteuid() != 0 || fchown(descriptor, inherited.owner, inherited.group) == 0) &&
+      (!exact || fchmod(descriptor, static_cast<mode_t>(inherited.mode)) == 0) &&
+      writeAll(descriptor, text) && flushToDisk(descriptor);
 #endif
-  int reason = errno;
-  if (!closeDescriptor(descriptor) && fine) {
-    fine = false;
-    reason = errno;
-  }
-  if (fine) return temporary;
+  if (closedWell(descriptor, fine, error)) return temporary;
   removeFile(temporary);
-  error = errorText(reason);
   return std::nullopt;
 }
 
@@ -109,8 +189,21 @@ std::filesystem::path followedLinks(const std::filesystem::path& path) {
   std::error_code status;
   std::filesystem::path target = std::filesystem::canonical(path, status);
   if (!status) return target;
-  target = std::filesystem::weakly_canonical(path, status);
-  return status ? path : target;
+  // Missing, or a link to what is missing: its folder as far as it is there, then each link
+  // of the last name to the next, up to the system's usual limit of links in a row.
+  target = path;
+  for (int link = 0; link < kMostLinks; ++link) {
+    const std::filesystem::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") break;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(target.parent_path(), status);
+    if (status) folder = target.parent_path();
+    target = folder / name;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, status))) break;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, status);
+    if (status) break;
+    target = folder / next;
+  }
+  return target;
 }
 
 #if defined(_WIN32)
@@ -141,7 +234,7 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
     return WriteResult::Failed;
   }
   const std::optional<std::filesystem::path> temporary =
-      writeTemporary(target, text, 0, false, error);
+      writeTemporary(target, text, Inherited{}, error);
   if (!temporary) return WriteResult::Failed;
   const bool placed =
       exists
@@ -184,9 +277,13 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
     error = errorText(errno);
     return WriteResult::Failed;
   }
-  const unsigned mode = exists ? (old.st_mode & 07777) : 0666;
+  // A new file in its place would part it from its other names, or from an owner this
+  // user cannot give a file: it is written where it stands (under the caller's lock).
+  if (exists && (old.st_nlink > 1 || !ownerKept(old))) return writeInPlace(target, text, error);
+  Inherited inherited;
+  if (exists) inherited = {true, old.st_mode & 07777u, old.st_uid, old.st_gid};
   const std::optional<std::filesystem::path> temporary =
-      writeTemporary(target, text, mode, exists, error);
+      writeTemporary(target, text, inherited, error);
   if (!temporary) return WriteResult::Failed;
 
   bool placed = false;

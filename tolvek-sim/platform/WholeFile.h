@@ -20,14 +20,19 @@ enum class WriteResult {
 };
 
 /// Writes `text` to `path` in full or not at all. The text goes to a temporary file of this
-/// run beside it, created afresh under a name no other run uses, flushed to disk and given
-/// the old file's permission bits; it then takes the file's place in one step, so that a
-/// reader sees the old file or the new one and never a part. A link is followed: the file
-/// it names is replaced and the link stays. What is neither a regular file nor absent (a
-/// device such as /dev/null, a pipe) is written directly. A file this user may not write
-/// is not replaced. On Windows, ReplaceFile carries the old file's attributes and access
-/// rules over, and a read-only file is not replaced. Sets `error` to the system's reason
-/// when it fails.
+/// run beside it, created afresh under a name no other run uses (".NAME.PID.N.tmp"), flushed
+/// to disk and given the old file's permission bits (and, for root, its owner); it then
+/// takes the file's place in one step, so that a reader sees the old file or the new one and
+/// never a part. On Linux a file with other names (hard links), or whose owner this user
+/// cannot give a new file, is written where it stands instead, keeping both: a reader may
+/// then see a part, so callers that share such a file hold its lock (LockedFile). The
+/// temporary files that runs killed meanwhile left beside the file, of processes no longer
+/// running and older than ten minutes, are removed first, once for each file in a run. A link is
+/// followed: the file it names is replaced, or created when it is missing, and the link stays. What
+/// is neither a regular file nor absent (a device such as /dev/null, a pipe) is written directly. A
+/// file this user may not write is not replaced. On Windows, ReplaceFile carries the old file's
+/// attributes and access rules over, and a read-only file is not replaced. Sets `error` to the
+/// system's reason when it fails.
 WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
                            Placement placement, std::string& error);
 
@@ -36,7 +41,9 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
 /// directly, never replaced.
 bool isDevice(const std::filesystem::path& path);
 
-/// The file a path names once links are followed, as far as they lead to something.
+/// The file a path names once links are followed: its canonical path when it is there, and
+/// otherwise its folder as far as that is there with the last name appended, a link to
+/// what is missing counting as its target (writing through the link creates that).
 std::filesystem::path followedLinks(const std::filesystem::path& path);
 
 }  // namespace tolvek_sim

@@ -87,13 +87,13 @@ class Simulator::HelpText {
   explicit HelpText(std::size_t width)
       : width_(width), column_(std::min<std::size_t>(28, width / 3)) {}
 
-  void setting(const testhost::Setting& setting) {
+  void add(const testhost::Setting& setting) {
     text_ += hangingEntry(setting.name, settingBody(setting), column_, width_);
   }
-  void command(const testhost::Command& command) {
+  void add(const testhost::Command& command) {
     text_ += hangingEntry(command.name, described(command.description), column_, width_);
   }
-  void command(const SimCommand& command) {
+  void add(const SimCommand& command) {
     text_ += hangingEntry(command.synopsis(), command.help, column_, width_);
   }
   void line(const std::string& text) { text_ += wrapped(text, width_); }
@@ -116,11 +116,11 @@ CommandResult Simulator::simHelp(const Arguments& args) {
   const testhost::Console& console = host_.console();
   HelpText help(helpWidth());
   help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");
-  for (const testhost::Setting& setting : console.settings()) help.setting(setting);
+  for (const testhost::Setting& setting : console.settings()) help.add(setting);
   help.line("Commands of the plug-in:");
-  for (const testhost::Command& command : console.commands()) help.command(command);
+  for (const testhost::Command& command : console.commands()) help.add(command);
   help.line("Commands of the simulator:");
-  for (const SimCommand& command : simCommands()) help.command(command);
+  for (const SimCommand& command : simCommands()) help.add(command);
   help.line("Lines starting with # are comments; \"double quotes\" keep blanks in a word.");
   say() << help.text();
   return {};
@@ -147,26 +147,20 @@ CommandResult Simulator::helpOn(const std::string& name) {
   // No name is the word: what mentions it.
   HelpText found(helpWidth());
   std::size_t count = 0;
-  for (const testhost::Setting& setting : console.settings()) {
-    if (!mentions(setting.name, name) && !mentions(setting.description, name)) {
-      continue;
-    }
-    found.setting(setting);
+  const auto offer = [&](const auto& entry, const std::string& entryName,
+                         const std::string& description) {
+    if (!mentions(entryName, name) && !mentions(description, name)) return;
+    found.add(entry);
     ++count;
+  };
+  for (const testhost::Setting& setting : console.settings()) {
+    offer(setting, setting.name, setting.description);
   }
   for (const testhost::Command& command : console.commands()) {
-    if (!mentions(command.name, name) && !mentions(command.description, name)) {
-      continue;
-    }
-    found.command(command);
-    ++count;
+    offer(command, command.name, command.description);
   }
   for (const SimCommand& command : simCommands()) {
-    if (!mentions(command.name, name) && !mentions(command.help, name)) {
-      continue;
-    }
-    found.command(command);
-    ++count;
+    offer(command, std::string(command.name), std::string(command.help));
   }
   if (name.empty() || count == 0) return CommandError::failed(noSuchName(name));
   out << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count

@@ -5,12 +5,7 @@
 namespace tolvek_sim {
 
 std::optional<std::string> Outputs::claim(const std::string& path, std::string role) const {
-  std::vector<RunFile> files = files_;
-  files.push_back({std::move(role), path, true});
-  if (std::optional<std::string> clash = fileClash(files)) {
-    return *clash + "; each output needs a file of its own";
-  }
-  return std::nullopt;
+  return files_.clash({std::move(role), path, true});
 }
 
 std::optional<std::string> Outputs::write(const std::filesystem::path& path, const char* what,

@@ -164,6 +164,14 @@ bool Simulator::run(LineSource& lines) {
       onStop(signal, line.has_value(), number);
       fine = fine && !ended_;
     }
+    if (!line && !ended_) {
+      if (const std::optional<std::string> failure = lines.failure()) {
+        log_.startLine(SessionLog::prefixOf(source_, number + 1));
+        log_.error(*failure + "; the rest of the lines are not run");
+        log_.endLine();
+        fine = false;
+      }
+    }
     if (!line) break;
   }
   source_ = outer;
@@ -237,7 +245,7 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   if (output == Output::Picture) {
     text = picture();
   } else if (output == Output::Plots) {
-    text = plotsSvg(clock_.recording(), true);
+    text = plotsSvg(clock_.recording(), PlotsFor::Picture);
   } else {
     text = replayPageText();
   }

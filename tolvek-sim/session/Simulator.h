@@ -13,7 +13,7 @@
 #include "testhost/Trace.h"
 #include "tolvek-sim/console/LineSource.h"
 #include "tolvek-sim/output/WorldCsv.h"
-#include "tolvek-sim/platform/FileClash.h"
+#include "tolvek-sim/platform/RunFiles.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/CommandError.h"
 #include "tolvek-sim/session/Outputs.h"
@@ -51,7 +51,7 @@ class Simulator final : public SettingsSession {
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
   void setTiming(bool on) { timing_ = on; }
   /// The files the run reads and writes itself, which no sim_svg or sim_replay may write.
-  void setRunFiles(std::vector<RunFile> files) { outputs_.setRunFiles(std::move(files)); }
+  void setRunFiles(RunFiles files) { outputs_.setRunFiles(std::move(files)); }
   /// Asked after each line for an output that failed, which ends the run.
   void setOutputCheck(Outputs::Check check) { outputs_.setCheck(std::move(check)); }
 
@@ -62,8 +62,9 @@ class Simulator final : public SettingsSession {
   /// Runs one console line; `number` counts from 1 in its script. False when the line was
   /// not understood or something it ran reported an error.
   bool runLine(std::string_view line, int number);
-  /// Runs the lines of `lines` until they end, a line says exit or quit, a signal asks to
-  /// stop (see StopSignals.h) or an output fails (outputFailure): Ctrl-C stops a typed
+  /// Runs the lines of `lines` until they end (a read that failed or a line too long being an
+  /// error), a line says exit or quit, a signal asks to stop (see StopSignals.h) or an output
+  /// fails (outputFailure): Ctrl-C stops a typed
   /// command and the prompt comes back, and ends a script as an error. False when any line
   /// failed.
   bool run(LineSource& lines);

@@ -32,9 +32,11 @@ void applyLine(SettingsSession& session, const SettingsLine& line) {
   }
 }
 
-/// Edits `text` so that reading it gives every saved setting its value now; false when it
-/// does already.
-bool holdSavedValues(const testhost::Console& console, SettingsText& text) {
+/// Edits `text` so that reading it gives each saved setting that this run changed (its value
+/// differs from `known`, or from its default when `known` has none) its value now; false when
+/// it does already.
+bool holdChangedValues(const testhost::Console& console, const SettingsFile::Values& known,
+                       SettingsText& text) {
   /// The line that gives a setting its value when the file is read, and that value.
   struct Held {
     std::size_t line;
@@ -53,6 +55,8 @@ bool holdSavedValues(const testhost::Console& console, SettingsText& text) {
   bool edited = false;
   for (const testhost::Setting& setting : console.settings()) {
     if (!setting.save) continue;
+    const auto before = known.find(setting.name);
+    if (setting.value == (before == known.end() ? setting.defaultValue : before->second)) continue;
     const auto found = held.find(setting.name);
     const std::string& fileValue = found == held.end() ? setting.defaultValue : found->second.value;
     if (setting.value == fileValue) continue;
@@ -64,6 +68,14 @@ bool holdSavedValues(const testhost::Console& console, SettingsText& text) {
     edited = true;
   }
   return edited;
+}
+
+SettingsFile::Values savedValues(const testhost::Console& console) {
+  SettingsFile::Values values;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (setting.save) values.emplace(setting.name, setting.value);
+  }
+  return values;
 }
 
 }  // namespace
@@ -91,6 +103,7 @@ bool SettingsFile::load(SettingsSession& session) {
     const std::string prefix = path_.string() + ":" + std::to_string(number) + ": ";
     fine = session.runAsLine(prefix, line.text, number, [&] { applyLine(session, line); }) && fine;
   }
+  known_ = savedValues(session.console());
   return fine;
 }
 
@@ -108,15 +121,18 @@ bool SettingsFile::save(SettingsSession& session) {
       return false;
     }
     SettingsText text(file.text());
-    if (!holdSavedValues(session.console(), text)) return true;
-    std::string error;
-    const WriteResult result = writeWholeFile(
-        path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly, error);
-    if (result == WriteResult::Written) return true;
-    if (result == WriteResult::Failed) {
-      session.reportError(notSaved + error);
-      return false;
+    if (holdChangedValues(session.console(), known_, text)) {
+      std::string error;
+      const WriteResult result = writeWholeFile(
+          path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly, error);
+      if (result == WriteResult::Exists) continue;
+      if (result == WriteResult::Failed) {
+        session.reportError(notSaved + error);
+        return false;
+      }
     }
+    known_ = savedValues(session.console());
+    return true;
   }
   session.reportError(notSaved + "other runs kept creating it at the same time");
   return false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace tolvek_sim {
 
@@ -14,6 +16,9 @@ class SettingsSession;
 /// error naming the file and the line, and nothing in it runs.
 class SettingsFile {
  public:
+  /// The values of the saved settings, by name.
+  using Values = std::map<std::string, std::string, std::less<>>;
+
   explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   /// Reads the file and sets every setting it names, as the console would, so that restored
@@ -22,12 +27,15 @@ class SettingsFile {
   /// problem is logged as an error.
   bool load(SettingsSession& session);
 
-  /// Brings the file up to the values of the settings saved (those with the save flag on),
-  /// under the file's lock, for every way a run ends. The file is read again and written
-  /// only when a value differs from what reading it would give (a missing line gives the
-  /// default): a setting's line gets the new value where it stands, a setting without one
-  /// gets a line appended, and every other line (comments, blank lines, unknown names, lines
-  /// refused) stays byte for byte. The new file replaces the old one whole, keeping its
+  /// Writes into the file what this run changed, under the file's lock, for every way a run
+  /// ends: a saved setting (one with the save flag on) whose value differs from the one this
+  /// run loaded or last saved. The file is read again as it is now, so that what other runs
+  /// or the user wrote meanwhile stays, and written only when a changed value differs from
+  /// what reading it would give (a missing line gives the default): that setting's line gets
+  /// the new value where it stands, a setting without one gets a line appended, and every
+  /// other line (comments, blank lines, unknown names, lines refused, the values of settings
+  /// this run left alone) stays byte for byte. Of two runs that change the same setting, the
+  /// later save wins. The new file replaces the old one whole, keeping its
   /// permission bits (writeWholeFile). When the file could not be read, here or at load, it
   /// is left as it is. False, with the error logged, when the settings could not be saved.
   bool save(SettingsSession& session);
@@ -37,6 +45,7 @@ class SettingsFile {
  private:
   std::filesystem::path path_;
   bool unreadable_ = false;  ///< load() could not read it, so what it holds is unknown
+  Values known_;             ///< the saved settings' values as this run loaded or last saved them
 };
 
 }  // namespace tolvek_sim

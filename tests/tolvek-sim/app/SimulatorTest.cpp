@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "summary: 1 tick (0.01 s), 1 frame, 1 bounce, 1 error", ""},
         StatusCase{"CameraThatCannotLook", kStdin, "sim_camera 1 2 3 1 2 3\n", 1,
                    "<stdin>:1: error: sim_camera: the camera cannot look at its own position", ""},
-        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [SCRIPT]", ""},
+        StatusCase{"Help", {"--help"}, "", 0, "usage: tolvek-sim [options] [--demo | SCRIPT]", ""},
         StatusCase{"MissingPlugin",
                    {"--plugin", "/no/such/tolvekPlugin.so", "-"},
                    "",
@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    2,
                    "",
-                   "cannot write the trace \"/no/such/folder/t.jsonl\": No such file or "
-                   "directory"}),
+                   "the trace \"/no/such/folder/t.jsonl\" cannot be written: there is no folder "
+                   "\"/no/such/folder\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, HelpNamesEveryOption) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tolvek-sim/console/EditedLines.h"
 #include "tolvek-sim/console/HistoryPath.h"
+#include "tolvek-sim/console/TypedBytes.h"
 
 namespace {
 
@@ -131,5 +134,56 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"Neither", nullptr, nullptr, nullptr},
         HistoryCase{"EmptyHome", nullptr, "", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(ChoicesText, ShowsEachNameEscapedInColumns) {
+  // A column for each character: "\xc3\xa9t\xc3\xa9" takes three, the escaped names as shown.
+  EXPECT_EQ(tolvek_sim::choicesText({"\xc3\xa9t\xc3\xa9", "\x1b[31mred", "\xff.svg"}, 40),
+            "\n\xc3\xa9t\xc3\xa9" + std::string(10, ' ') + "\\x1b[31mred  \\xff.svg\n");
+  EXPECT_EQ(tolvek_sim::choicesText({"abc", "de", "f"}, 10), "\nabc  de\nf\n");
+}
+
+/// Runs a test in the language of UTF-8 and puts the one before back after it.
+class TypedBytes : public ::testing::Test {
+ protected:
+  TypedBytes() : before_(std::setlocale(LC_CTYPE, nullptr)) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+  }
+  ~TypedBytes() override { std::setlocale(LC_CTYPE, before_.c_str()); }
+
+ private:
+  std::string before_;
+};
+
+TEST_F(TypedBytes, EveryByteComesBackAsTyped) {
+  for (const std::string& bytes :
+       {std::string("plain"), std::string("\xc3\xa9t\xc3\xa9 \xe2\x82\xac"),
+        std::string("\xff\xfe.svg"), std::string("cut \xe2\x82"), std::string("\xe2\x82x"),
+        std::string("\xc3\xc3\xa9")}) {
+    EXPECT_EQ(tolvek_sim::bytesOf(tolvek_sim::charactersOf(bytes)), bytes) << bytes;
+  }
+  // Whole characters are characters, for the editor to show; the rest a character each.
+  EXPECT_EQ(tolvek_sim::charactersOf("\xc3\xa9"), std::wstring(1, L'\u00e9'));
+  EXPECT_EQ(tolvek_sim::charactersOf("\xff\xe2\x82"
+                                     "a")
+                .size(),
+            4u);
+}
+
+TEST_F(TypedBytes, ACharacterComesWhenItsLastByteDoes) {
+  tolvek_sim::ByteDecoder decoder;
+  std::wstring characters;
+  decoder.take('\xe2', characters);
+  decoder.take('\x82', characters);
+  EXPECT_EQ(characters, L"");
+  decoder.take('\xac', characters);
+  EXPECT_EQ(characters, std::wstring(1, L'\u20ac'));
+  decoder.take('\xe2', characters);
+  decoder.finish(characters);
+  EXPECT_EQ(tolvek_sim::bytesOf(characters), "\xe2\x82\xac\xe2");
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@ class Terminal {
       setenv("HOME", folder.c_str(), 1);
       setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
       setenv("TERM", "xterm", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
       std::vector<char*> argv{const_cast<char*>(TOLVEK_SIM_PROGRAM)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -318,6 +320,87 @@ TEST_F(TerminalTest, AHistoryThatCannotBeKeptIsAWarning) {
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
   terminal.type("quit\r");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+}
+
+/// A history file that is no regular file, made by `make` at the path given.
+struct OddHistory {
+  const char* name;
+  void (*make)(const std::filesystem::path& path);
+  const char* what;  ///< how the warning names it
+  friend void PrintTo(const OddHistory& h, std::ostream* os) { *os << h.name; }
+};
+
+class OddHistories : public TerminalTest, public ::testing::WithParamInterface<OddHistory> {};
+
+TEST_P(OddHistories, AreToldAndThePromptComesWithoutWaiting) {
+  const std::filesystem::path history = stateHome() / "tolvek-sim" / "history";
+  std::filesystem::create_directories(history.parent_path());
+  GetParam().make(history);
+  Terminal terminal(folder, stateHome(), {"-"});
+  EXPECT_TRUE(terminal.waitFor("tolvek-sim: warning: the history is not kept: \"" +
+                               history.string() + "\": " + GetParam().what))
+      << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_echo typed\r");
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddHistories,
+                         ::testing::Values(OddHistory{"Fifo",
+                                                      [](const std::filesystem::path& path) {
+                                                        mkfifo(path.c_str(), 0600);
+                                                      },
+                                                      "it is a FIFO"},
+                                           OddHistory{"Folder",
+                                                      [](const std::filesystem::path& path) {
+                                                        std::filesystem::create_directory(path);
+                                                      },
+                                                      "it is a folder"},
+                                           OddHistory{"Device",
+                                                      [](const std::filesystem::path& path) {
+                                                        std::filesystem::create_symlink("/dev/zero",
+                                                                                        path);
+                                                      },
+                                                      "it is a device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, BytesThatAreNoUtf8AreShownEscapedAndKeptAsTyped) {
+  std::filesystem::create_directory(folder / "names");
+  for (const char* name : {"\xff\xfe"
+                           "A.svg",
+                           "\xff\xfe"
+                           "B.svg",
+                           "\x1b[31mred.svg"}) {
+    write(std::string("names/") + name, "x");
+  }
+  Terminal terminal(folder, stateHome(), {"-"});
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  // The list shows every byte, escaped as the log escapes them: no colour, nothing lost.
+  terminal.type("sim_svg names/\t");
+  EXPECT_TRUE(terminal.waitFor("\\x1b[31mred.svg")) << terminal.output();
+  EXPECT_NE(terminal.output().find("\\xff\\xfe"
+                                   "A.svg"),
+            std::string::npos)
+      << terminal.output();
+  EXPECT_EQ(terminal.output().find("\x1b[31m"), std::string::npos) << terminal.output();
+  // Completed from bytes that are no UTF-8, and written under the name as typed.
+  terminal.type(std::string(kCtrlU) +
+                "sim_svg names/\xff\xfe"
+                "B\t\r");
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_svg \xff\xfe.svg\r");
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+  EXPECT_TRUE(read("names/\xff\xfe"
+                   "B.svg")
+                  .starts_with("<"))
+      << read(
+             "names/\xff\xfe"
+             "B.svg");
+  EXPECT_TRUE(read("\xff\xfe.svg").starts_with("<")) << terminal.output();
 }
 
 }  // namespace

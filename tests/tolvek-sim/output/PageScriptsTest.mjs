@@ -15,8 +15,9 @@ const scripts = folders.flatMap((folder) => fs.readdirSync(folder)
 const names = scripts.map((file) => path.relative(sources, file));
 
 test("the pages have their scripts", () => {
-  for (const name of ["output/page/viewer.js", "output/page/page.js", "server/page/live.js"]) {
-    assert.ok(names.includes(name), `${name} among ${names}`);
+  for (const name of ["output/page/viewer.js", "output/page/timeline.js", "output/page/page.js",
+                      "server/page/live.js"]) {
+    assert.ok(names.includes(name), `${name} is not among ${names}`);
   }
 });
 

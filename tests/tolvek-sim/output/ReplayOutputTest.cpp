@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
 #include "testhost/NumberText.h"
+#include "tolvek-sim/output/PlotAxes.h"
 #include "tolvek-sim/platform/FileUrl.h"
 
 namespace tolvek::test {
@@ -134,6 +136,44 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
   EXPECT_EQ(array(*mid->find("frames"), "tick").size(), 5u);
 }
 
+TEST_F(ReplayOutputTest, ThePageReadsThePlottedValuesOfTheWorldTable) {
+  const SimRun run = runScript(
+      "tolvek_moving 1\ntolvek_x_speed 5\ntolvek_x_moving_distance 400\ntolvek_place\n"
+      "sim_ball 100 200 967 30 -20 -1000\nsim_tick 40\nsim_ball none\nsim_tick 2\n",
+      {"--replay", path("r.html"), "--csv", path("w.csv")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::optional<JsonValue> data = pageData(read("r.html"));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->find("tickRate")->number(), 120);
+  std::vector<std::string> names;
+  for (const JsonValue& name : array(*data, "bounceNames")) names.push_back(name.string());
+  EXPECT_EQ(names, (std::vector<std::string>{"box", "floor", "ceiling", "side wall", "back wall"}));
+  EXPECT_EQ(array(*data, "timeSteps").size(), tolvek_sim::kRoundTimes.size());
+  const JsonValue& frames = *data->find("frames");
+  const JsonValue::Array& speed = array(frames, "speed");
+  const JsonValue::Array& offset = array(frames, "offset");
+  const std::vector<std::string> rows = lines(read("w.csv"));
+  ASSERT_EQ(speed.size(), 42u);
+  ASSERT_EQ(offset.size(), 3 * 42u);
+  // The table's columns: the ball's velocity at 4 to 6, the box's corners at 7 to 12; the
+  // car stands at (0, 0, 17).
+  for (std::size_t tick = 0; tick < 42; ++tick) {
+    std::vector<std::string> cells;
+    std::istringstream row(rows[tick + 1]);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    const auto cell = [&](std::size_t k) { return std::stod(cells[k]); };
+    if (tick < 40) {
+      const double expected = std::hypot(cell(4), cell(5), cell(6));
+      EXPECT_NEAR(speed[tick].number(), expected, 0.05) << tick;
+    } else {
+      EXPECT_FALSE(speed[tick].isNumber()) << tick << ": the ball was taken away";
+    }
+    EXPECT_NEAR(offset[3 * tick].number(), (cell(7) + cell(10)) / 2, 0.05) << tick;
+    EXPECT_NEAR(offset[3 * tick + 1].number(), (cell(8) + cell(11)) / 2, 0.05) << tick;
+    EXPECT_NEAR(offset[3 * tick + 2].number(), cell(9) - 17, 0.05) << tick;
+  }
+}
+
 TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
   const SimRun run = runScript("sim_fps 0\nsim_ball 0 0 500 900 700 0\nsim_tick 45000\n",
                                {"--replay", path("r.html"), "--plot", path("p.svg")});
@@ -152,7 +192,25 @@ TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
   EXPECT_LT(read("r.html").size(), 4u << 20);
 }
 
-TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanels) {
+/// The plots' panel `id`, from its opening tag to the next panel or the end.
+std::string panelOf(const std::string& plots, const std::string& id) {
+  const std::size_t at = plots.find("<svg class=\"plot\" id=\"plot-" + id + "\"");
+  if (at == std::string::npos) return "";
+  return plots.substr(at, plots.find("<svg class=\"plot\"", at + 1) - at);
+}
+
+/// The texts of the elements <text> in `svg` that `attribute` marks, in order.
+std::vector<std::string> textsWith(const std::string& svg, const std::string& attribute) {
+  std::vector<std::string> texts;
+  const std::regex text("<text [^>]*" + attribute + "[^>]*>([^<]*)</text>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+       ++it) {
+    texts.push_back((*it)[1]);
+  }
+  return texts;
+}
+
+TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanelsWithAxesAndUnits) {
   const SimRun run = runScript(
       "tolvek_moving 1\ntolvek_x_speed 4\ntolvek_x_moving_distance 200\ntolvek_place\n"
       "sim_ball 100 200 1500 0 0 0\nsim_tick 600\n",
@@ -163,21 +221,106 @@ TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanels) {
   std::string problem;
   EXPECT_TRUE(wellFormed(svg, problem)) << problem;
   for (const char* id : {"height", "speed", "offset", "bounces"}) {
-    EXPECT_NE(svg.find(std::string("<g class=\"plot\" id=\"plot-") + id + "\""), std::string::npos)
+    const std::string panel = panelOf(svg, id);
+    ASSERT_FALSE(panel.empty()) << id;
+    EXPECT_NE(panel.find("data-first=\"0\" data-last=\"599\""), std::string::npos) << id;
+    // Time in seconds, at whole seconds over the session's 5.
+    EXPECT_EQ(textsWith(panel, "dy=\"15\""),
+              (std::vector<std::string>{"0 s", "1 s", "2 s", "3 s", "4 s"}))
         << id;
   }
-  EXPECT_NE(svg.find("data-first=\"0\" data-last=\"599\""), std::string::npos);
-  // The box swings 200 each way along X: its offset's labels say so.
-  const std::size_t offset = svg.find("id=\"plot-offset\"");
-  const std::string panel = svg.substr(offset, svg.find("</g>", offset) - offset);
-  EXPECT_NE(panel.find(">204</text>"), std::string::npos) << panel.substr(0, 1200);
-  EXPECT_NE(panel.find(">-204</text>"), std::string::npos);
+  // Each value axis names its unit and runs in a few round steps: the height and the
+  // speed from 0, the box's offset (it swings 204 each way along X) on both sides of a
+  // brighter zero line.
+  const std::string height = panelOf(svg, "height");
+  EXPECT_NE(height.find(">ball height</tspan><tspan fill=\"#8791a5\"> (units)<"),
+            std::string::npos);
+  EXPECT_EQ(textsWith(height, "text-anchor=\"end\"").front(), "0");
+  const std::string speed = panelOf(svg, "speed");
+  EXPECT_NE(speed.find("> (units/s)<"), std::string::npos);
+  EXPECT_EQ(textsWith(speed, "text-anchor=\"end\"").front(), "0");
+  const std::string offset = panelOf(svg, "offset");
+  EXPECT_NE(offset.find(">box offset (units): </tspan>"), std::string::npos);
+  EXPECT_EQ(textsWith(offset, "text-anchor=\"end\""),
+            (std::vector<std::string>{"-400", "-200", "0", "200", "400"}));
+  EXPECT_NE(offset.find("y1=\"50%\" y2=\"50%\" stroke=\"#6b7892\""), std::string::npos)
+      << "no zero line";
   std::size_t polylines = 0;
-  for (std::size_t at = panel.find("<polyline"); at != std::string::npos;
-       at = panel.find("<polyline", at + 1)) {
+  for (std::size_t at = offset.find("<polyline"); at != std::string::npos;
+       at = offset.find("<polyline", at + 1)) {
     ++polylines;
   }
   EXPECT_EQ(polylines, 3u);
+  // The values fill the area's own coordinates, which are the picture's pixels.
+  EXPECT_NE(height.find("viewBox=\"0 0 640 100\" preserveAspectRatio=\"none\""), std::string::npos);
+  EXPECT_NE(height.find(" x=\"64\" y=\"26\" width=\"640\" height=\"100\""), std::string::npos);
+  EXPECT_EQ(textsWith(panelOf(svg, "bounces"), "text-anchor=\"end\""),
+            (std::vector<std::string>{"box", "room"}));
+}
+
+struct EmptySessionCase {
+  const char* name;
+  const char* script;
+  /// The sentence in each panel, height, speed, offset and bounces; "" for none.
+  std::vector<std::string> sentences;
+  friend void PrintTo(const EmptySessionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EmptySession : public ReplayOutputTest,
+                     public ::testing::WithParamInterface<EmptySessionCase> {};
+
+TEST_P(EmptySession, SaysWhatIsMissingInPlaceOfItsPlot) {
+  const EmptySessionCase& c = GetParam();
+  const SimRun run = runScript(c.script, {"--plot", path("p.svg"), "--replay", path("r.html")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = read("p.svg");
+  std::string problem;
+  EXPECT_TRUE(wellFormed(svg, problem)) << problem;
+  const std::string page = read("r.html");
+  const char* ids[] = {"height", "speed", "offset", "bounces"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (const std::string* plots : {&svg, &page}) {
+      const std::string panel = panelOf(*plots, ids[i]);
+      ASSERT_FALSE(panel.empty()) << ids[i];
+      const std::vector<std::string> sentence = textsWith(panel, "x=\"50%\" y=\"50%\"");
+      if (c.sentences[i].empty()) {
+        EXPECT_TRUE(sentence.empty()) << ids[i];
+        EXPECT_NE(panel.find("<svg width=\"100%\""), std::string::npos) << ids[i];
+      } else {
+        EXPECT_EQ(sentence, std::vector<std::string>{c.sentences[i]}) << ids[i];
+        EXPECT_EQ(panel.find("<polyline"), std::string::npos) << ids[i];
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptySession,
+    ::testing::Values(
+        EmptySessionCase{"NoBall",
+                         "tolvek_place\nsim_tick 60\n",
+                         {"no ball in this session", "no ball in this session", "",
+                          "no bounces in this session"}},
+        EmptySessionCase{"NoBox",
+                         "sim_ball 0 0 300 0 0 -900\nsim_tick 60\n",
+                         {"", "", "the box was never on", ""}},
+        EmptySessionCase{"NoCar",
+                         "tolvek_place\nsim_car none\nsim_ball 0 0 300 0 0 0\nsim_tick 60\n",
+                         {"", "", "no car to measure the box from", "no bounces in this session"}}),
+    [](const ::testing::TestParamInfo<EmptySessionCase>& info) { return info.param.name; });
+
+TEST_F(ReplayOutputTest, ASessionWithoutTicksIsASentence) {
+  const SimRun run = runScript("", {"--plot", path("p.svg"), "--replay", path("r.html")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string svg = read("p.svg");
+  std::string problem;
+  EXPECT_TRUE(wellFormed(svg, problem)) << problem;
+  const std::string sentence = "The session ran no ticks: there is nothing to plot.";
+  EXPECT_NE(svg.find(">" + sentence + "</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("class=\"plot\""), std::string::npos);
+  const std::string page = read("r.html");
+  EXPECT_NE(page.find("<p class=\"plots-empty\">" + sentence + "</p>"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"plot\""), std::string::npos);
 }
 
 TEST_F(ReplayOutputTest, FilesThatCannotBeWrittenAreErrors) {
@@ -194,8 +337,9 @@ TEST_F(ReplayOutputTest, FilesThatCannotBeWrittenAreErrors) {
   EXPECT_NE(run.out.find("summary: 0 ticks"), std::string::npos) << run.out;
   run = runSim({"--csv", path("no/such/w.csv"), "-"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("cannot write the table \"" + path("no/such/w.csv") + "\""),
-            std::string::npos);
+  EXPECT_NE(run.err.find("the table \"" + path("no/such/w.csv") + "\" cannot be written: "),
+            std::string::npos)
+      << run.err;
   run = runSim({"--plot"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--plot needs a value"), std::string::npos);

@@ -1,12 +1,13 @@
 // The replay page's viewer (tolvek-sim/output/page/viewer.js), function by function:
 // projection, the cut at the near plane, the ball's radius, the corners, finding the frame
-// of a tick, and how a frame's path and rings are drawn.
+// of a tick, how a frame's path and rings are drawn, and a frame drawn at the size a
+// canvas is shown.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
-  ballRadiusOnScreen, boxCorner, cutAtNearPlane, drawFrame, frameAtTick, pixelOf, viewOf,
-  worldPoint, worldSegment,
+  ballRadiusOnScreen, boxCorner, cutAtNearPlane, drawFrame, drawFrameShown, fittedSize,
+  frameAtTick, pixelOf, sceneShownAt, viewOf, worldPoint, worldSegment,
 } from "../../../tolvek-sim/output/page/viewer.js";
 
 // The camera at (0, 0, 100) looking along +X: its right is +Y, its up +Z, a field of view of
@@ -123,4 +124,67 @@ test("the path breaks where a ball was put down or there was none, and rings mar
     "lineTo 1024 360"]);
   const rings = made.filter(([name]) => name === "stroke").slice(1).map(([, style]) => style);
   assert.deepEqual(rings, ["#x", "#r", "#x", "#r"], "box, room, and both at once");
+});
+
+test("a picture fits its box, keeping its aspect, in whole pixels", () => {
+  const cases = [
+    { name: "a wide box: as tall as it", box: [1000, 360], size: [640, 360] },
+    { name: "a tall box: as wide as it", box: [800, 1000], size: [800, 450] },
+    { name: "larger than the canvas", box: [2560, 1440], size: [2560, 1440] },
+    { name: "a fraction of a pixel is dropped", box: [1001, 1000], size: [1001, 563] },
+    { name: "no room", box: [0, -5], size: [1, 1] },
+  ];
+  for (const c of cases) assert.deepEqual(fittedSize([1280, 720], ...c.box), c.size, c.name);
+  assert.deepEqual(fittedSize([400, 800], 1000, 600), [300, 600], "portrait");
+});
+
+test("shown smaller, lines and rings keep their size on screen; shown larger, they grow", () => {
+  const scene2 = { ...scene, palette: { ...scene.palette, room: [{ color: "#g", width: 1 }] } };
+  const half = sceneShownAt(scene2, 0.5);
+  assert.deepEqual(
+    [half.palette.trail.width, half.palette.car.width, half.palette.boxBounce.width,
+     half.palette.roomBounce.width, half.palette.room[0].width, half.pluginLineWidth,
+     half.ringRadius, half.leastBallRadius],
+    [2, 4, 4, 4, 2, 3, 12, 2]);
+  assert.equal(half.palette.trail.color, "#t");
+  assert.equal(half.nearDepth, 1, "the geometry stays");
+  assert.equal(scene2.palette.trail.width, 1, "the scene itself is left as it was");
+  assert.equal(sceneShownAt(scene2, 1), scene2);
+  assert.equal(sceneShownAt(scene2, 2), scene2);
+});
+
+test("a frame drawn into a canvas element fills its shown size at the pixel ratio", () => {
+  const frame = { room: [], car: null, ball: null, path: { points: [], breaks: [], count: 0 },
+                  bounces: { kinds: [], at: [], count: 0 }, lines: [10, 20, 30, 40, 0],
+                  palette: ["#fff"] };
+  const cases = [
+    { name: "half size, twice as fine", shown: [640, 360], ratio: 2, store: [1280, 720],
+      scale: 1, width: 3 },
+    { name: "larger", shown: [1920, 1080], ratio: 1, store: [1920, 1080], scale: 1.5,
+      width: 1.5 },
+    { name: "a ratio of a fraction", shown: [1001, 563], ratio: 1.25, store: [1251, 704],
+      scale: 1251 / 1280, width: 1.5 * 1280 / 1001 },
+    { name: "not laid out yet: at the view's size", shown: [0, 0], ratio: 1,
+      store: [1280, 720], scale: 1, width: 1.5 },
+  ];
+  for (const c of cases) {
+    const transforms = [];
+    let width = null;  // of the last stroke: the plug-in's lines
+    const ctx = new Proxy({}, {
+      get(target, name) {
+        if (name === "setTransform") return (...args) => transforms.push(args);
+        if (name === "stroke") return () => { width = target.lineWidth; };
+        return name in target ? target[name] : () => {};
+      },
+    });
+    const canvas = { clientWidth: c.shown[0], clientHeight: c.shown[1], width: 300, height: 150,
+                     getContext: () => ctx };
+    drawFrameShown(canvas, scene, view, frame, c.ratio);
+    assert.deepEqual([canvas.width, canvas.height], c.store, c.name);
+    assert.equal(transforms.length, 1, c.name);
+    const [a, b, d, e] = transforms[0];
+    assert.ok(Math.abs(a - c.scale) < 1e-12 && b === 0 && d === 0, `${c.name}: ${transforms[0]}`);
+    assert.ok(Math.abs(e - c.store[1] / 720) < 1e-12, c.name);
+    assert.ok(Math.abs(width - c.width) < 1e-12, `${c.name}: the plug-in's lines ${width} wide`);
+  }
 });

@@ -17,21 +17,22 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace tolvek::test {
 namespace {
 
-/// Files a run is given that are one file, and what the refusal names.
-struct ClashCase {
+/// Files a run is given that cannot be used as given, and what the refusal says.
+struct RefusalCase {
   const char* name;
   std::vector<std::string> args;  ///< "@" stands for the test's folder
   std::string refusal;            ///< what standard error must hold, "@" again the folder
-  friend void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Clashes : public SimulatorTest, public ::testing::WithParamInterface<ClashCase> {
+class Refusals : public SimulatorTest, public ::testing::WithParamInterface<RefusalCase> {
  protected:
   std::string inFolder(std::string text) const {
     for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
@@ -41,53 +42,132 @@ class Clashes : public SimulatorTest, public ::testing::WithParamInterface<Clash
   }
 };
 
-TEST_P(Clashes, AreRefusedBeforeAnythingRuns) {
+TEST_P(Refusals, AreMadeBeforeAnythingRuns) {
   write("s.txt", inFolder("sim_tick\nsim_svg @/p.svg\nsim_svg @/q.svg\n"));
+  write("lost.txt", inFolder("sim_tick\nsim_svg @/no/p.svg\n"));
   // A line may write again what an earlier line wrote, but not the run's own files.
   write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\nsim_svg @/cfg.txt\n"));
   write("cfg.txt", "tolvek_x_size 1500\n");
+  std::filesystem::create_directory(folder / "dir");
+#if !defined(_WIN32)
+  std::filesystem::create_symlink("notyet", folder / "d");
+  std::filesystem::create_symlink("s.txt", folder / "l.txt");
+  std::filesystem::create_symlink("no/s.cfg", folder / "nowhere.cfg");
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+#endif
   const std::string script = read("s.txt");
   std::vector<std::string> args;
   for (const std::string& arg : GetParam().args) args.push_back(inFolder(arg));
   const SimRun run = runSim(args);
   EXPECT_EQ(run.status, 2) << run.out << run.err;
-  EXPECT_NE(run.err.find(inFolder(GetParam().refusal) + "; each output needs a file of its own"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("tolvek-sim: " + inFolder(GetParam().refusal) + "\n"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out, "") << "nothing ran";
   EXPECT_EQ(read("s.txt"), script);
   EXPECT_EQ(read("cfg.txt"), "tolvek_x_size 1500\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "p.svg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "notyet"));
 }
 
+/// Ends the refusal of two names for one file.
+std::string clash(const std::string& files) {
+  return files + " are one file; each output needs a file of its own";
+}
+
+#if defined(_WIN32)
+constexpr const char* kDevice = "NUL";
+#else
+constexpr const char* kDevice = "/dev/zero";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
-    Runs, Clashes,
+    Runs, Refusals,
     ::testing::Values(
-        ClashCase{"TraceAndPicture",
-                  {"--trace", "@/x", "--svg", "@/x", "@/s.txt"},
-                  "the trace \"@/x\" and the picture \"@/x\" are one file"},
-        ClashCase{"TraceOverTheScript",
-                  {"--trace", "@/s.txt", "@/s.txt"},
-                  "the script \"@/s.txt\" and the trace \"@/s.txt\" are one file"},
-        ClashCase{"SettingsOverTheScript",
-                  {"--settings", "@/cfg.txt", "@/cfg.txt"},
-                  "the script \"@/cfg.txt\" and the settings file \"@/cfg.txt\" are one file"},
-        ClashCase{"PictureOverTheSettings",
-                  {"--svg", "@/cfg.txt", "--settings", "@/cfg.txt", "-"},
-                  "the picture \"@/cfg.txt\" and the settings file \"@/cfg.txt\" are one file"},
-        ClashCase{"SimSvgOverTheTrace",
-                  {"--trace", "@/q.svg", "@/s.txt"},
-                  "the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\" are one file"},
-        ClashCase{"SimSvgOverTheSettings",
-                  {"--settings", "@/cfg.txt", "@/twice.txt"},
-                  "the settings file \"@/cfg.txt\" and the picture of line 3 \"@/cfg.txt\" are "
-                  "one file"},
-        ClashCase{"TraceOverThePlugin",
-                  {"--plugin", "@/s.txt", "--trace", "@/s.txt", "-"},
-                  "the plug-in \"@/s.txt\" and the trace \"@/s.txt\" are one file"},
-        ClashCase{"DemoPictureAndTrace",
-                  {"--demo", "--trace", "tolvek-sim.svg"},
-                  "the trace \"tolvek-sim.svg\" and the picture \"tolvek-sim.svg\" are one file"}),
+        RefusalCase{"TraceAndPicture",
+                    {"--trace", "@/x", "--svg", "@/x", "@/s.txt"},
+                    clash("the trace \"@/x\" and the picture \"@/x\"")},
+        RefusalCase{"TableAndReplayPage",
+                    {"--csv", "@/x", "--replay", "@/./x", "@/s.txt"},
+                    clash("the table \"@/x\" and the replay page \"@/./x\"")},
+        RefusalCase{"PlotsAndTrace",
+                    {"--plot", "@/x", "--trace", "@/dir/../x", "@/s.txt"},
+                    clash("the trace \"@/dir/../x\" and the plots \"@/x\"")},
+        RefusalCase{"TraceOverTheScript",
+                    {"--trace", "@/s.txt", "@/s.txt"},
+                    clash("the script \"@/s.txt\" and the trace \"@/s.txt\"")},
+        RefusalCase{"SettingsOverTheScript",
+                    {"--settings", "@/cfg.txt", "@/cfg.txt"},
+                    clash("the script \"@/cfg.txt\" and the settings file \"@/cfg.txt\"")},
+        RefusalCase{"PictureOverTheSettings",
+                    {"--svg", "@/cfg.txt", "--settings", "@/cfg.txt", "-"},
+                    clash("the picture \"@/cfg.txt\" and the settings file \"@/cfg.txt\"")},
+        RefusalCase{"SimSvgOverTheTrace",
+                    {"--trace", "@/q.svg", "@/s.txt"},
+                    clash("the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\"")},
+        RefusalCase{
+            "SimSvgOverTheSettings",
+            {"--settings", "@/cfg.txt", "@/twice.txt"},
+            clash("the settings file \"@/cfg.txt\" and the picture of line 3 \"@/cfg.txt\"")},
+        RefusalCase{"TraceOverThePlugin",
+                    {"--plugin", "@/s.txt", "--trace", "@/s.txt", "-"},
+                    clash("the plug-in \"@/s.txt\" and the trace \"@/s.txt\"")},
+        RefusalCase{"DemoPictureAndTrace",
+                    {"--demo", "--trace", "tolvek-sim.svg"},
+                    clash("the trace \"tolvek-sim.svg\" and the picture \"tolvek-sim.svg\"")},
+        RefusalCase{"TraceInAMissingFolder",
+                    {"--trace", "@/no/t.jsonl", "-"},
+                    "the trace \"@/no/t.jsonl\" cannot be written: there is no folder \"@/no\""},
+        RefusalCase{"TableInAMissingFolder",
+                    {"--csv", "@/no/w.csv", "-"},
+                    "the table \"@/no/w.csv\" cannot be written: there is no folder \"@/no\""},
+        RefusalCase{"PictureInAMissingFolder",
+                    {"--svg", "@/no/p.svg", "-"},
+                    "the picture \"@/no/p.svg\" cannot be written: there is no folder \"@/no\""},
+        RefusalCase{"ReplayPageInAMissingFolder",
+                    {"--replay", "@/no/r.html", "-"},
+                    "the replay page \"@/no/r.html\" cannot be written: there is no folder "
+                    "\"@/no\""},
+        RefusalCase{"PlotsInAMissingFolder",
+                    {"--plot", "@/no/p.svg", "-"},
+                    "the plots \"@/no/p.svg\" cannot be written: there is no folder \"@/no\""},
+        RefusalCase{"SettingsInAMissingFolder",
+                    {"--settings", "@/no/s.cfg", "-"},
+                    "the settings file \"@/no/s.cfg\" cannot be written: there is no folder "
+                    "\"@/no\""},
+        RefusalCase{"LineOutputInAMissingFolder",
+                    {"@/lost.txt"},
+                    "the picture of line 2 \"@/no/p.svg\" cannot be written: there is no folder "
+                    "\"@/no\""},
+        RefusalCase{"PictureUnderAFile",
+                    {"--svg", "@/cfg.txt/p.svg", "-"},
+                    "the picture \"@/cfg.txt/p.svg\" cannot be written: \"@/cfg.txt\" is no "
+                    "folder"},
+        RefusalCase{"ReplayPageThatIsAFolder",
+                    {"--replay", "@/dir", "-"},
+                    "the replay page \"@/dir\" is a folder"},
+        RefusalCase{"SettingsThatIsAFolder",
+                    {"--settings", "@/dir", "-"},
+                    "the settings file \"@/dir\" is a folder"},
+        RefusalCase{"SettingsThatIsADevice",
+                    {"--settings", kDevice, "-"},
+                    "the settings file \"" + std::string(kDevice) + "\" is a device, not a file"}
+#if !defined(_WIN32)
+        ,
+        RefusalCase{"SettingsThatIsAFifo",
+                    {"--settings", "@/fifo", "-"},
+                    "the settings file \"@/fifo\" is a FIFO, not a file"},
+        RefusalCase{"DanglingLinkAndItsTarget",
+                    {"--trace", "@/d", "--csv", "@/notyet", "@/s.txt"},
+                    clash("the trace \"@/d\" and the table \"@/notyet\"")},
+        RefusalCase{"LinkToTheScript",
+                    {"--trace", "@/l.txt", "@/s.txt"},
+                    clash("the script \"@/s.txt\" and the trace \"@/l.txt\"")},
+        RefusalCase{"SettingsLinkIntoAMissingFolder",
+                    {"--settings", "@/nowhere.cfg", "-"},
+                    "the settings file \"@/nowhere.cfg\" cannot be written: there is no folder "
+                    "\"@/no\""}
+#endif
+        ),
     [](const auto& info) { return std::string(info.param.name); });
 
 using OutputTest = SimulatorTest;
@@ -129,6 +209,12 @@ TEST_F(OutputTest, APictureOverAnotherOutputIsRefusedAndOverAnEarlierPictureRepl
   const std::string told = "picture: " + path("p.svg") + "\n";
   EXPECT_NE(run.out.find(told + told), std::string::npos) << run.out;
   EXPECT_NE(read("t.jsonl").find("\"event\":\"unload\""), std::string::npos);
+  // A script file's lines are looked at before it runs: its pictures may share a file too.
+  write("twice.txt", "sim_svg " + path("p.svg") + "\nsim_svg " + path("./p.svg") + "\n");
+  const SimRun twice = runSim({path("twice.txt")});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_NE(twice.out.find(told + "picture: " + path("./p.svg") + "\n"), std::string::npos)
+      << twice.out;
 }
 
 TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
@@ -169,15 +255,6 @@ TEST_F(OutputTest, APictureThatCannotBeWrittenEndsTheRunWithTheReason) {
       << run.err;
   EXPECT_NE(run.out.find("summary: 0 ticks"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(folder / "end.svg"));
-}
-
-TEST_F(OutputTest, ATraceThatCannotBeOpenedIsRefusedWithTheReason) {
-  const SimRun run = runScript("", {"--trace", path("no/folder/t.jsonl")});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("tolvek-sim: cannot write the trace \"" + path("no/folder/t.jsonl") +
-                         "\": No such file or directory"),
-            std::string::npos)
-      << run.err;
 }
 
 TEST_F(OutputTest, TheLogOfARunThatEndsEarlyIsWrittenOut) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tolvek-sim/platform/TextFile.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -130,27 +134,21 @@ TEST_F(SettingsFileTest, LinesThatAreNoSettingsAreErrorsAndNothingInThemRuns) {
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsLeftAsItIs) {
-  // A folder stands for any file that cannot be read: it is reported, and not replaced.
-  std::filesystem::create_directory(folder / "s.cfg");
+  // One larger than any file of settings a person writes stands for any that cannot be read:
+  // it is reported, and neither read nor replaced.
+  const std::string huge = "# " + std::string(tolvek_sim::kMostFileBytes, 'x') + "\n";
+  write("s.cfg", huge);
   const SimRun run = runScript("tolvek_x_size 2000\n", {"--settings", path("s.cfg")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("error: cannot read the settings file \"" + path("s.cfg") + "\": "),
+  EXPECT_NE(run.out.find("error: cannot read the settings file \"" + path("s.cfg") +
+                         "\": it is larger than 16 MiB; it will be left as it is"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("error: the settings are not saved to \"" + path("s.cfg") +
                          "\": it could not be read, and it is left as it is"),
             std::string::npos)
       << run.out;
-  EXPECT_TRUE(std::filesystem::is_directory(folder / "s.cfg"));
-}
-
-TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
-  const SimRun run = runScript("tolvek_x_size 2000\n", {"--settings", path("no/folder/s.cfg")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("error: the settings are not saved to \"" + path("no/folder/s.cfg") +
-                         "\": No such file or directory"),
-            std::string::npos)
-      << run.out;
+  EXPECT_EQ(read("s.cfg"), huge);
 }
 
 /// Whether the folder holds anything besides the names given.
@@ -213,7 +211,132 @@ TEST_F(SettingsFileTest, RunsAtOnceOnOneFileNeverMixTheirValues) {
   }
 }
 
+/// Serves a text line by line and calls `edit` as line `editAt` (counted from 1) is read, as
+/// if another run or the user changed the file while the session ran.
+class EditingInput final : public std::streambuf {
+ public:
+  EditingInput(const std::string& text, int editAt, std::function<void()> edit)
+      : editAt_(editAt), edit_(std::move(edit)) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines_.push_back(line + '\n');
+  }
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) return traits_type::eof();
+    if (static_cast<int>(next_) + 1 == editAt_) edit_();
+    std::string& line = lines_[next_++];
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(line[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  int editAt_;
+  std::function<void()> edit_;
+};
+
+/// A settings file changed while a session that uses it runs, and what the file holds after.
+struct EditCase {
+  const char* name;
+  std::string script;  ///< the file is changed as its second line is read
+  std::string edited;  ///< what the file holds then
+  std::string after;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EditedMeanwhile : public SimulatorTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditedMeanwhile, KeepsWhatTheRunDidNotChange) {
+  const EditCase& c = GetParam();
+  write("s.cfg", "tolvek_x_size 500\n");
+  EditingInput input(c.script, 2, [&] { write("s.cfg", c.edited); });
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("s.cfg"), "-"},
+                                        {in, out, err, false, false, {}, {}});
+  EXPECT_EQ(status, 0) << out.str() << err.str();
+  EXPECT_EQ(read("s.cfg"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditedMeanwhile,
+    ::testing::Values(EditCase{"AnotherSettingChangedMeanwhileStays",
+                               "tolvek_y_size 300\nsim_tick\n", "tolvek_x_size 700\n",
+                               "tolvek_x_size 700\ntolvek_y_size \"300\"\n"},
+                      EditCase{"OfOneSettingChangedTwiceTheLaterSaveWins",
+                               "tolvek_x_size 300\nsim_tick\n", "tolvek_x_size 700\n",
+                               "tolvek_x_size \"300\"\n"},
+                      EditCase{"AChangeUndoneLeavesTheEditAlone",
+                               "tolvek_x_size 300\nsim_tick\ntolvek_x_size 500\n",
+                               "tolvek_x_size 700\n", "tolvek_x_size 700\n"},
+                      EditCase{"AHandEditStaysWhenTheRunChangesNothing", "sim_tick\nsim_tick\n",
+                               "# by hand\ntolvek_x_size 900\ntolvek_moving 1\n",
+                               "# by hand\ntolvek_x_size 900\ntolvek_moving 1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
+  // The file's folder is there when the run starts, and gone by its end.
+  std::filesystem::create_directory(folder / "sub");
+  EditingInput input("tolvek_x_size 2000\nsim_tick\n", 2,
+                     [&] { std::filesystem::remove_all(folder / "sub"); });
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("sub/s.cfg"), "-"},
+                                        {in, out, err, false, false, {}, {}});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.str().find("error: the settings are not saved to \"" + path("sub/s.cfg") +
+                           "\": No such file or directory"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
+  // Every saved setting of the plug-in, each given a value other than its default by a run
+  // of its own; all start together, so that each loads the file before others save.
+  const std::vector<std::string> changes{"tolvek_x_size \"1500\"",
+                                         "tolvek_y_size \"1600\"",
+                                         "tolvek_z_size \"700\"",
+                                         "tolvek_moving \"1\"",
+                                         "tolvek_x_speed \"2\"",
+                                         "tolvek_y_speed \"3\"",
+                                         "tolvek_z_speed \"4\"",
+                                         "tolvek_x_moving_distance \"100\"",
+                                         "tolvek_y_moving_distance \"200\"",
+                                         "tolvek_z_moving_distance \"300\"",
+                                         "tolvek_bouncyness \"0.5\""};
+  write("s.cfg", "# shared\n");
+  std::vector<std::unique_ptr<support::ChildProcess>> runs;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const std::string n = std::to_string(i);
+    write("w" + n + ".txt", changes[i] + "\nsim_tick 100\n");
+    runs.push_back(std::make_unique<support::ChildProcess>(
+        support::simulatorProgram(),
+        std::vector<std::string>{"--no-timing", "--settings", path("s.cfg"),
+                                 path("w" + n + ".txt")},
+        folder / ("out" + n + ".txt"), folder / ("err" + n + ".txt")));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i]->wait(), 0) << read("err" + std::to_string(i) + ".txt");
+  }
+  const std::string file = read("s.cfg");
+  EXPECT_TRUE(file.starts_with("# shared\n")) << file;
+  for (const std::string& change : changes) {
+    EXPECT_NE(file.find("\n" + change + "\n"), std::string::npos) << change << " lost:\n" << file;
+  }
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12) << file;
+}
+
 #if !defined(_WIN32)
+
+TEST_F(SettingsFileTest, ALinkToAMissingFileCreatesItsTarget) {
+  std::filesystem::create_symlink("real.cfg", folder / "s.cfg");
+  const SimRun run = runScript("tolvek_x_size 1700\n", {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read("real.cfg"), "tolvek_x_size \"1700\"\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "s.cfg"));
+}
 
 TEST_F(SettingsFileTest, TheFileKeepsItsPermissionBits) {
   // Writable by its group too, which the usual creation mask (022) would take away.

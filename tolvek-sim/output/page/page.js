@@ -1,111 +1,274 @@
-// The replay page: plays the session of its data (the JSON in #replay-data) frame by
-// frame, with a timeline, plots to click and the keyboard. The page holds this script and
-// viewer.js in one inline module, viewer.js first, so this script uses the viewer's
-// functions (drawFrame, replayFrame, replayView, frameAtTick) by name, without an import:
-// the page stays one file that needs no server.
+// The replay page: plays the session of its data (the JSON in #replay-data) frame by frame
+// as a video player does. The picture takes the room the window has, the controls and the
+// timeline under it, the plots beside it or under it, whichever leaves the picture larger;
+// the keys work wherever the focus is, except in a text field. The page holds viewer.js,
+// timeline.js and this script in one inline module, in that order, so this script uses
+// their functions by name, without an import: the page stays one file that needs no
+// server.
 
 const data = JSON.parse(document.getElementById("replay-data").textContent);
 const F = data.frames;
 const count = F.tick.length;
-const picture = document.getElementById("picture");
-const ctx = picture.getContext("2d");
-const timeline = document.getElementById("timeline");
-const plots = document.getElementById("plots");
+const rate = data.tickRate;
+const firstTick = count ? F.tick[0] : 0;
+const lastTick = count ? F.tick[count - 1] : 0;
+const byId = (id) => document.getElementById(id);
+const picture = byId("picture");
+const noPicture = byId("no-picture");
+const player = byId("player");
+const stage = byId("stage");
+const plots = byId("plots");
+const timeline = byId("timeline");
+const playButton = byId("play");
+const speed = byId("speed");
 const SVG = "http://www.w3.org/2000/svg";
+const labelColor = "#8791a5";
 let shown = 0;
 let playing = false;
 let clock = 0;
 let lastTime = null;
 
-function draw(i) {
-  const view = replayView(data, i);
-  if (picture.width !== view.canvas[0]) picture.width = view.canvas[0];
-  if (picture.height !== view.canvas[1]) picture.height = view.canvas[1];
-  drawFrame(ctx, data.scene, view, replayFrame(data, i));
-}
-
-// Timeline: a mark for every frame with a bounce, and the frame shown.
-const xOnTimeline = (i) => (count > 1 ? (i / (count - 1)) * 1000 : 0);
 function svgElement(name, attributes, parent) {
   const element = document.createElementNS(SVG, name);
   for (const key in attributes) element.setAttribute(key, attributes[key]);
   parent.appendChild(element);
   return element;
 }
-for (let k = 0; k < count; ++k) {
-  if (F.bounce[k] & 1) {
-    svgElement("line", {x1: xOnTimeline(k), x2: xOnTimeline(k), y1: 2, y2: 13,
-                        stroke: data.scene.palette.boxBounce.color,
-                        "vector-effect": "non-scaling-stroke"}, timeline);
-  }
-  if (F.bounce[k] & ~1) {
-    svgElement("line", {x1: xOnTimeline(k), x2: xOnTimeline(k), y1: 15, y2: 26,
-                        stroke: data.scene.palette.roomBounce.color,
-                        "vector-effect": "non-scaling-stroke"}, timeline);
-  }
+const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+
+/** The frame whose tick lies nearest `tick`. */
+function frameNearTick(tick) {
+  const i = frameAtTick(F.tick, tick);
+  return i + 1 < count && F.tick[i + 1] - tick < tick - F.tick[i] ? i + 1 : i;
 }
-const thumb = svgElement("rect", {y: 0, width: 3, height: 28, fill: "#ffffff"}, timeline);
-function frameAtTimeline(event) {
+
+// Layout: the picture as large as it fits with the controls and the timeline under it and
+// the plots beside it, or under it when that leaves it larger; a pass on each resize.
+const gap = 12;
+const plotsBesideLeast = 300;
+const plotsBesideMost = 640;
+const plotsUnderLeast = 260;
+const stageLeast = 260;
+const pictureLeastHeight = 120;
+let laidOutFor = null;
+
+function outerHeight(element) {
+  const style = getComputedStyle(element);
+  return element.getBoundingClientRect().height + parseFloat(style.marginTop) +
+      parseFloat(style.marginBottom);
+}
+
+function layout() {
+  const canvas = count ? replayView(data, shown).canvas : [16, 9];
+  laidOutFor = canvas;
+  const width = document.documentElement.clientWidth;
+  const free = window.innerHeight - outerHeight(document.querySelector("header")) -
+      outerHeight(byId("controls")) - outerHeight(timeline) - gap;
+  const plotsWidth = clamp(0.24 * width, plotsBesideLeast, plotsBesideMost);
+  const beside = fittedSize(canvas, width - 3 * gap - plotsWidth,
+                            Math.max(free, pictureLeastHeight));
+  const under = fittedSize(canvas, width - 2 * gap,
+                           Math.max(free - gap - plotsUnderLeast, pictureLeastHeight));
+  const isBeside = beside[0] * beside[1] >= under[0] * under[1];
+  const size = isBeside ? beside : under;
+  player.className = isBeside ? "beside" : "under";
+  const stageWidth = Math.max(size[0], stageLeast);
+  stage.style.width = stageWidth + "px";
+  for (const element of [picture, noPicture]) {
+    element.style.width = size[0] + "px";
+    element.style.height = size[1] + "px";
+  }
+  plots.style.width = isBeside
+      ? Math.min(plotsBesideMost, width - 3 * gap - stageWidth) + "px" : "";
+  drawTimeline();
+  draw();
+}
+
+function draw() {
+  if (!count || !laidOutFor) return;
+  const view = replayView(data, shown);
+  if (view.canvas[0] !== laidOutFor[0] || view.canvas[1] !== laidOutFor[1]) {
+    layout();
+    return;
+  }
+  drawFrameShown(picture, data.scene, view, replayFrame(data, shown),
+                 window.devicePixelRatio || 1);
+}
+
+// Timeline: a mark for each bounce, off the box above and off the room below, the round
+// times under them in seconds and ticks, and the tick shown.
+const track = 16;
+let thumb = null;
+
+function xOnTimeline(tick, width) {
+  return lastTick > firstTick ? ((tick - firstTick) / (lastTick - firstTick)) * width : 0;
+}
+
+function drawTimeline() {
+  timeline.replaceChildren();
+  thumb = null;
+  const width = timeline.clientWidth;
+  svgElement("rect", { width, height: track, fill: "#141a25" }, timeline);
+  if (!count) return;
+  const palette = data.scene.palette;
+  let lastBox = null;
+  let lastRoom = null;
+  const mark = (x, y1, y2, color, lineWidth) =>
+    svgElement("line", { x1: x, x2: x, y1, y2, stroke: color, "stroke-width": lineWidth },
+               timeline);
+  // Two pixels wide, on whole pixels, one a column and row.
+  for (let k = 0; k < count; ++k) {
+    if (!F.bounce[k]) continue;
+    const x = Math.round(xOnTimeline(F.tick[k], width - 2)) + 1;
+    if (F.bounce[k] & 1 && x !== lastBox) {
+      mark(x, 1, track / 2, palette.boxBounce.color, 2);
+      lastBox = x;
+    }
+    if (F.bounce[k] & ~1 && x !== lastRoom) {
+      mark(x, track / 2, track - 1, palette.roomBounce.color, 2);
+      lastRoom = x;
+    }
+  }
+  for (const time of timeMarks(firstTick, lastTick, width - 1, 84, rate, data.timeSteps)) {
+    const x = Math.round(time.x) + 0.5;
+    mark(x, track, track + 4, labelColor, 1);
+    const anchor = x < 24 ? "start" : x > width - 24 ? "end" : "middle";
+    svgElement("text", { x, y: track + 15, fill: "#d8dee9", "text-anchor": anchor }, timeline)
+      .textContent = time.seconds;
+    svgElement("text", { x, y: track + 27, fill: labelColor, "font-size": 10,
+                         "text-anchor": anchor }, timeline)
+      .textContent = "tick " + time.tick;
+  }
+  thumb = svgElement("rect", { y: 0, width: 3, height: track, fill: "#ffffff" }, timeline);
+  placeThumb();
+}
+
+function placeThumb() {
+  if (thumb) thumb.setAttribute("x", xOnTimeline(F.tick[shown], timeline.clientWidth - 3));
+}
+
+function tickAtTimeline(event) {
   const box = timeline.getBoundingClientRect();
-  const share = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
-  return Math.round(share * (count - 1));
+  return firstTick + clamp((event.clientX - box.left) / box.width, 0, 1) * (lastTick - firstTick);
 }
 let dragging = false;
 timeline.addEventListener("pointerdown", (event) => {
+  if (!count) return;
   dragging = true;
   timeline.setPointerCapture(event.pointerId);
   pause();
-  show(frameAtTimeline(event), true);
+  show(frameNearTick(tickAtTimeline(event)), true);
 });
 timeline.addEventListener("pointermove", (event) => {
-  if (dragging) show(frameAtTimeline(event), true);
+  if (dragging) show(frameNearTick(tickAtTimeline(event)), true);
 });
 timeline.addEventListener("pointerup", () => { dragging = false; });
 
-// Plots: a cursor in each panel, and a click jumps to its tick.
-const panels = Array.from(plots.querySelectorAll("g.plot")).map((g) => {
-  const panel = {
-    left: +g.dataset.left, right: +g.dataset.right,
-    first: +g.dataset.first, last: +g.dataset.last,
-  };
-  panel.cursor = svgElement("line", {y1: g.dataset.top, y2: g.dataset.bottom,
-                                     stroke: "#ffffff", "stroke-width": 1}, g);
+// Plots: in each panel the tick shown, and under the pointer a line and the values there;
+// a click goes to that tick.
+const fixed = (value) => value.toFixed(1);
+
+/** What the panel `id` reads at frame i, a line each. */
+function readingOf(id, i) {
+  const at = tickText(F.tick[i], rate);
+  const z = F.ball[3 * i + 2];
+  if (id === "height") return [at, z === null ? "no ball" : `ball height ${fixed(z)} units`];
+  if (id === "speed") {
+    return [at, F.speed[i] === null ? "no ball" : `ball speed ${fixed(F.speed[i])} units/s`];
+  }
+  if (id === "offset") {
+    const o = F.offset.slice(3 * i, 3 * i + 3);
+    return [at, o[0] === null ? "no box or no car"
+                              : `box offset x ${fixed(o[0])}, y ${fixed(o[1])}, ` +
+                                `z ${fixed(o[2])} units`];
+  }
+  const off = data.bounceNames.filter((name, bit) => F.bounce[i] & (1 << bit));
+  return [at, off.length ? "off the " + off.join(" and the ") : "no bounce"];
+}
+
+/** The bounce nearest `tick` within `reach` ticks, else the frame nearest it. */
+function bounceNear(tick, reach) {
+  let best = null;
+  for (let k = frameAtTick(F.tick, tick - reach); k < count && F.tick[k] <= tick + reach; ++k) {
+    if (F.bounce[k] && Math.abs(F.tick[k] - tick) <= reach &&
+        (best === null || Math.abs(F.tick[k] - tick) < Math.abs(F.tick[best] - tick))) {
+      best = k;
+    }
+  }
+  return best ?? frameNearTick(tick);
+}
+
+const panels = Array.from(plots.querySelectorAll("svg.plot")).map((svg) => {
+  const panel = { svg, id: svg.id.replace(/^plot-/, ""), first: +svg.dataset.first,
+                  last: +svg.dataset.last, hovered: null };
+  panel.hover = svgElement("line", { y1: 0, y2: "100%", stroke: labelColor,
+                                     "stroke-dasharray": "3 3", visibility: "hidden" }, svg);
+  panel.cursor = svgElement("line", { y1: 0, y2: "100%", stroke: "#ffffff",
+                                      "stroke-width": 1.5 }, svg);
+  panel.readout = document.createElement("div");
+  panel.readout.className = "readout";
+  panel.readout.hidden = true;
+  const box = svg.parentElement;
+  box.appendChild(panel.readout);
+  box.addEventListener("pointermove", (event) => hover(panel, event));
+  box.addEventListener("pointerleave", () => {
+    panel.hovered = null;
+    panel.hover.setAttribute("visibility", "hidden");
+    panel.readout.hidden = true;
+  });
+  // To the tick the readout gives: a click's place is in whole pixels, the pointer's finer.
+  box.addEventListener("click", (event) => {
+    if (panel.hovered === null) hover(panel, event);
+    pause();
+    show(panel.hovered, true);
+  });
   return panel;
 });
+
 function xOfTick(panel, tick) {
-  if (panel.last === panel.first) return panel.left;
-  return panel.left +
-      (tick - panel.first) / (panel.last - panel.first) * (panel.right - panel.left);
+  return panel.last > panel.first ? ((tick - panel.first) / (panel.last - panel.first)) * 100 : 0;
 }
-plots.addEventListener("click", (event) => {
-  if (!panels.length || !count) return;
-  const point = new DOMPoint(event.clientX, event.clientY)
-      .matrixTransform(plots.getScreenCTM().inverse());
-  const panel = panels[0];
-  const share = Math.min(1, Math.max(0, (point.x - panel.left) / (panel.right - panel.left)));
-  pause();
-  show(frameAtTick(F.tick, panel.first + share * (panel.last - panel.first)), true);
-});
+
+function hover(panel, event) {
+  const area = panel.svg.getBoundingClientRect();
+  const share = clamp((event.clientX - area.left) / area.width, 0, 1);
+  const tick = panel.first + share * (panel.last - panel.first);
+  const reach = (6 / area.width) * (panel.last - panel.first);
+  const i = panel.id === "bounces" ? bounceNear(tick, reach) : frameNearTick(tick);
+  panel.hovered = i;
+  const x = xOfTick(panel, F.tick[i]) + "%";
+  panel.hover.setAttribute("x1", x);
+  panel.hover.setAttribute("x2", x);
+  panel.hover.setAttribute("visibility", "visible");
+  const readout = panel.readout;
+  readout.textContent = readingOf(panel.id, i).join("\n");
+  readout.hidden = false;
+  const box = panel.svg.parentElement.getBoundingClientRect();
+  const pointer = area.left - box.left + (xOfTick(panel, F.tick[i]) / 100) * area.width;
+  const left = pointer + 10 + readout.offsetWidth <= box.width
+      ? pointer + 10 : Math.max(0, pointer - 10 - readout.offsetWidth);
+  readout.style.left = left + "px";
+  readout.style.top = area.top - box.top + 4 + "px";
+}
 
 function show(i, remember) {
   if (!count) return;
-  shown = Math.min(count - 1, Math.max(0, i));
-  draw(shown);
+  shown = clamp(i, 0, count - 1);
+  draw();
   const tick = F.tick[shown];
-  document.getElementById("tick").textContent = tick;
-  document.getElementById("frame").textContent = shown + 1;
-  document.title = "tolvek-sim replay: tick " + tick;
-  thumb.setAttribute("x", xOnTimeline(shown) - 1.5);
+  byId("tick").textContent = tick;
+  byId("time").textContent = secondsText(tick, rate);
+  document.title = "tolvek-sim replay: " + tickText(tick, rate);
+  placeThumb();
   for (const panel of panels) {
-    const x = xOfTick(panel, tick);
+    const x = xOfTick(panel, tick) + "%";
     panel.cursor.setAttribute("x1", x);
     panel.cursor.setAttribute("x2", x);
   }
   if (remember) history.replaceState(null, "", "#tick=" + tick);
 }
 
-const playButton = document.getElementById("play");
-const speed = document.getElementById("speed");
+// Playing: the ticks go by at `rate` a second times the speed chosen.
 function pause() {
   playing = false;
   playButton.textContent = "play";
@@ -119,12 +282,15 @@ function play() {
   lastTime = null;
   requestAnimationFrame(advance);
 }
+function togglePlay() {
+  if (playing) pause(); else play();
+}
 function advance(time) {
   if (!playing) {
     show(shown, true);
     return;
   }
-  if (lastTime !== null) clock += ((time - lastTime) / 1000) * 120 * Number(speed.value);
+  if (lastTime !== null) clock += ((time - lastTime) / 1000) * rate * Number(speed.value);
   lastTime = time;
   let next = shown;
   while (next + 1 < count && F.tick[next + 1] <= clock) ++next;
@@ -136,43 +302,89 @@ function advance(time) {
   }
   requestAnimationFrame(advance);
 }
-function step(by) {
+function goTo(i) {
   pause();
-  show(shown + by, true);
+  show(i, true);
 }
-playButton.addEventListener("click", () => (playing ? pause() : play()));
-document.getElementById("previous").addEventListener("click", () => step(-1));
-document.getElementById("next").addEventListener("click", () => step(1));
-document.addEventListener("keydown", (event) => {
-  if (event.target === speed) return;
-  if (event.key === " ") {
-    event.preventDefault();
-    if (playing) pause(); else play();
-  } else if (event.key === "ArrowRight") {
-    event.preventDefault();
-    step(1);
-  } else if (event.key === "ArrowLeft") {
-    event.preventDefault();
-    step(-1);
+/** To the frame `ticks` ticks on (back, when negative) from the tick shown. */
+function goBy(ticks) {
+  goTo(frameAtTick(F.tick, F.tick[shown] + ticks));
+}
+
+// Keys, as a video player has them, wherever the focus is except in a text field: caught
+// on their way down, before any element could stop them, and their own action prevented,
+// so that a focused button or menu does not act on them too.
+function isTextField(element) {
+  if (!element) return false;
+  if (element.isContentEditable || element.tagName === "TEXTAREA") return true;
+  return element.tagName === "INPUT" && !["button", "checkbox", "radio", "range", "submit",
+                                          "reset", "color", "file", "image"].includes(element.type);
+}
+function keyCommand(event) {
+  const second = event.shiftKey;
+  switch (event.key) {
+    case " ": return togglePlay;
+    case "ArrowRight": return second ? () => goBy(rate) : () => goTo(shown + 1);
+    case "ArrowLeft": return second ? () => goBy(-rate) : () => goTo(shown - 1);
+    case "PageDown": return () => goBy(10 * rate);
+    case "PageUp": return () => goBy(-10 * rate);
+    case "Home": return () => goTo(0);
+    case "End": return () => goTo(count - 1);
+    default: {
+      const n = /^[1-9]$/.test(event.key) ? Number(event.key) : 0;
+      if (n < 1 || n > speed.options.length) return null;
+      return () => { speed.selectedIndex = n - 1; };
+    }
   }
-});
+}
+const ignored = (event) =>
+  event.ctrlKey || event.altKey || event.metaKey || isTextField(event.target);
+document.addEventListener("keydown", (event) => {
+  if (ignored(event)) return;
+  const command = keyCommand(event);
+  if (!command) return;
+  event.preventDefault();
+  if (count) command();
+}, true);
+// Some browsers take Space's release on a focused button as a click, its press prevented
+// or not.
+document.addEventListener("keyup", (event) => {
+  if (event.key === " " && !ignored(event)) event.preventDefault();
+}, true);
+
+picture.addEventListener("click", togglePlay);
+playButton.addEventListener("click", togglePlay);
+byId("previous").addEventListener("click", () => goTo(shown - 1));
+byId("next").addEventListener("click", () => goTo(shown + 1));
 
 function openAtAddress() {
   const match = /tick=(-?\d+)/.exec(location.hash);
   show(match ? frameAtTick(F.tick, Number(match[1])) : 0, false);
 }
 window.addEventListener("hashchange", openAtAddress);
+window.addEventListener("resize", layout);
 
-const sampling = document.getElementById("sampling");
-if (data.stride > 1) {
-  sampling.textContent = data.ticks + " ticks, sampled every " + data.stride +
-      " ticks to " + count + " frames (at most " + data.maxFrames + ")";
+if (count) {
+  // As wide as the widest tick it will show, so that the header keeps its lines as it plays.
+  byId("at").style.minWidth = tickText(lastTick, rate).length + "ch";
+  byId("length").textContent = "of " + lengthText(data.ticks, rate);
+  if (data.stride > 1) {
+    const sampling = byId("sampling");
+    sampling.textContent = `sampled: one tick in ${data.stride} is shown`;
+    sampling.title = `The session's ${data.ticks} ticks are more than the ${data.maxFrames} ` +
+        "frames a page keeps; what the ball bounced off in a tick left out shows on the " +
+        "tick shown after it.";
+  }
 } else {
-  sampling.textContent = count + " frames, one a tick";
-}
-if (!count) {
-  document.getElementById("tick").textContent = "none";
-  sampling.textContent = "the session ran no ticks";
+  byId("at").textContent = "the session ran no ticks";
+  picture.hidden = true;
+  noPicture.hidden = false;
+  noPicture.textContent = "The session ran no ticks: there is nothing to play.";
+  timeline.style.visibility = "hidden";
+  for (const control of [playButton, byId("previous"), byId("next"), speed]) {
+    control.disabled = true;
+  }
 }
 openAtAddress();
+layout();
 document.body.dataset.ready = "true";

@@ -1,4 +1,17 @@
-// One frame of a session drawn into a 2-D canvas context, by pure functions of three things:
+// One frame of a session drawn into a 2-D canvas, by pure functions of three things. The
+// replay page feeds it frame by frame from its recording (replayView, replayFrame); a live
+// page feeds it the same three objects as each frame arrives. This is its contract:
+//
+//   drawFrame(ctx, scene, view, frame)
+//       draws into the 2-D context `ctx` in the pixels of the view's canvas, as the plug-in
+//       drew: x right and y down from the top left, view.canvas[0] by view.canvas[1]. A
+//       context of another size takes a transform first, which drawFrameShown does.
+//   drawFrameShown(canvas, scene, view, frame, pixelRatio)
+//       the same into the <canvas> element `canvas` at the size it is shown (its CSS
+//       width and height, which fittedSize gives for a box), sharp at the device's pixel
+//       ratio: its pixel store is resized to the shown size times the ratio, the view's
+//       pixels are scaled to it, and lines and rings keep at least their width in the
+//       canvas's own pixels (sceneShownAt).
 //
 //   scene  the scene's constants, the `scene` object of the replay page's data, which
 //          tolvek-sim writes from tolvek-sim/output/Scene.h: `palette` (background; ball,
@@ -15,7 +28,8 @@
 //          a point (null, null, null where there was no ball), breaks: 1 where a ball was
 //          put down before the point, count}; bounces, {kinds: a number a point (bit 0 off
 //          the box, the others off the room), at: x, y, z a point, count}; lines, the
-//          plug-in's, as x1, y1, x2, y2, colour (an index into palette) each.
+//          plug-in's, in the canvas's pixels, as x1, y1, x2, y2, colour (an index into
+//          palette) each; palette, the plug-in's colours as CSS reads them.
 //
 // tolvek-sim's picture (tolvek-sim/output/Picture.cpp) draws the same scene in SVG with the
 // same arithmetic: world points in single precision as the simulator keeps them
@@ -236,4 +250,51 @@ export function drawFrame(ctx, scene, view, frame) {
     ctx.lineTo(lines[k + 2], lines[k + 3]);
     ctx.stroke();
   }
+}
+
+/**
+ * The size [width, height] in whole CSS pixels of a picture of `canvas` [width, height]
+ * shown as large as it fits in a box `width` by `height`, keeping its aspect; at least a
+ * pixel each way.
+ */
+export function fittedSize(canvas, width, height) {
+  const scale = Math.min(width / canvas[0], height / canvas[1]);
+  return [Math.max(1, Math.floor(canvas[0] * scale)), Math.max(1, Math.floor(canvas[1] * scale))];
+}
+
+/**
+ * The scene for a picture shown `scale` times its canvas's size: where that is smaller,
+ * its line widths, ring radius and least ball radius grow by 1 / scale, so that they keep
+ * on screen the size they have in the canvas's own pixels.
+ */
+export function sceneShownAt(scene, scale) {
+  if (!(scale < 1)) return scene;
+  const k = 1 / scale;
+  const style = (s) => ({ ...s, width: s.width * k });
+  const p = scene.palette;
+  return {
+    ...scene,
+    palette: { ...p, trail: style(p.trail), car: style(p.car), boxBounce: style(p.boxBounce),
+               roomBounce: style(p.roomBounce), room: p.room.map(style) },
+    pluginLineWidth: scene.pluginLineWidth * k,
+    ringRadius: scene.ringRadius * k,
+    leastBallRadius: scene.leastBallRadius * k,
+  };
+}
+
+/**
+ * Draws `frame` into the <canvas> element `canvas` at the size it is shown (its client
+ * width and height in CSS pixels, or the view's canvas while it has none), its pixel store
+ * `pixelRatio` times as fine: the view's canvas pixels scaled to it, the scene as
+ * sceneShownAt gives it for that size.
+ */
+export function drawFrameShown(canvas, scene, view, frame, pixelRatio) {
+  const shown = [canvas.clientWidth || view.canvas[0], canvas.clientHeight || view.canvas[1]];
+  const width = Math.max(1, Math.round(shown[0] * pixelRatio));
+  const height = Math.max(1, Math.round(shown[1] * pixelRatio));
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const ctx = canvas.getContext("2d");
+  ctx.setTransform(width / view.canvas[0], 0, 0, height / view.canvas[1], 0, 0);
+  drawFrame(ctx, sceneShownAt(scene, shown[0] / view.canvas[0]), view, frame);
 }

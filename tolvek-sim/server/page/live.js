@@ -331,39 +331,26 @@ function resetPath() {
   path.count = 0;
 }
 
-/** How the session's canvas sits in the element: its scale and offset in device pixels. */
-function placement() {
-  const W = frame.view.canvas[0];
-  const H = frame.view.canvas[1];
-  const scale = Math.min(picture.width / W, picture.height / H);
-  return { scale, x: (picture.width - W * scale) / 2, y: (picture.height - H * scale) / 2 };
-}
-
 /** The arrow of a throw being dragged, in world points, or null. */
 let throwArrow = null;
+const stage = $("view");
 
+/** Shows the picture as large as the stage allows at the session canvas's aspect, centred,
+ * and draws the newest frame into it with the viewer, at the screen's own pixels. */
 function draw() {
   requestAnimationFrame(draw);
-  const ratio = window.devicePixelRatio || 1;
-  const width = Math.max(1, Math.round(picture.clientWidth * ratio));
-  const height = Math.max(1, Math.round(picture.clientHeight * ratio));
-  if (picture.width !== width || picture.height !== height) {
-    picture.width = width;
-    picture.height = height;
+  if (!frame || !scene) return;
+  const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
+  const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
+  const top = `${Math.floor((stage.clientHeight - height) / 2)}px`;
+  if (picture.style.width !== `${width}px` || picture.style.height !== `${height}px` ||
+      picture.style.left !== left || picture.style.top !== top) {
+    Object.assign(picture.style, { width: `${width}px`, height: `${height}px`, left, top });
     redraw = true;
   }
-  if (!redraw || !frame || !scene) return;
+  if (!redraw) return;
   redraw = false;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.fillStyle = "#10151f";
-  ctx.fillRect(0, 0, picture.width, picture.height);
-  const p = placement();
-  ctx.setTransform(p.scale, 0, 0, p.scale, p.x, p.y);
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(0, 0, frame.view.canvas[0], frame.view.canvas[1]);
-  ctx.clip();
-  drawFrame(ctx, scene, frame.view, {
+  drawFrameShown(picture, scene, frame.view, {
     room: room[frame.view.world],
     car: frame.car,
     ball: frame.ball,
@@ -371,9 +358,9 @@ function draw() {
     bounces,
     lines: frame.lines,
     palette: frame.palette,
-  });
+  }, window.devicePixelRatio || 1);
+  // The arrow goes over the frame in the view's pixels, the transform the viewer left.
   if (throwArrow) drawArrow(throwArrow);
-  ctx.restore();
 }
 requestAnimationFrame(draw);
 
@@ -403,10 +390,8 @@ function drawArrow(arrow) {
 /** The point of the session's canvas under a pointer event. */
 function canvasPoint(event) {
   const box = picture.getBoundingClientRect();
-  const ratio = picture.width / box.width;
-  const p = placement();
-  return [((event.clientX - box.left) * ratio - p.x) / p.scale,
-          ((event.clientY - box.top) * ratio - p.y) / p.scale];
+  return [((event.clientX - box.left) * frame.view.canvas[0]) / box.width,
+          ((event.clientY - box.top) * frame.view.canvas[1]) / box.height];
 }
 
 /** Where the ray through canvas point `c` meets the plane z = `height`, or null. */
@@ -544,9 +529,8 @@ window.tolvekLive = {
     const at = worldPoint(scene, frame.view, p);
     if (!at) return null;
     const box = picture.getBoundingClientRect();
-    const q = placement();
-    const ratio = picture.width / box.width;
-    return [box.left + (at[0] * q.scale + q.x) / ratio, box.top + (at[1] * q.scale + q.y) / ratio];
+    return [box.left + (at[0] * box.width) / frame.view.canvas[0],
+            box.top + (at[1] * box.height) / frame.view.canvas[1]];
   },
   frame: () => frame,
 };
