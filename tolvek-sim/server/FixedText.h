@@ -14,10 +14,12 @@ class FixedText {
   explicit FixedText(std::size_t capacity)
       : bytes_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
 
+  /// Empties it, keeping the room.
   void clear() {
     size_ = 0;
     full_ = false;
   }
+  /// Appends `size` bytes, or none when they do not fit.
   void append(const char* text, std::size_t size) {
     if (capacity_ - size_ < size) {
       full_ = true;
@@ -37,10 +39,10 @@ class FixedText {
   bool full() const { return full_; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
-  std::size_t capacity_;
-  std::size_t size_ = 0;
-  bool full_ = false;
+  std::unique_ptr<char[]> bytes_;  ///< the room
+  std::size_t capacity_;           ///< its bytes
+  std::size_t size_ = 0;           ///< the bytes written
+  bool full_ = false;              ///< something did not fit since clear()
 };
 
 }  // namespace tolvek_sim

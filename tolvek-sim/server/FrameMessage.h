@@ -50,7 +50,9 @@ struct LiveFrame {
 ///    "ballsPlaced":N,"newBounces":[kinds,x,y,z,...],"cut":false}
 class FrameWriter {
  public:
+  /// The most bytes a frame message takes.
   static constexpr std::size_t kCapacity = 1 << 20;
+  /// The most colours of the plug-in's lines in one frame.
   static constexpr std::size_t kMaxColors = 64;
 
   FrameWriter() : text_(kCapacity) {}
@@ -59,6 +61,8 @@ class FrameWriter {
   std::string_view write(const LiveFrame& frame);
 
  private:
+  // Each appends a value as JSON: a whole number, a float as the trace writes it, a double
+  // in full, a point as [x,y,z], a camera axis as a field, a point or null.
   void integer(std::int64_t value);
   void number(float value);
   void precise(double value);
@@ -68,9 +72,9 @@ class FrameWriter {
   /// The palette index of `color`, added when new; kMaxColors when the palette is full.
   std::size_t colorIndex(const testhost::Color& color);
 
-  FixedText text_;
-  std::array<testhost::Color, kMaxColors> palette_{};
-  std::size_t colors_ = 0;
+  FixedText text_;                                     ///< the message being written
+  std::array<testhost::Color, kMaxColors> palette_{};  ///< the frame's colours so far
+  std::size_t colors_ = 0;                             ///< how many of palette_ hold one
 };
 
 }  // namespace tolvek_sim

@@ -25,10 +25,10 @@ struct Incoming {
     TypedLine,  ///< the terminal gave the line `text`
     TypedEnd,   ///< the terminal's lines ended
   };
-  Kind kind;
+  Kind kind;                    ///< what came
   ConnectionId connection = 0;  ///< the page, for Opened, Message, Closed and Resync
-  std::string text;
-  std::string topic;  ///< for Problem: what kind of thing was malformed, logged once each
+  std::string text;             ///< the message, the line, or what was malformed
+  std::string topic;            ///< for Problem: what kind of thing was malformed, logged once each
 };
 
 /// The bounded queue from the I/O thread and the terminal's reader to the session's thread.
@@ -36,6 +36,7 @@ struct Incoming {
 /// session runs them gets told instead of growing the queue; the other kinds always go in.
 class Inbox {
  public:
+  /// The most messages that wait.
   static constexpr std::size_t kCapacity = 256;
 
   /// Adds `item`; false when it is a message and kCapacity messages wait already.
@@ -46,10 +47,10 @@ class Inbox {
   void waitUntil(std::chrono::steady_clock::time_point deadline);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<Incoming> items_;
-  std::size_t messages_ = 0;  ///< the items that are messages
+  std::mutex mutex_;               ///< guards items_ and messages_
+  std::condition_variable ready_;  ///< told of each item put in
+  std::deque<Incoming> items_;     ///< in the order they came
+  std::size_t messages_ = 0;       ///< the items that are messages
 };
 
 }  // namespace tolvek_sim

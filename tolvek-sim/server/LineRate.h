@@ -8,8 +8,8 @@ namespace tolvek_sim {
 class LineRate {
  public:
   using Time = std::chrono::steady_clock::time_point;
-  static constexpr double kPerSecond = 50;
-  static constexpr double kBurst = 100;
+  static constexpr double kPerSecond = 50;  ///< lines a second, on average
+  static constexpr double kBurst = 100;     ///< lines at once after a quiet while
 
   /// True when a line at `now` is within the rate, which it then counts.
   bool take(Time now) {
@@ -25,9 +25,9 @@ class LineRate {
   }
 
  private:
-  double allowance_ = kBurst;
-  Time last_{};
-  bool started_ = false;
+  double allowance_ = kBurst;  ///< lines that may come now
+  Time last_{};                ///< when the last line came
+  bool started_ = false;       ///< a line came before
 };
 
 }  // namespace tolvek_sim

@@ -19,7 +19,7 @@ class LiveClock {
   static constexpr std::int64_t kMostBehind = 30;
   /// The slowest and the fastest speeds, times the game's.
   static constexpr double kSlowest = 0.25;
-  static constexpr double kFastest = 4;
+  static constexpr double kFastest = 4;  ///< (and kSlowest above)
 
   /// A running clock at 1×, starting at `now`.
   explicit LiveClock(Time now);
@@ -29,6 +29,7 @@ class LiveClock {
   /// When the next tick is due; a far time while paused.
   Time nextTick() const;
 
+  /// Gives no ticks from `now` on, or gives them again, counting afresh from `now`.
   void pause(Time now);
   void resume(Time now);
   /// Runs `speed` times the game's rate from `now`; the caller keeps it within kSlowest and
@@ -43,13 +44,14 @@ class LiveClock {
  private:
   /// Starts counting afresh at `now`: what is due is counted from here.
   void restart(Time now);
+  /// 120 times the speed.
   double ticksPerSecond() const;
 
-  Time start_;
+  Time start_;              ///< what is due is counted from here
   std::int64_t given_ = 0;  ///< ticks given since start_
   double speed_ = 1;
-  bool paused_ = false;
-  Time fellBehind_;  ///< when it last fell behind
+  bool paused_ = false;  ///< no ticks are due
+  Time fellBehind_;      ///< when it last fell behind
   bool everBehind_ = false;
 };
 

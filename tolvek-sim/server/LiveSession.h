@@ -81,31 +81,34 @@ class LiveSession final : public LineSource {
   void sendFrame();
   /// Sends the log's new lines, the settings that changed and the state when it changed.
   void sendNews(bool stateDue);
+  /// The state as the pages see it now.
   LiveState state() const;
+  /// The hello message of the session now.
   std::string hello() const;
+  /// The terminal's reader's thread: each typed line to the inbox, then their end.
   void readTerminal();
   /// Lets the terminal's reader prompt again, the line it gave having run.
   void typedLineRan();
 
   Simulator& simulator_;
-  LogLines& log_;
-  Token token_;
+  LogLines& log_;  ///< the session's log, whose lines the pages get
+  Token token_;    ///< what opens the socket
   Setup setup_;
-  Inbox inbox_;
-  std::unique_ptr<WebServer> server_;
-  PageHandler handler_;
-  LiveClock clock_;
-  std::string scene_;  ///< the scene's constants, for each hello
+  Inbox inbox_;                        ///< what comes from the I/O thread and the terminal
+  std::unique_ptr<WebServer> server_;  ///< the I/O thread and the pages
+  PageHandler handler_;                ///< the pages' messages, understood
+  LiveClock clock_;                    ///< when ticks are due
+  std::string scene_;                  ///< the scene's constants, for each hello
   FrameWriter frames_;
-  std::thread terminalReader_;
+  std::thread terminalReader_;  ///< reads the terminal's lines, when there is one
   /// The terminal's reader waits for the line it gave to have run before it prompts again,
   /// so that the line's messages come before the next prompt.
   std::mutex typedMutex_;
-  std::condition_variable typedRan_;
-  std::int64_t typedGiven_ = 0;  ///< typed lines handed to the session
-  std::int64_t typedDone_ = 0;   ///< typed lines the session has run
-  bool typedPending_ = false;    ///< the line being run was typed
-  bool readerReleased_ = false;  ///< the session ended: the reader waits for no line
+  std::condition_variable typedRan_;  ///< told when a typed line ran, or the session ended
+  std::int64_t typedGiven_ = 0;       ///< typed lines handed to the session
+  std::int64_t typedDone_ = 0;        ///< typed lines the session has run
+  bool typedPending_ = false;         ///< the line being run was typed
+  bool readerReleased_ = false;       ///< the session ended: the reader waits for no line
   std::string name_;
   std::deque<std::string> recentLog_;    ///< the log's latest lines, for a page that opens
   std::vector<std::string> newLog_;      ///< lines not yet sent
@@ -120,7 +123,7 @@ class LiveSession final : public LineSource {
   LiveClock::Time rateStart_;   ///< the start of the second ticks are counted over
   std::int64_t rateTicks_ = 0;  ///< ticks completed at rateStart_
   double ticksPerSecond_ = 0;
-  bool ended_ = false;
+  bool ended_ = false;  ///< the session ended: end() ran
 };
 
 }  // namespace tolvek_sim

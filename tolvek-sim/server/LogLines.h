@@ -28,10 +28,10 @@ class LogLines final : private std::streambuf {
   std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 
-  std::ostream& out_;
-  std::ostream stream_;
-  std::function<void(const std::string&)> listener_;
-  std::string line_;  ///< the line being written
+  std::ostream& out_;                                 ///< where the log goes on
+  std::ostream stream_;                               ///< writes through this buffer
+  std::function<void(const std::string&)> listener_;  ///< told of each whole line
+  std::string line_;                                  ///< the line being written
 };
 
 }  // namespace tolvek_sim
