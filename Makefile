@@ -11,6 +11,9 @@ HAVE_WINDOWS_TOOLS := $(and $(shell command -v $(CROSS_CXX) 2>/dev/null),$(shell
 # Set to 1 to fail rather than skip when the Windows tools are missing.
 REQUIRE_WINDOWS ?= 0
 
+# How long `make bench` measures a live session, in seconds.
+SERVE_BENCH_SECONDS ?= 60
+
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
 
@@ -22,12 +25,13 @@ install_deps_target.test-linux := test
 install_deps_target.test-windows := test
 install_deps_target.test-asan := test
 install_deps_target.bench := test
+install_deps_target.live-screenshot := test
 install_deps_target.windows := windows
 install_deps_target.fuzz := fuzz
 goals := $(or $(MAKECMDGOALS),all)
 
 .PHONY: all build configure demo docs test test-linux test-windows windows test-asan bench fuzz \
-  update-traces replay-screenshot clean install-deps
+  update-traces replay-screenshot live-screenshot play clean install-deps
 
 all: build
 
@@ -45,6 +49,11 @@ build: configure
 demo: configure
 	cmake --build --preset release -j $(JOBS) --target tolvek-sim
 	build/release/bin/tolvek-sim --demo
+
+# The box live in the browser: tolvek-sim --serve prints the page's address to open.
+play: configure
+	cmake --build --preset release -j $(JOBS) --target tolvek-sim
+	build/release/bin/tolvek-sim --serve
 
 # The demo's picture that the README shows.
 docs: configure
@@ -86,6 +95,7 @@ test-asan: install-deps
 bench: build
 	build/release/bin/tolvek_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	bench/instructions.sh build/release/bin
+	build/release/bin/tolvek_serve_bench $(SERVE_BENCH_SECONDS)
 
 fuzz: install-deps
 	fuzz/run.sh $(FUZZ_SECONDS)
@@ -108,6 +118,12 @@ replay-screenshot: build
 	  --window-size=1366,768 \
 	  --screenshot=docs/replay.png "file://$(CURDIR)/$(SCREENSHOT_DIR)/tolvek-sim.html#tick=1640" \
 	  2>/dev/null
+
+# The README's screenshot of the live page, docs/live.png, by headless Chromium.
+live-screenshot: build
+	mkdir -p docs
+	node tests/browser/live_screenshot.mjs $(CURDIR)/build/release/bin/tolvek-sim \
+	  $(CURDIR)/build/live-screenshot chromium $(CURDIR)/docs/live.png
 
 clean:
 	rm -rf build

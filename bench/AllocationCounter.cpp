@@ -7,15 +7,18 @@
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+thread_local std::uint64_t threadAllocations = 0;
 
 void* allocate(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
+  ++threadAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
   allocations.fetch_add(1, std::memory_order_relaxed);
+  ++threadAllocations;
   const auto align = static_cast<std::size_t>(alignment);
   if (void* p = std::aligned_alloc(align, (size + align - 1) / align * align)) return p;
   throw std::bad_alloc();
@@ -25,6 +28,7 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 namespace bench {
 std::uint64_t allocationCount() { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t threadAllocationCount() { return threadAllocations; }
 }  // namespace bench
 
 // Every form of the global operator new and delete, so that no allocation escapes the count.

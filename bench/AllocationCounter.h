@@ -8,5 +8,7 @@ namespace bench {
 /// started. A program links AllocationCounter.cpp to count; the count includes those that
 /// the plug-in library makes, since its operator new resolves to the program's.
 std::uint64_t allocationCount();
+/// The allocations the calling thread made.
+std::uint64_t threadAllocationCount();
 
 }  // namespace bench

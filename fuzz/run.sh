@@ -19,7 +19,8 @@ if [ -z "$compiler" ]; then
 fi
 
 build=build/fuzz
-targets=(fuzz_console_script fuzz_move_center fuzz_settings_file fuzz_library_file)
+targets=(fuzz_console_script fuzz_move_center fuzz_settings_file fuzz_library_file
+  fuzz_page_messages)
 export CMAKE_GENERATOR=${CMAKE_GENERATOR:-$(command -v ninja >/dev/null && echo Ninja || echo "Unix Makefiles")}
 
 # Every library carries the fuzzer's coverage and the sanitizers, the plug-in included; the
@@ -39,6 +40,14 @@ for target in fuzz_console_script fuzz_settings_file; do
   mkdir -p "$corpus/$target"
   cp examples/*.txt examples/settings.cfg "$corpus/$target/"
 done
+# The page's messages: each example line as a page sends it, and one of each other kind.
+mkdir -p "$corpus/fuzz_page_messages"
+for script in examples/*.txt; do
+  grep -v '^#' "$script" | sed 's/\\/\\\\/g; s/"/\\"/g; s/.*/{"type":"line","text":"&"}/' \
+    >"$corpus/fuzz_page_messages/$(basename "$script")"
+done
+printf '%s\n' '{"type":"complete","text":"tolvek_x"}' '{"type":"replay"}' '{"type":"line"}' \
+  '{"type":"line","text":"tolvek_x_size \u0036\u0030\u0030"}' >"$corpus/fuzz_page_messages/kinds"
 mkdir -p "$corpus/fuzz_move_center"
 seeds=("x 300" "  z -50  " "X abc" "x 12345678901" "" "   " "y +20" $'x\t7' "z-2147483648" "x 3OO"
   "w 5" "Y 12abc")
@@ -60,13 +69,14 @@ failed=()
 for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
     -artifact_prefix="$build/artifacts/$target-")
-  # The script harnesses run the first 4096 bytes of an input only; the library checks take
-  # inputs as long as their longest seed.
+  # The script and message harnesses run the first 4096 bytes of an input only; the library
+  # checks take inputs as long as their longest seed.
   case $target in
     fuzz_move_center) ;;
     fuzz_library_file)
       options+=(-max_len="$(for seed in "$corpus/$target"/*; do wc -c <"$seed"; done | sort -n | tail -1)")
       ;;
+    fuzz_page_messages) options+=(-max_len=4096 -dict=fuzz/page.dict) ;;
     *) options+=(-max_len=4096 -dict=fuzz/console.dict) ;;
   esac
   echo "fuzz: $target for $seconds s"

@@ -1,13 +1,17 @@
 #!/bin/sh
-# The Windows library and program depend on no DLL but the system's own, and the library
-# exports its entry points and the host base class's members, nothing else.
+# The Windows library depends on KERNEL32.dll and msvcrt.dll alone, and the program on those
+# and the system's sockets (WS2_32.dll, MSWSOCK.dll, for --serve); the library exports its
+# entry points and the host base class's members, nothing else.
 set -eu
 library=$1
 program=$2
 objdump=x86_64-w64-mingw32-objdump
 for binary in "$library" "$program"; do
   dlls=$($objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | sort -u)
-  others=$(echo "$dlls" | grep -vix -e KERNEL32.dll -e msvcrt.dll || true)
+  sockets=""
+  [ "$binary" = "$program" ] && sockets="-e WS2_32.dll -e MSWSOCK.dll"
+  # shellcheck disable=SC2086
+  others=$(echo "$dlls" | grep -vix -e KERNEL32.dll -e msvcrt.dll $sockets || true)
   if [ -n "$others" ]; then
     echo "$(basename "$binary") depends on: $others"
     exit 1

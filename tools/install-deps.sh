@@ -42,7 +42,7 @@ wine                         windows      runs the Windows tests
 wine64                       windows      the 64-bit half of Wine
 clang-14                     fuzz         the fuzz targets' compiler
 libclang-rt-14-dev           fuzz         libFuzzer's runtime, which clang-14 only recommends
-libboost-dev                 ci           Boost, for the server
+libboost-dev                 build        Boost.Beast and Asio, for tolvek-sim --serve
 jq                           ci           reads JSON on the command line
 tmux                         ci           the console at 80 columns, as a person sees it
 END

@@ -11,8 +11,6 @@
 
 namespace tolvek_sim {
 
-class Simulator;
-
 /// The exit statuses of tolvek-sim.
 inline constexpr int kStatusFine = 0;  ///< every line was understood
 /// Some line was not, a signal stopped the run, or the settings were not saved.
@@ -28,9 +26,12 @@ struct AppConsole {
   std::ostream& err;           ///< command-line problems, warnings, the progress of long runs
   bool inIsTerminal = false;   ///< a person types the lines of standard input
   bool errIsTerminal = false;  ///< `err` shows the progress of long runs
-  /// Makes the line editor that reads typed lines for the session; without one, or when it
-  /// gives none, typed lines are read from `in` after a prompt on `out`.
-  std::function<std::unique_ptr<LineSource>(const Simulator&)> lineEditor;
+  /// Makes the line editor that reads typed lines for the session, completing the names
+  /// that its first argument gives (asked from the thread that reads the lines), and ending
+  /// its lines at Ctrl-C when the second is true; without one, or when it gives none, typed
+  /// lines are read from `in` after a prompt on `out`.
+  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>, bool)>
+      lineEditor;
   /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
   /// or 0, when `out` is no terminal.
   std::function<std::size_t()> columns;

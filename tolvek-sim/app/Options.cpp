@@ -68,6 +68,15 @@ Declaration::Declaration() {
   withValue("--settings", options.settings, "FILE",
             "restores the settings from FILE after loading; at exit, edits it to hold the values "
             "that changed");
+  app.add_flag("--serve", options.serve,
+               "runs the session live, 120 ticks a second, and serves a page that shows and "
+               "drives it on 127.0.0.1; prints the page's address with its token and runs until "
+               "Ctrl-C, SIGTERM or exit; a SCRIPT runs first");
+  withValue("--port", options.port, "N",
+            "the port --serve listens on, 0 to 65535 (default 0: any free one)");
+  withValue("--serve-address", options.serveAddress, "ADDRESS",
+            "serves on ADDRESS instead of 127.0.0.1, which other machines may reach: anyone "
+            "who has the address with its token can drive the session");
   app.add_flag("--demo", options.demo,
                "runs the built-in demo, a moving box and a ball lobbed onto it, and writes its "
                "picture and replay page");
@@ -191,6 +200,26 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
+  const Options& given = declared.options;
+  if ((given.port || given.serveAddress) && !given.serve) {
+    error = std::string(given.port ? "--port" : "--serve-address") + " is for --serve";
+    return std::nullopt;
+  }
+  if (given.serve && given.demo) {
+    error =
+        "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
+        "live";
+    return std::nullopt;
+  }
+  if (given.port) {
+    const std::optional<double> port = testhost::parseFiniteNumber(*given.port);
+    if (!port || *port != static_cast<double>(static_cast<int>(*port)) || *port < 0 ||
+        *port > 65535) {
+      error =
+          "--port: \"" + testhost::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
+      return std::nullopt;
+    }
+  }
   if (declared.options.demo && declared.options.script) {
     error = "--demo runs the built-in demo, and takes no SCRIPT";
     return std::nullopt;

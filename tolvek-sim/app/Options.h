@@ -17,6 +17,9 @@ struct Options {
   std::optional<std::filesystem::path> plot;      ///< --plot: the session's plots
   std::optional<std::filesystem::path> csv;       ///< --csv: the world, a row each tick
   std::optional<std::filesystem::path> settings;  ///< --settings: restored, then edited
+  bool serve = false;                             ///< --serve: the session live in a browser
+  std::optional<std::string> port;                ///< --port: where --serve listens
+  std::optional<std::string> serveAddress;        ///< --serve-address: where, if not loopback
   bool demo = false;                              ///< --demo: run the built-in demo
   bool noTiming = false;                          ///< --no-timing: no speed in the summary
   bool quiet = false;                             ///< --quiet: only the errors and the summary

@@ -10,6 +10,7 @@
 #include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/TextFile.h"
+#include "tolvek-sim/server/LiveSession.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
@@ -54,8 +55,10 @@ Run::Run(const Options& options, const AppConsole& console) : options_(options),
     lines_ = Lines::Demo;
   } else if (options.script && *options.script != "-") {
     lines_ = Lines::File;
+  } else if (options.serve && !options.script) {
+    lines_ = Lines::None;
   } else {
-    lines_ = console.inIsTerminal ? Lines::Typed : Lines::Piped;
+    lines_ = console.inIsTerminal && !options.serve ? Lines::Typed : Lines::Piped;
   }
   picture_ = options.svg;
   replay_ = options.replay;
@@ -69,6 +72,10 @@ int Run::exec() {
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
+  if (options_.serve) {
+    serve();
+    return finish();
+  }
   std::unique_ptr<LineSource> lines = lineSource();
   if (!simulator_->ended()) simulator_->run(*lines);
   return finish();
@@ -163,7 +170,8 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  Simulator& simulator = simulator_.emplace(console_.out);
+  if (options_.serve) logLines_.emplace(console_.out);
+  Simulator& simulator = simulator_.emplace(logLines_ ? logLines_->stream() : console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -181,7 +189,8 @@ std::unique_ptr<LineSource> Run::lineSource() {
   switch (lines_) {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
-      if (console_.lineEditor) typed = console_.lineEditor(*simulator_);
+      if (console_.lineEditor)
+        typed = console_.lineEditor([this] { return simulator_->names(); }, false);
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, console_.out);
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -193,6 +202,49 @@ std::unique_ptr<LineSource> Run::lineSource() {
       return std::make_unique<ScriptLines>(scriptLines_,
                                            lines_ == Lines::Demo ? kDemoName : *options_.script);
   }
+}
+
+std::unique_ptr<LineSource> Run::terminalBesidePage() {
+  if (!console_.inIsTerminal || (options_.script && *options_.script == "-")) return nullptr;
+  // The reader's thread completes names from a copy: the session's own change on its thread.
+  std::vector<std::string> names = simulator_->names();
+  for (const char* name : LiveSession::kCommandNames) names.emplace_back(name);
+  std::unique_ptr<LineSource> typed;
+  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
+  // Without line editing the lines come as typed, with no prompt among the log's lines.
+  if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
+  return typed;
+}
+
+void Run::serve() {
+  Simulator& simulator = *simulator_;
+  if (lines_ != Lines::None) {
+    std::unique_ptr<LineSource> script = lineSource();
+    simulator.run(*script);
+  }
+  if (simulator.ended() || simulator.outputFailure()) return;
+  LiveSession::Setup setup;
+  if (options_.serveAddress) setup.address = *options_.serveAddress;
+  if (options_.port) setup.port = static_cast<std::uint16_t>(std::stoi(*options_.port));
+  setup.terminal = terminalBesidePage();
+  const bool typed = setup.terminal != nullptr;
+  std::string error;
+  std::unique_ptr<LiveSession> live =
+      LiveSession::start(simulator, *logLines_, std::move(setup), error);
+  if (!live) {
+    simulator.reportError("--serve: " + error);
+    return;
+  }
+  if (options_.serveAddress) {
+    console_.err << "tolvek-sim: warning: serving on " << live->listening().address
+                 << ", which other machines may reach: whoever has the address with its token "
+                    "can drive this session\n";
+  }
+  console_.out << "open " << live->address() << '\n';
+  if (typed) simulator.say() << welcome(simulator.host()) << '\n';
+  console_.out.flush();
+  simulator.run(*live);
+  live->end();
 }
 
 std::optional<std::string> Run::failedOutput() {

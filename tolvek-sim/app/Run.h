@@ -14,6 +14,7 @@
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/RunFiles.h"
+#include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 
@@ -39,6 +40,7 @@ class Run {
     File,   ///< the SCRIPT file
     Piped,  ///< standard input, which no person types
     Typed,  ///< a person at the terminal
+    None,   ///< none: --serve without a SCRIPT, whose lines come from the page
   };
 
   /// Reads the script and checks the run's files; a status to end with when they will not do.
@@ -53,6 +55,10 @@ class Run {
   /// not load.
   bool startSession();
   std::unique_ptr<LineSource> lineSource();
+  /// Runs the SCRIPT if one was given, then serves the session live until it ends.
+  void serve();
+  /// The terminal's console beside a live session, or null when no person types.
+  std::unique_ptr<LineSource> terminalBesidePage();
   /// Writes the outputs of the end, saves the settings, unloads, closes and sums up.
   int finish();
   /// The first output that failed: the log, the trace or the table.
@@ -70,6 +76,8 @@ class Run {
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;
   std::optional<WorldCsv> csv_;
+  std::ostream noPrompt_{nullptr};    ///< swallows the prompt of typed lines beside a page
+  std::optional<LogLines> logLines_;  ///< the log, handed to the pages too, when serving
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
 };

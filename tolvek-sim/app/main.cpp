@@ -72,10 +72,9 @@ int main(int argc, char** argv) {
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
   if (isTerminal(1)) {
-    console.lineEditor = [](const tolvek_sim::Simulator& simulator) {
-      return tolvek_sim::makeLineEditor(
-          {[&simulator] { return simulator.names(); }, &tolvek_sim::Simulator::takesFile},
-          std::cerr);
+    console.lineEditor = [](std::function<std::vector<std::string>()> names, bool interruptEnds) {
+      return tolvek_sim::makeLineEditor({std::move(names), &tolvek_sim::Simulator::takesFile},
+                                        std::cerr, interruptEnds);
     };
   }
 #endif

@@ -88,13 +88,15 @@ std::optional<std::string> saveHistory(History* history, const std::filesystem::
 }  // namespace
 
 EditedLines::EditedLines(CompletionNames completion,
-                         std::optional<std::filesystem::path> historyFile, std::ostream& warnings)
+                         std::optional<std::filesystem::path> historyFile, std::ostream& warnings,
+                         bool interruptEnds)
     : completion_(std::move(completion)),
       historyFile_(std::move(historyFile)),
       warnings_(warnings),
       editor_(el_init("tolvek-sim", stdin, stdout, stderr)),
       history_(history_init()),
-      lineHistory_(history_winit()) {
+      lineHistory_(history_winit()),
+      interruptEnds_(interruptEnds) {
   HistEvent event;
   ::history(history_, &event, H_SETSIZE, kHistoryLines);
   ::history(history_, &event, H_SETUNIQUE, 1);
@@ -204,8 +206,9 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
 }
 
 std::optional<std::string> EditedLines::next() {
-  // A Ctrl-C that came after the last command ended is no reason to drop the next line.
-  clearInterrupt();
+  // A Ctrl-C that came after the last command ended is no reason to drop the next line,
+  // unless Ctrl-C ends the session.
+  if (!interruptEnds_) clearInterrupt();
   while (true) {
     int count = 0;
     const wchar_t* line = el_wgets(editor_, &count);
@@ -218,7 +221,7 @@ std::optional<std::string> EditedLines::next() {
     }
     // Ctrl-C drops the line being typed; any other stop ends the lines.
     const bool interrupted = count < 0 && errno == EINTR;
-    if (interrupted && pendingStop() == SIGINT) {
+    if (interrupted && pendingStop() == SIGINT && !interruptEnds_) {
       clearInterrupt();
       std::fputs("\n", stdout);
       continue;
@@ -266,12 +269,13 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   return CC_REDISPLAY;
 }
 
-std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings) {
+std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings,
+                                           bool interruptEnds) {
   // Lets libedit read and show the characters of the user's language.
   std::setlocale(LC_CTYPE, "");
   return std::make_unique<EditedLines>(
       std::move(completion), historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-      warnings);
+      warnings, interruptEnds);
 }
 
 }  // namespace tolvek_sim

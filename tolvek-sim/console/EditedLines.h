@@ -38,8 +38,10 @@ class EditedLines final : public LineSource {
   /// Completes what `completion` gives. The history lives in
   /// `historyFile`, whose folder is made when missing; a history that cannot be read or
   /// kept is told once on `warnings`, and the session goes on without it.
+  /// When `interruptEnds`, Ctrl-C ends the lines as any other stop does, for a session
+  /// that Ctrl-C ends.
   EditedLines(CompletionNames completion, std::optional<std::filesystem::path> historyFile,
-              std::ostream& warnings);
+              std::ostream& warnings, bool interruptEnds = false);
   ~EditedLines() override;
   EditedLines(const EditedLines&) = delete;
   EditedLines& operator=(const EditedLines&) = delete;
@@ -68,6 +70,7 @@ class EditedLines final : public LineSource {
   historyW* lineHistory_;  ///< the same lines as characters, as the editor recalls them
   ByteDecoder decoder_;    ///< the bytes typed, as characters
   std::wstring decoded_;   ///< characters decoded and not yet handed to the editor
+  bool interruptEnds_;     ///< Ctrl-C ends the lines instead of dropping the one typed
   std::string name_;
 };
 
@@ -75,7 +78,9 @@ class EditedLines final : public LineSource {
 /// as fit, each shown as the log shows text (testhost::escapedControls).
 std::string choicesText(const std::vector<std::string>& choices, std::size_t width);
 
-/// The line editor of main(): the user's history file, warnings on `warnings`.
-std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings);
+/// The line editor of main(): the user's history file, warnings on `warnings`; Ctrl-C ends
+/// its lines when `interruptEnds`.
+std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings,
+                                           bool interruptEnds = false);
 
 }  // namespace tolvek_sim

@@ -25,6 +25,104 @@ namespace tolvek_sim {
 
 namespace {
 
+/// Builds the scene's constants as JSON.
+class SceneWriter {
+ public:
+  std::string write() {
+    scene();
+    return std::move(out_);
+  }
+
+ private:
+  void integer(std::int64_t value) {
+    char text[24];
+    out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
+  void number(float value) {
+    char text[testhost::kMaxJsonNumberLength];
+    out_.append(text, testhost::writeJsonNumber(text, value));
+  }
+  void precise(double value) {
+    char text[32];
+    out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
+  void vector(const Vector& v) {
+    number(v.x);
+    out_ += ',';
+    number(v.y);
+    out_ += ',';
+    number(v.z);
+  }
+  void text(std::string_view value) { testhost::appendJsonString(out_, value); }
+  void lineStyle(const scene::LineStyle& style) {
+    out_ += "{\"color\":";
+    text(style.color);
+    out_ += ",\"width\":";
+    precise(style.width);
+    out_ += '}';
+  }
+  void lineStyle(const char* key, const scene::LineStyle& style) {
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
+    lineStyle(style);
+  }
+
+  void scene() {
+    out_ += "{\"palette\":{\"background\":";
+    text(scene::kBackground);
+    out_ += ",\"ball\":{\"color\":";
+    text(scene::kBallColor);
+    out_ += ",\"opacity\":";
+    precise(scene::kBallOpacity);
+    out_ += "},";
+    lineStyle("trail", scene::kTrail);
+    out_ += ',';
+    lineStyle("car", scene::kCar);
+    out_ += ',';
+    lineStyle("boxBounce", scene::kBoxBounce);
+    out_ += ',';
+    lineStyle("roomBounce", scene::kRoomBounce);
+    out_ += ",\"room\":[";
+    for (std::size_t i = 0; i < scene::kRoomStyles.size(); ++i) {
+      if (i > 0) out_ += ',';
+      lineStyle(scene::kRoomStyles[i]);
+    }
+    out_ += "]},\"pluginLineWidth\":";
+    precise(scene::kPluginLineWidth);
+    out_ += ",\"carHalfSize\":[";
+    vector(scene::kCarHalfSize);
+    out_ += "],\"nearDepth\":";
+    precise(scene::kNearDepth);
+    out_ += ",\"leastBallRadius\":";
+    precise(scene::kLeastBallRadius);
+    out_ += ",\"ringRadius\":";
+    precise(scene::kRingRadius);
+    out_ += ",\"boxEdges\":[";
+    for (std::size_t i = 0; i < kBoxEdges.size(); ++i) {
+      if (i > 0) out_ += ',';
+      integer(kBoxEdges[i].first);
+      out_ += ',';
+      integer(kBoxEdges[i].second);
+    }
+    out_ += "],\"cornerBits\":[";
+    const std::array<int, 3> bits = scene::cornerBits();
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      if (i > 0) out_ += ',';
+      integer(bits[i]);
+    }
+    out_ += "]}";
+  }
+
+  std::string out_;
+};
+
+}  // namespace
+
+std::string sceneJson() { return SceneWriter().write(); }
+
+namespace {
+
 /// Builds the page's data as JSON.
 class DataWriter {
  public:
@@ -116,19 +214,6 @@ class DataWriter {
   }
 
   void text(std::string_view value) { testhost::appendJsonString(out_, value); }
-  void lineStyle(const scene::LineStyle& style) {
-    out_ += "{\"color\":";
-    text(style.color);
-    out_ += ",\"width\":";
-    precise(style.width);
-    out_ += '}';
-  }
-  void lineStyle(const char* key, const scene::LineStyle& style) {
-    out_ += '"';
-    out_ += key;
-    out_ += "\":";
-    lineStyle(style);
-  }
 
   /// What the ball bounced off, for each bit of a frame's `bounce`, from bit 0 up: the box,
   /// then each surface.
@@ -144,51 +229,7 @@ class DataWriter {
   }
 
   /// The scene's constants (Scene.h), which the page's viewer draws with.
-  void scene() {
-    out_ += "{\"palette\":{\"background\":";
-    text(scene::kBackground);
-    out_ += ",\"ball\":{\"color\":";
-    text(scene::kBallColor);
-    out_ += ",\"opacity\":";
-    precise(scene::kBallOpacity);
-    out_ += "},";
-    lineStyle("trail", scene::kTrail);
-    out_ += ',';
-    lineStyle("car", scene::kCar);
-    out_ += ',';
-    lineStyle("boxBounce", scene::kBoxBounce);
-    out_ += ',';
-    lineStyle("roomBounce", scene::kRoomBounce);
-    out_ += ",\"room\":[";
-    for (std::size_t i = 0; i < scene::kRoomStyles.size(); ++i) {
-      if (i > 0) out_ += ',';
-      lineStyle(scene::kRoomStyles[i]);
-    }
-    out_ += "]},\"pluginLineWidth\":";
-    precise(scene::kPluginLineWidth);
-    out_ += ",\"carHalfSize\":[";
-    vector(scene::kCarHalfSize);
-    out_ += "],\"nearDepth\":";
-    precise(scene::kNearDepth);
-    out_ += ",\"leastBallRadius\":";
-    precise(scene::kLeastBallRadius);
-    out_ += ",\"ringRadius\":";
-    precise(scene::kRingRadius);
-    out_ += ",\"boxEdges\":[";
-    for (std::size_t i = 0; i < kBoxEdges.size(); ++i) {
-      if (i > 0) out_ += ',';
-      integer(kBoxEdges[i].first);
-      out_ += ',';
-      integer(kBoxEdges[i].second);
-    }
-    out_ += "],\"cornerBits\":[";
-    const std::array<int, 3> bits = scene::cornerBits();
-    for (std::size_t i = 0; i < bits.size(); ++i) {
-      if (i > 0) out_ += ',';
-      integer(bits[i]);
-    }
-    out_ += "]}";
-  }
+  void scene() { out_ += sceneJson(); }
 
   void room(const char* name, WorldShape shape) {
     out_ += '"';
@@ -328,8 +369,8 @@ class DataWriter {
   std::string out_;
 };
 
-/// `page` with each {{name}} of `parts` replaced by its text. The page is read once, so
-/// that no text put in is read as a place for another.
+}  // namespace
+
 std::string filled(std::string_view page,
                    std::initializer_list<std::pair<std::string_view, std::string_view>> parts) {
   std::string out;
@@ -352,7 +393,6 @@ std::string filled(std::string_view page,
   return out;
 }
 
-/// The legend's colours, an item each.
 std::string colourLegend() {
   std::string items;
   for (const scene::KeyEntry& entry : scene::kKey) {
@@ -364,8 +404,6 @@ std::string colourLegend() {
   }
   return items;
 }
-
-}  // namespace
 
 std::string replayPage(const ReplayContent& content) {
   const Recording& recording = *content.recording;

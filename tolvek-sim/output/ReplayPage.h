@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tolvek-sim/recording/Recording.h"
@@ -23,5 +26,17 @@ struct ReplayContent {
 /// Its body's data-ready attribute turns "true" once the first frame is drawn; #tick=N in
 /// the address opens it at tick N.
 std::string replayPage(const ReplayContent& content);
+
+/// The scene's constants (Scene.h) as the `scene` object that page/viewer.js draws with:
+/// the replay page's data holds it, and a live page gets it from its session.
+std::string sceneJson();
+
+/// `page` with each {{name}} of `parts` replaced by its text. The page is read once, so
+/// that no text put in is read as a place for another.
+std::string filled(std::string_view page,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> parts);
+
+/// The key of the scene's colours (Scene.h) as HTML list items, one a colour.
+std::string colourLegend();
 
 }  // namespace tolvek_sim

@@ -33,6 +33,8 @@ extern "C" void recordStop(int signal) {
 
 }  // namespace
 
+void wakeForStop(int signal) { recordStop(signal); }
+
 void requestStop(int signal) {
   int current = pending.load();
   while ((current == 0 || current == SIGINT) && !pending.compare_exchange_weak(current, signal)) {

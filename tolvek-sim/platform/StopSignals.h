@@ -26,6 +26,10 @@ int pendingStop();
 /// Records a stop, as a handler does; a request to end the session is kept over Ctrl-C.
 void requestStop(int signal);
 
+/// Records a stop as a handler does, waking whatever waits for one (stopWakeup()): how a
+/// program ends a reader of typed lines from another thread.
+void wakeForStop(int signal);
+
 /// Forgets a Ctrl-C once the command it stopped has returned to the prompt.
 void clearInterrupt();
 

@@ -227,6 +227,18 @@ OutputNames namesOf(Simulator::Output output) {
 
 }  // namespace
 
+std::string Simulator::replayPageText() const {
+  std::vector<std::string> settings = legendLines(host_, clock_);
+  settings.erase(settings.begin());
+  const testhost::Camera& camera = clock_.camera();
+  const Vector2 canvas = clock_.canvas().size();
+  settings.push_back(
+      "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
+      ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
+      " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
+  return replayPage({&clock_.recording(), settings});
+}
+
 std::optional<std::string> Simulator::writeOutputFile(Output output,
                                                       const std::filesystem::path& path) {
   std::string text;
@@ -235,15 +247,7 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   } else if (output == Output::Plots) {
     text = plotsSvg(clock_.recording(), PlotsFor::Picture);
   } else {
-    std::vector<std::string> settings = legendLines(host_, clock_);
-    settings.erase(settings.begin());
-    const testhost::Camera& camera = clock_.camera();
-    const Vector2 canvas = clock_.canvas().size();
-    settings.push_back(
-        "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
-        ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
-        " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
-    text = replayPage({&clock_.recording(), settings});
+    text = replayPageText();
   }
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;

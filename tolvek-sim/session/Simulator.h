@@ -104,6 +104,8 @@ class Simulator final : public SettingsSession {
     ReplayPage,  ///< the page that plays the session so far
     Plots,       ///< the plots of the session so far, as SVG
   };
+  /// The replay page of the session so far, as writeOutput writes it.
+  std::string replayPageText() const;
   /// Writes `output` to `path`, whole or not at all, and tells the log where it went (a
   /// page by its file:// address). False when it could not be written, which ends the run
   /// (outputFailure).
@@ -116,6 +118,9 @@ class Simulator final : public SettingsSession {
   std::string summary() const;
 
   testhost::Host& host() { return host_; }
+  const testhost::Host& host() const { return host_; }
+  /// The world and its clock, for those that show the session as it runs.
+  const WorldClock& clock() const { return clock_; }
   std::int64_t ticks() const { return clock_.ticks(); }
   std::int64_t frames() const { return clock_.frames(); }
   std::int64_t bounces() const { return clock_.bounces(); }

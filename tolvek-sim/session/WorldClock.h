@@ -66,6 +66,8 @@ class WorldClock {
   const testhost::Canvas& canvas() const { return canvas_; }
   /// The box as the host sees it, for the news.
   BoxWatch& box() { return box_; }
+  /// The points the latest frame projected: the box's corners, as the plug-in drew them.
+  const PointBounds& projected() const { return projection_.latest(); }
   const Recording& recording() const { return recording_; }
   std::int64_t ticks() const { return tick_; }
   std::int64_t frames() const { return frames_; }

@@ -1,5 +1,6 @@
-// Every script of the replay page (tolvek-sim/output/page/*.js) parses as a module (node
-// --check), and none holds what would end the inline script that the page puts it in.
+// Every script of the replay page (tolvek-sim/output/page/*.js) and of the live page
+// (tolvek-sim/server/page/*.js) parses as a module (node --check), and none holds what would
+// end the inline script that its page puts it in.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -7,22 +8,24 @@ import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-const folder = path.join(path.dirname(fileURLToPath(import.meta.url)),
-                         "../../../tolvek-sim/output/page");
-const scripts = fs.readdirSync(folder).filter((name) => name.endsWith(".js"));
+const sources = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../../tolvek-sim");
+const folders = [path.join(sources, "output/page"), path.join(sources, "server/page")];
+const scripts = folders.flatMap((folder) => fs.readdirSync(folder)
+  .filter((name) => name.endsWith(".js")).map((name) => path.join(folder, name)));
+const names = scripts.map((file) => path.relative(sources, file));
 
-test("the page has its scripts", () => {
-  for (const name of ["viewer.js", "timeline.js", "page.js"]) {
-    assert.ok(scripts.includes(name), `${name} is not among ${scripts}`);
+test("the pages have their scripts", () => {
+  for (const name of ["output/page/viewer.js", "output/page/timeline.js", "output/page/page.js",
+                      "server/page/live.js"]) {
+    assert.ok(names.includes(name), `${name} is not among ${names}`);
   }
 });
 
-for (const name of scripts) {
-  test(`${name} parses`, () => {
-    execFileSync(process.execPath, ["--check", path.join(folder, name)],
-                 { stdio: ["ignore", "ignore", "pipe"] });
+for (const [i, file] of scripts.entries()) {
+  test(`${names[i]} parses`, () => {
+    execFileSync(process.execPath, ["--check", file], { stdio: ["ignore", "ignore", "pipe"] });
   });
-  test(`${name} holds no end of a script element`, () => {
-    assert.doesNotMatch(fs.readFileSync(path.join(folder, name), "utf8"), /<\/script/i);
+  test(`${names[i]} holds no end of a script element`, () => {
+    assert.doesNotMatch(fs.readFileSync(file, "utf8"), /<\/script/i);
   });
 }

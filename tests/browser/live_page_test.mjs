@@ -1,0 +1,256 @@
+// The live page of tolvek-sim --serve in headless Chromium: refused without its token or with
+// a wrong one, and saying so; with it, tolvek_place typed on its console line draws the box's
+// white lines; the tolvek_x_size slider makes them wider and the console's value follows; a
+// ball thrown by a drag onto the box bounces, in the log and on the page; a step while
+// paused moves the tick on by one; the replay page it downloads opens; the setup's lines
+// hold the changed setting, and its #setup= address opens a page that sets the same size;
+// no JavaScript error is raised. Screenshots at 1366x768 and 1920x1080 stay in the work
+// folder for a person to look at.
+//
+//   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+import { Browser } from "./DevTools.mjs";
+import { decodePng } from "./Png.mjs";
+
+const [simulator, work, chromium] = process.argv.slice(2);
+const failures = [];
+function check(condition, message) {
+  if (!condition) failures.push(message);
+  return condition;
+}
+
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(path.join(work, "downloads"), { recursive: true });
+
+// The session, on a port of its own; it ends with the test however the test ends.
+const session = spawn(simulator, ["--serve", "--port", "0", "--no-timing"],
+                      { cwd: work, stdio: ["ignore", "pipe", "pipe"] });
+let sessionOut = "";
+session.stdout.on("data", (chunk) => { sessionOut += chunk; });
+session.stderr.on("data", (chunk) => { sessionOut += chunk; });
+const sessionEnded = new Promise((resolve) => session.on("exit", resolve));
+let browser = null;
+async function cleanUp() {
+  if (browser) await browser.close();
+  if (session.exitCode === null) session.kill("SIGKILL");
+}
+process.on("uncaughtException", async (error) => {
+  console.error(error);
+  await cleanUp();
+  process.exit(1);
+});
+
+async function waitUntil(test, seconds, what) {
+  const until = Date.now() + seconds * 1000;
+  while (!test()) {
+    if (Date.now() > until) throw new Error(`waited ${seconds} s for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+await waitUntil(() => /open http:\/\/\S+/.test(sessionOut), 10, "the session's address");
+const address = sessionOut.match(/open (http:\/\/\S+)/)[1];
+const token = new URL(address).hash.match(/token=([0-9a-f]+)/)[1];
+const origin = new URL(address).origin;
+
+browser = Browser.start(chromium, path.join(work, "profile"),
+                        process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : []);
+const errors = [];
+browser.onEvent((event) => {
+  if (event.method === "Runtime.exceptionThrown") {
+    errors.push(event.params.exceptionDetails.exception?.description ??
+                event.params.exceptionDetails.text);
+  }
+});
+
+async function open(url, width, height) {
+  const page = await browser.openPage();
+  await page.send("Runtime.enable");
+  await page.send("Page.enable");
+  await page.send("Emulation.setDeviceMetricsOverride",
+                  { width, height, deviceScaleFactor: 1, mobile: false });
+  await page.send("Page.navigate", { url });
+  return page;
+}
+
+const isWhite = ([r, g, b]) => Math.min(r, g, b) >= 200;
+async function pixels(page) {
+  const png = await page.screenshot();
+  return { png, image: decodePng(png) };
+}
+/// The white pixels within `reach` of the client point p.
+function whiteNear(image, p, reach = 2) {
+  let count = 0;
+  for (let dy = -reach; dy <= reach; ++dy) {
+    for (let dx = -reach; dx <= reach; ++dx) {
+      const x = Math.round(p[0]) + dx;
+      const y = Math.round(p[1]) + dy;
+      if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+      if (isWhite(image.at(x, y))) ++count;
+    }
+  }
+  return count;
+}
+const frameOf = (page) => page.evaluate("tolvekLive.frame()");
+const logText = (page) => page.evaluate("document.getElementById('log').innerText");
+
+async function typeLine(page, text) {
+  await page.evaluate("document.getElementById('line').focus()");
+  await page.send("Input.insertText", { text });
+  for (const type of ["keyDown", "keyUp"]) {
+    await page.send("Input.dispatchKeyEvent", { type, key: "Enter", code: "Enter",
+                                                windowsVirtualKeyCode: 13, text: "\r" });
+  }
+}
+async function click(page, x, y) {
+  for (const type of ["mousePressed", "mouseReleased"]) {
+    await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
+  }
+}
+async function clickElement(page, id) {
+  const [x, y] = await page.evaluate(`(() => { const e = document.getElementById(${JSON.stringify(id)});
+    e.scrollIntoView({ block: "center" });
+    const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+  await click(page, x, y);
+}
+/// The width on the picture, in pixels, of the plug-in's lines in the frame shown.
+function linesWidth(frame) {
+  const xs = [];
+  for (let k = 0; k < frame.lines.length; k += 5) xs.push(frame.lines[k], frame.lines[k + 2]);
+  return Math.max(...xs) - Math.min(...xs);
+}
+
+try {
+  // Without the token, and with a wrong one, the socket is refused and the page says so.
+  for (const [url, what] of [[`${origin}/`, "without a token"],
+                             [`${origin}/#token=${"0".repeat(32)}`, "with a wrong token"]]) {
+    const page = await open(url, 1366, 768);
+    await page.waitFor("document.body.dataset.connection !== 'connecting'", 10);
+    check(await page.evaluate("document.body.dataset.connection") === "refused",
+          `a page ${what} is not refused`);
+    const banner = await page.evaluate("document.getElementById('banner').innerText");
+    check(/refused/.test(banner) && /token/.test(banner),
+          `a page ${what} does not say it was refused for its token: "${banner}"`);
+  }
+
+  const page = await open(address, 1366, 768);
+  await page.waitFor("document.body.dataset.ready === 'true' && !!tolvekLive.frame()", 10);
+  fs.writeFileSync(path.join(work, "opened-1366x768.png"), await page.screenshot());
+
+  // tolvek_place typed on the console line: the box's white lines in the picture.
+  await typeLine(page, "tolvek_place");
+  await page.waitFor("tolvekLive.frame() && tolvekLive.frame().lines.length >= 12", 10);
+  let frame = await frameOf(page);
+  const placed = await pixels(page);
+  fs.writeFileSync(path.join(work, "placed-1366x768.png"), placed.png);
+  const corner = (bx) => page.evaluate(`tolvekLive.clientPoint(${JSON.stringify(bx)})`);
+  // The box's top edge on the far side, halfway along: where its white line is drawn.
+  const edgeMiddle = await corner([0, 500, 1017]);
+  check(edgeMiddle && whiteNear(placed.image, edgeMiddle) > 0,
+        `no white line of the box where its edge (0, 500, 1017) shows, ${edgeMiddle}`);
+  check(/tolvek_place: the box is on/.test(await logText(page)),
+        "the log does not tell that tolvek_place put the box on");
+  const widthBefore = linesWidth(frame);
+
+  // The slider of tolvek_x_size, clicked at a quarter: the lines wider, the value changed.
+  const [sx, sy] = await page.evaluate(`(() => { const r = document.getElementById('setting-tolvek_x_size')
+    .getBoundingClientRect(); return [r.left + r.width * 0.25, r.top + r.height / 2]; })()`);
+  await click(page, sx, sy);
+  await page.waitFor("Number(document.getElementById('setting-tolvek_x_size').value) > 1500", 5);
+  const chosen = Number(await page.evaluate("document.getElementById('setting-tolvek_x_size').value"));
+  await page.waitFor(`tolvekLive.frame().box && tolvekLive.frame().box[3] - tolvekLive.frame().box[0] > 1500`, 10);
+  frame = await frameOf(page);
+  check(linesWidth(frame) > widthBefore * 1.2,
+        `the lines are ${linesWidth(frame)} pixels wide after the slider, ${widthBefore} before`);
+  // The plug-in keeps whole half sizes.
+  check(Math.abs(frame.box[3] - frame.box[0] - chosen) <= 1,
+        `the box is ${frame.box[3] - frame.box[0]} wide, the slider says ${chosen}`);
+  await typeLine(page, "tolvek_x_size");
+  await page.waitFor(`document.getElementById('log').innerText.includes('tolvek_x_size "${chosen}"')`, 5);
+
+  // A ball thrown onto the box with a drag on the floor: a bounce in the log and the page.
+  await page.evaluate("document.querySelector('input[value=throw]').click()");
+  const from = await corner([-2200, 0, 0]);
+  const to = await corner([-1300, 0, 0]);
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: from[0], y: from[1],
+                                                button: "left", clickCount: 1 });
+  for (let k = 1; k <= 10; ++k) {
+    await page.send("Input.dispatchMouseEvent", {
+      type: "mouseMoved", button: "left", buttons: 1,
+      x: from[0] + ((to[0] - from[0]) * k) / 10, y: from[1] + ((to[1] - from[1]) * k) / 10 });
+  }
+  fs.writeFileSync(path.join(work, "throwing-1366x768.png"), await page.screenshot());
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: to[0], y: to[1],
+                                                button: "left", clickCount: 1 });
+  await page.waitFor("/ball bounced off -X/.test(document.getElementById('log').innerText)", 10);
+  await page.waitFor("Number(document.body.dataset.boxBounces) >= 1", 5);
+  check(/page> sim_ball -2200 0 \d+ 1800 0 900/.test(await logText(page)),
+        "the throw did not run as the sim_ball line of its drag");
+  fs.writeFileSync(path.join(work, "bounced-1366x768.png"), await page.screenshot());
+
+  // Paused, a step moves the tick on by one.
+  await clickElement(page, "pause");
+  await page.waitFor("document.body.dataset.paused === 'true'", 5);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const pausedAt = Number(await page.evaluate("document.getElementById('picture').dataset.tick"));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  check(Number(await page.evaluate("document.getElementById('picture').dataset.tick")) === pausedAt,
+        "the tick goes on while paused");
+  await clickElement(page, "step");
+  await page.waitFor(`Number(document.getElementById('picture').dataset.tick) !== ${pausedAt}`, 5);
+  const stepped = Number(await page.evaluate("document.getElementById('picture').dataset.tick"));
+  check(stepped === pausedAt + 1, `a step went from tick ${pausedAt} to ${stepped}`);
+
+  // The replay page of the session so far, downloaded, opens.
+  await browser.send("Browser.setDownloadBehavior",
+                     { behavior: "allow", downloadPath: path.join(work, "downloads") });
+  await clickElement(page, "download");
+  const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
+  await waitUntil(() => fs.existsSync(replayFile), 10, "the downloaded replay page");
+  const replay = await open(pathToFileURL(replayFile).href, 1366, 768);
+  await replay.waitFor("document.body.dataset.ready === 'true'", 10);
+
+  // The setup: the changed setting's line, copied; its address sets the same size.
+  const lines = await page.evaluate("document.getElementById('setup-lines').value");
+  check(lines.split("\n").includes(`tolvek_x_size ${chosen}`),
+        `the setup's lines do not hold tolvek_x_size ${chosen}: "${lines}"`);
+  await browser.send("Browser.grantPermissions",
+                     { origin, permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
+  await clickElement(page, "copy-setup");
+  await page.waitFor("document.getElementById('copied').textContent === 'copied'", 5);
+  const read = await page.send("Runtime.evaluate", {
+    expression: "navigator.clipboard.readText().catch(() => null)", awaitPromise: true,
+    returnByValue: true });
+  const copied = read.result.value;
+  check(copied === null || copied === lines, `the clipboard holds "${copied}", not the lines`);
+  const shared = await page.evaluate("document.getElementById('setup-address').value");
+  check(shared.startsWith(`${origin}/#setup=`) && !shared.includes(token),
+        `the setup's address is "${shared}"`);
+  await typeLine(page, "sim_resume");
+  await typeLine(page, "tolvek_x_size 1000");
+  await page.waitFor("tolvekLive.frame().box[3] - tolvekLive.frame().box[0] === 1000", 10);
+  const second = await open(`${shared}&token=${token}`, 1920, 1080);
+  await second.waitFor("document.body.dataset.ready === 'true'", 10);
+  await second.waitFor(`Number(document.getElementById('setting-tolvek_x_size').value) === ${chosen}`, 10);
+  await second.waitFor(`Math.abs(tolvekLive.frame().box[3] - tolvekLive.frame().box[0] - ${chosen}) <= 1`, 10);
+  await page.waitFor(`Number(document.getElementById('setting-tolvek_x_size').value) === ${chosen}`, 10);
+  fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
+
+  // exit typed on the page ends the session as a script's end does.
+  await typeLine(page, "exit");
+  await Promise.race([sessionEnded, new Promise((resolve) => setTimeout(resolve, 10000))]);
+  check(session.exitCode !== null, "exit on the page did not end the session");
+  check(/summary: /.test(sessionOut), "the session ended without its summary");
+} catch (error) {
+  failures.push(error.message);
+}
+check(errors.length === 0, `JavaScript errors: ${errors.join("; ")}`);
+await cleanUp();
+if (failures.length > 0) {
+  console.error(`the live page failed:\n  ${failures.join("\n  ")}\nthe session's output:\n${sessionOut}`);
+  process.exit(1);
+}
+console.log("the live page: every check passed");

@@ -1,0 +1,200 @@
+#include "tolvek-sim/server/ServedSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "support/ChildProcess.h"
+
+extern char** environ;
+
+namespace tolvek::server_test {
+
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+ServedSession::ServedSession(const std::string& name)
+    : folder_(std::filesystem::temp_directory_path() /
+              ("tolvek-served-" + name + "-" + std::to_string(getpid()))) {
+  std::filesystem::remove_all(folder_);
+  std::filesystem::create_directories(folder_);
+  const std::string program = support::simulatorProgram().string();
+  const std::string log = (folder_ / "log.txt").string();
+  std::vector<std::string> args{program, "--serve", "--port", "0", "--no-timing"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+  // Under AddressSanitizer freed memory is held back, up to 256 MB, before it is reused: the
+  // memory a test measures is the session's own only when little is held.
+  std::vector<std::string> environment;
+  bool sanitizerOptions = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    environment.emplace_back(*entry);
+    if (environment.back().starts_with("ASAN_OPTIONS=")) {
+      environment.back() += ":quarantine_size_mb=1";
+      sanitizerOptions = true;
+    }
+  }
+  if (!sanitizerOptions) environment.emplace_back("ASAN_OPTIONS=quarantine_size_mb=1");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int failed =
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + program);
+  const std::regex address(R"(open http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32}))");
+  for (int i = 0; i < 200; ++i) {
+    std::smatch found;
+    const std::string text = output();
+    if (std::regex_search(text, found, address)) {
+      port_ = static_cast<std::uint16_t>(std::stoi(found[1]));
+      token_ = found[2];
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  throw std::runtime_error("the session printed no address: " + output());
+}
+
+ServedSession::~ServedSession() {
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string ServedSession::output() const { return readAll(folder_ / "log.txt"); }
+
+std::size_t ServedSession::residentBytes() const {
+  const std::string status = readAll("/proc/" + std::to_string(pid_) + "/status");
+  std::smatch found;
+  if (!std::regex_search(status, found, std::regex(R"(VmRSS:\s+(\d+) kB)"))) return 0;
+  return std::stoull(found[1]) * 1024;
+}
+
+bool ServedSession::running() {
+  if (status_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+  return !status_;
+}
+
+int ServedSession::terminate() {
+  if (!status_) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    status_ = status;
+  }
+  return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+}
+
+Handshake pageHandshake(const ServedSession& session) {
+  return {session.host(), "http://" + session.host(), "tolvek, token-" + session.token()};
+}
+
+Client::Client(std::uint16_t port) : ws_(io_), port_(port) {}
+
+beast::error_code Client::open(const Handshake& handshake) {
+  beast::error_code error;
+  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(5));
+  beast::get_lowest_layer(ws_).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_),
+                                       error);
+  if (error) return error;
+  ws_.set_option(websocket::stream_base::decorator([handshake](websocket::request_type& request) {
+    if (!handshake.origin.empty()) request.set(http::field::origin, handshake.origin);
+    if (!handshake.protocols.empty()) {
+      request.set(http::field::sec_websocket_protocol, handshake.protocols);
+    }
+  }));
+  ws_.handshake(handshake.host, "/socket", error);
+  beast::get_lowest_layer(ws_).expires_never();
+  return error;
+}
+
+std::optional<std::string> Client::read(beast::error_code& error, double seconds) {
+  buffer_.clear();
+  bool done = false;
+  ws_.async_read(buffer_, [&](beast::error_code e, std::size_t) {
+    error = e;
+    done = true;
+  });
+  io_.restart();
+  io_.run_for(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(seconds)));
+  if (!done) {
+    beast::get_lowest_layer(ws_).cancel();
+    io_.restart();
+    io_.run();
+    error = net::error::timed_out;
+    return std::nullopt;
+  }
+  if (error) return std::nullopt;
+  return beast::buffers_to_string(buffer_.data());
+}
+
+std::optional<std::string> Client::readType(const std::string& type, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const std::string start = "{\"type\":\"" + type + "\"";
+  while (std::chrono::steady_clock::now() < until) {
+    beast::error_code error;
+    std::optional<std::string> message = read(error, seconds);
+    if (!message) return std::nullopt;
+    if (message->starts_with(start)) return message;
+  }
+  return std::nullopt;
+}
+
+void Client::send(const std::string& text, bool binary) {
+  ws_.binary(binary);
+  ws_.write(net::buffer(text));
+}
+
+std::int64_t tickOf(const std::string& frame) {
+  const std::size_t at = frame.find("\"tick\":");
+  return at == std::string::npos ? -1 : std::stoll(frame.substr(at + 7));
+}
+
+std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds) {
+  net::io_context io;
+  beast::tcp_stream stream(io);
+  stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  stream.expires_after(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(seconds)));
+  beast::error_code error;
+  net::write(stream, net::buffer(bytes), error);
+  std::string reply;
+  char chunk[4096];
+  while (!error) {
+    const std::size_t count = stream.read_some(net::buffer(chunk), error);
+    reply.append(chunk, count);
+  }
+  return reply;
+}
+
+}  // namespace tolvek::server_test

@@ -1,0 +1,94 @@
+#pragma once
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace tolvek::server_test {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
+/// tolvek-sim --serve run as a process of its own on a port of its own, in a folder of its
+/// own; killed when the object goes, however the test ended.
+class ServedSession {
+ public:
+  /// Starts it and waits for the address it prints.
+  explicit ServedSession(const std::string& name);
+  ~ServedSession();
+  ServedSession(const ServedSession&) = delete;
+  ServedSession& operator=(const ServedSession&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  const std::string& token() const { return token_; }
+  /// "127.0.0.1:PORT"
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  /// What it printed so far.
+  std::string output() const;
+  /// Its resident memory, in bytes.
+  std::size_t residentBytes() const;
+  /// True while it runs.
+  bool running();
+  /// Ends it with SIGTERM and waits: its exit status.
+  int terminate();
+
+ private:
+  std::filesystem::path folder_;
+  int pid_ = -1;
+  std::optional<int> status_;
+  std::uint16_t port_ = 0;
+  std::string token_;
+};
+
+/// How a client opens the socket.
+struct Handshake {
+  std::string host;       ///< the Host header
+  std::string origin;     ///< the Origin header; empty sends none
+  std::string protocols;  ///< Sec-WebSocket-Protocol; empty sends none
+};
+
+/// The handshake a page of `session` makes, with its token.
+Handshake pageHandshake(const ServedSession& session);
+
+/// A WebSocket client of the session, reading on demand.
+class Client {
+ public:
+  explicit Client(std::uint16_t port);
+  /// Opens the socket; the error when the session refused it.
+  beast::error_code open(const Handshake& handshake);
+  /// The next message, or the error that ended the connection; waits at most `seconds`.
+  std::optional<std::string> read(beast::error_code& error, double seconds = 5);
+  /// The next message whose type is `type`, skipping others.
+  std::optional<std::string> readType(const std::string& type, double seconds = 5);
+  void send(const std::string& text, bool binary = false);
+  websocket::stream<beast::tcp_stream>& stream() { return ws_; }
+
+ private:
+  net::io_context io_;
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::flat_buffer buffer_;
+  std::uint16_t port_;
+};
+
+/// The tick of a frame message.
+std::int64_t tickOf(const std::string& frame);
+
+/// Sends `bytes` to the session's port as they are and reads what comes back until the
+/// connection closes or `seconds` pass.
+std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = 5);
+
+}  // namespace tolvek::server_test

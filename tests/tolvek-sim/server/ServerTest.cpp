@@ -1,0 +1,261 @@
+// tolvek-sim --serve's protocol, through a Beast client against the program itself: who may
+// open the socket, what a page may send, and that none of it stops the session's ticks or
+// grows its memory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "tolvek-sim/server/ServedSession.h"
+
+namespace tolvek::server_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// One session for the fast tests, started once.
+class ServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session_ = std::make_unique<ServedSession>("protocol");
+    started_ = Clock::now();
+  }
+  static void TearDownTestSuite() { session_.reset(); }
+
+  /// A client whose socket is open and whose hello has come.
+  static std::unique_ptr<Client> openPage() {
+    auto client = std::make_unique<Client>(session_->port());
+    EXPECT_FALSE(client->open(pageHandshake(*session_)));
+    EXPECT_TRUE(client->readType("hello"));
+    return client;
+  }
+
+  /// The session's tick now, as a frame tells it.
+  static std::int64_t tickNow() {
+    std::unique_ptr<Client> client = openPage();
+    const std::optional<std::string> frame = client->readType("frame");
+    return frame ? tickOf(*frame) : -1;
+  }
+
+  static std::unique_ptr<ServedSession> session_;
+  static Clock::time_point started_;
+};
+std::unique_ptr<ServedSession> ServerTest::session_;
+Clock::time_point ServerTest::started_;
+
+/// A handshake that the session must refuse, made of a good one.
+struct Refusal {
+  const char* name;
+  void (*spoil)(Handshake& handshake, const ServedSession& session);
+};
+
+class RefusedHandshake : public ServerTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedHandshake, IsRefusedBeforeTheSocketOpens) {
+  Handshake handshake = pageHandshake(*session_);
+  GetParam().spoil(handshake, *session_);
+  Client client(session_->port());
+  const beast::error_code error = client.open(handshake);
+  EXPECT_EQ(error, websocket::error::upgrade_declined) << error.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, RefusedHandshake,
+    ::testing::Values(
+        Refusal{"WrongToken",
+                [](Handshake& h, const ServedSession&) {
+                  h.protocols = "tolvek, token-" + std::string(32, 'a');
+                }},
+        Refusal{"TokenOneDigitOff",
+                [](Handshake& h, const ServedSession& s) {
+                  std::string token = s.token();
+                  token.back() = token.back() == '0' ? '1' : '0';
+                  h.protocols = "tolvek, token-" + token;
+                }},
+        Refusal{"NoToken", [](Handshake& h, const ServedSession&) { h.protocols = "tolvek"; }},
+        Refusal{"TokenWithoutTheSubprotocol",
+                [](Handshake& h, const ServedSession& s) { h.protocols = "token-" + s.token(); }},
+        Refusal{"RebindingHost",
+                [](Handshake& h, const ServedSession& s) {
+                  h.host = "attacker.example:" + std::to_string(s.port());
+                }},
+        Refusal{"HostOnAnotherPort",
+                [](Handshake& h, const ServedSession&) { h.host = "127.0.0.1:1"; }},
+        Refusal{"ForeignOrigin",
+                [](Handshake& h, const ServedSession&) { h.origin = "http://attacker.example"; }},
+        Refusal{"NoOrigin", [](Handshake& h, const ServedSession&) { h.origin.clear(); }},
+        Refusal{"SecureOriginOfAnotherScheme",
+                [](Handshake& h, const ServedSession& s) { h.origin = "https://" + s.host(); }}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST_F(ServerTest, ThePageOpensWithItsTokenFromEachNameOfThisMachine) {
+  for (const std::string name : {"127.0.0.1", "localhost", "[::1]"}) {
+    const std::string host = name + ":" + std::to_string(session_->port());
+    Client client(session_->port());
+    EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session_->token()}))
+        << name;
+    const std::optional<std::string> hello = client.readType("hello");
+    ASSERT_TRUE(hello) << name;
+    EXPECT_NE(hello->find("\"name\":\"tolvek_x_size\""), std::string::npos);
+    EXPECT_TRUE(client.readType("frame")) << name;
+  }
+}
+
+TEST_F(ServerTest, ThePageHoldsNoTokenAndForeignHostsGetNoPage) {
+  const std::string page =
+      rawExchange(session_->port(),
+                  "GET / HTTP/1.1\r\nHost: " + session_->host() + "\r\nConnection: close\r\n\r\n");
+  EXPECT_TRUE(page.starts_with("HTTP/1.1 200")) << page.substr(0, 200);
+  EXPECT_NE(page.find("<title>tolvek-sim live</title>"), std::string::npos);
+  EXPECT_EQ(page.find(session_->token()), std::string::npos);
+  EXPECT_NE(page.find("Referrer-Policy: no-referrer"), std::string::npos);
+  const std::string foreign = rawExchange(
+      session_->port(), "GET / HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
+  EXPECT_TRUE(foreign.starts_with("HTTP/1.1 403")) << foreign.substr(0, 200);
+}
+
+TEST_F(ServerTest, MalformedOrOversizedRequestsAreRefusedAndLoggedOnce) {
+  const std::string garbage = rawExchange(session_->port(), "\x16\x03\x01 not HTTP at all\r\n\r\n");
+  EXPECT_TRUE(garbage.starts_with("HTTP/1.1 400")) << garbage.substr(0, 200);
+  const std::string huge = "GET / HTTP/1.1\r\nHost: " + session_->host() +
+                           "\r\nX-Filler: " + std::string(70 * 1024, 'x') + "\r\n\r\n";
+  EXPECT_TRUE(rawExchange(session_->port(), huge).starts_with("HTTP/1.1 400"));
+  rawExchange(session_->port(), "\x16\x03\x01 again\r\n\r\n");
+  tickNow();
+  const std::string log = session_->output();
+  const std::string told = "a request was not HTTP or held over 65536 bytes";
+  const std::size_t first = log.find(told);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
+}
+
+/// A message a page may send that the session does not understand.
+struct BadMessage {
+  const char* name;
+  const char* text;
+};
+
+class BadPageMessage : public ServerTest, public ::testing::WithParamInterface<BadMessage> {};
+
+TEST_P(BadPageMessage, IsAnsweredWithAnErrorAndTheSocketStaysOpen) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(GetParam().text);
+  const std::optional<std::string> error = client->readType("error");
+  ASSERT_TRUE(error) << GetParam().text;
+  // The socket still takes lines: a completion comes back.
+  client->send(R"({"type":"complete","text":"tolvek_x_si"})");
+  const std::optional<std::string> completion = client->readType("completion");
+  ASSERT_TRUE(completion);
+  EXPECT_NE(completion->find("\"replacement\":\"tolvek_x_size \""), std::string::npos)
+      << *completion;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, BadPageMessage,
+    ::testing::Values(BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
+                      BadMessage{"List", "[1,2,3]"},
+                      BadMessage{"UnknownType", R"({"type":"eval"})"},
+                      BadMessage{"LineWithoutText", R"({"type":"line"})"},
+                      BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
+                      BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
+                      BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
+                      BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
+                      BadMessage{"TrailingBytes", R"({"type":"replay"} {})"}),
+    [](const ::testing::TestParamInfo<BadMessage>& info) { return info.param.name; });
+
+TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"line","text":"sim_print"})", true);
+  EXPECT_TRUE(client->readType("error"));
+}
+
+TEST_F(ServerTest, AnOversizedMessageClosesThatConnectionOnly) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"line","text":")" + std::string(70 * 1024, 'x') + "\"}");
+  beast::error_code error;
+  while (client->read(error)) {
+  }
+  EXPECT_TRUE(error) << "the connection stayed open";
+  EXPECT_GE(tickNow(), 0);
+}
+
+TEST_F(ServerTest, APageLineRunsInTheSessionWithItsMessages) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"line","text":"tolvek_x_size 99999"})");
+  const std::optional<std::string> setting = client->readType("setting");
+  ASSERT_TRUE(setting);
+  EXPECT_EQ(*setting, R"({"type":"setting","name":"tolvek_x_size","value":"8000"})");
+  client->send(R"({"type":"line","text":"no_such_thing"})");
+  bool told = false;
+  for (int i = 0; i < 20 && !told; ++i) {
+    const std::optional<std::string> log = client->readType("log");
+    ASSERT_TRUE(log);
+    told = log->find("error: there is no setting or command named") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+  client->send(R"({"type":"line","text":"tolvek_x_size 1000"})");
+  EXPECT_TRUE(client->readType("setting"));
+}
+
+TEST_F(ServerTest, LinesBeyondTheRateAreRefused) {
+  std::unique_ptr<Client> client = openPage();
+  for (int i = 0; i < 150; ++i) client->send(R"({"type":"line","text":"sim_echo fast"})");
+  const std::optional<std::string> error = client->readType("error");
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("at most 50 console lines a second"), std::string::npos) << *error;
+}
+
+TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBoundedMemory) {
+  tickNow();
+  const std::size_t before = session_->residentBytes();
+  for (int i = 0; i < 200; ++i) {
+    Client client(session_->port());
+    ASSERT_FALSE(client.open(pageHandshake(*session_))) << i;
+    if (i % 2 == 0) client.stream().close(websocket::close_code::normal);
+  }
+  const std::size_t after = session_->residentBytes();
+  EXPECT_LT(after, before + 16 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  const std::int64_t tick = tickNow();
+  const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+  // The session started before the suite, and frames are a tick apart: the ticks so far
+  // are 120 a second of the suite's time, give or take the start and half a percent.
+  EXPECT_GE(static_cast<double>(tick), seconds * 120 * 0.995 - 10) << seconds << " s";
+  EXPECT_TRUE(session_->running());
+}
+
+TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrowsTheMemory) {
+  ServedSession session("never-reads");
+  const Clock::time_point started = Clock::now();
+  Client stalled(session.port());
+  ASSERT_FALSE(stalled.open(pageHandshake(session)));
+  // Its receive buffer left small, so that frames back up at once.
+  beast::get_lowest_layer(stalled.stream())
+      .socket()
+      .set_option(net::socket_base::receive_buffer_size(4096));
+  Client watcher(session.port());
+  ASSERT_FALSE(watcher.open(pageHandshake(session)));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const std::size_t before = session.residentBytes();
+  // Lines for the log, which the stalled page is sent too, while it reads nothing.
+  for (int second = 0; second < 27; ++second) {
+    for (int i = 0; i < 20; ++i) {
+      watcher.send(R"({"type":"line","text":"sim_echo )" + std::string(2000, 'x') + "\"}");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  Client fresh(session.port());
+  ASSERT_FALSE(fresh.open(pageHandshake(session)));
+  const std::optional<std::string> frame = fresh.readType("frame");
+  ASSERT_TRUE(frame);
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const double tick = static_cast<double>(tickOf(*frame));
+  EXPECT_GE(tick, seconds * 120 * 0.995 - 10) << seconds << " s";
+  EXPECT_LE(tick, seconds * 120 * 1.005 + 10) << seconds << " s";
+  const std::size_t after = session.residentBytes();
+  EXPECT_LT(after, before + 24 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  EXPECT_TRUE(session.running());
+}
+
+}  // namespace
+}  // namespace tolvek::server_test

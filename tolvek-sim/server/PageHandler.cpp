@@ -1,0 +1,52 @@
+#include "tolvek-sim/server/PageHandler.h"
+
+#include <variant>
+
+#include "tolvek-sim/console/Completion.h"
+#include "tolvek-sim/server/PageMessage.h"
+#include "tolvek-sim/server/SessionMessages.h"
+
+namespace tolvek_sim {
+
+void PageHandler::logOnce(const std::string& topic, const std::string& text) {
+  if (!logged_.insert(topic).second) return;
+  simulator_.say() << "server: " << text << " (logged once)\n";
+}
+
+std::optional<std::string> PageHandler::handle(ConnectionId from, std::string_view message,
+                                               Time now, std::vector<Reply>& replies) {
+  std::variant<PageMessage, std::string> parsed = parsePageMessage(message);
+  if (const std::string* error = std::get_if<std::string>(&parsed)) {
+    logOnce("message", "a page sent a message that is not understood: " + *error);
+    replies.push_back({from, errorMessage(*error)});
+    return std::nullopt;
+  }
+  PageMessage& request = std::get<PageMessage>(parsed);
+  switch (request.kind) {
+    case PageMessage::Kind::Line: {
+      if (!rates_[from].take(now)) {
+        const std::string error = "a page may send at most " +
+                                  std::to_string(static_cast<int>(LineRate::kPerSecond)) +
+                                  " console lines a second; this one was not run";
+        logOnce("rate", "a page sent console lines too fast: " + error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
+      return std::move(request.text);
+    }
+    case PageMessage::Kind::Complete:
+      replies.push_back({from, completionMessage(request.text, complete(request.text, names_(),
+                                                                        &Simulator::takesFile))});
+      return std::nullopt;
+    case PageMessage::Kind::Replay: {
+      const std::string html = simulator_.replayPageText();
+      simulator_.say() << "replay: the page of the session so far went to a page (" << html.size()
+                       << " bytes)\n";
+      replies.push_back({from, replayMessage(html)});
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvek_sim

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvek-sim/server/Inbox.h"
+#include "tolvek-sim/server/LineRate.h"
+#include "tolvek-sim/session/Simulator.h"
+
+namespace tolvek_sim {
+
+/// What a live session does with the messages of its pages, on the session's thread: a
+/// console line becomes a line for the session to run, within each page's LineRate; a
+/// completion is answered from the names a line may start with; the replay page is sent.
+/// Every message that is not understood is answered with an error, and logged once.
+class PageHandler {
+ public:
+  using Time = std::chrono::steady_clock::time_point;
+
+  /// A message for one page.
+  struct Reply {
+    ConnectionId to;
+    std::string text;
+  };
+
+  /// Handles the messages for `simulator`, which must outlive it; `names` gives every name
+  /// a line may start with.
+  PageHandler(Simulator& simulator, std::function<std::vector<std::string>()> names)
+      : simulator_(simulator), names_(std::move(names)) {}
+
+  /// Handles `message` from page `from` at `now`, adding what it answers to `replies`.
+  /// Returns the console line it asks to run, if it asks for one.
+  std::optional<std::string> handle(ConnectionId from, std::string_view message, Time now,
+                                    std::vector<Reply>& replies);
+  /// Forgets a page that closed.
+  void forget(ConnectionId page) { rates_.erase(page); }
+  /// Logs `text` the first time something of `topic` happens.
+  void logOnce(const std::string& topic, const std::string& text);
+
+ private:
+  Simulator& simulator_;
+  std::function<std::vector<std::string>()> names_;
+  std::map<ConnectionId, LineRate> rates_;
+  std::set<std::string, std::less<>> logged_;  ///< the topics logged
+};
+
+}  // namespace tolvek_sim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tolvek_sim {
+
+/// The most bytes a request or a message from a page may hold.
+inline constexpr std::size_t kMaxPageMessage = 64 * 1024;
+
+/// What a page asks of the session, one JSON object a message:
+///   {"type":"line","text":"tolvek_x_size 600"}  runs a console line
+///   {"type":"complete","text":"tolvek_x"}      completes the line's last word
+///   {"type":"replay"}                          sends the replay page of the session so far
+struct PageMessage {
+  enum class Kind { Line, Complete, Replay };
+  Kind kind;
+  std::string text;  ///< the line, for Line and Complete
+};
+
+/// The message `json` holds, or the reason it is none: not JSON, not one object of strings,
+/// numbers, booleans and nulls, or an unknown type or a field missing or of the wrong kind.
+/// Fields it does not know are left aside. Reads at most kMaxPageMessage bytes.
+std::variant<PageMessage, std::string> parsePageMessage(std::string_view json);
+
+}  // namespace tolvek_sim

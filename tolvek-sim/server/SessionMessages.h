@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testhost/Console.h"
+#include "tolvek-sim/console/Completion.h"
+
+namespace tolvek_sim {
+
+/// The JSON messages a live session sends its pages, besides frames (FrameMessage.h).
+
+/// The session's state as the page shows it.
+struct LiveState {
+  bool paused;
+  double speed;           ///< times the game's
+  std::int64_t tick;      ///< ticks completed
+  bool behind;            ///< the machine could not keep up within the last second
+  double ticksPerSecond;  ///< over the last second
+  std::size_t pages;      ///< pages connected
+  bool ended;             ///< the session is over
+};
+
+/// What a page needs first, and again after a Resync: the scene's constants, the plug-in's
+/// settings with their registrations, its commands, the room's lines, the log's latest
+/// lines and the state.
+struct Hello {
+  std::string plugin;      ///< "tolvek 1.0"
+  std::string_view scene;  ///< the scene's constants as JSON (sceneJson())
+  const testhost::Console* console;
+  const std::deque<std::string>* log;
+  LiveState state;
+};
+
+/// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
+///  "description":..,"min":N|null,"max":N|null,"numeric":B}],"commands":[{"name":..,
+///  "description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
+std::string helloMessage(const Hello& hello);
+/// {"type":"log","lines":["...",...]}: lines of the log, in order.
+std::string logMessage(const std::vector<std::string>& lines);
+/// {"type":"setting","name":..,"value":..}
+std::string settingMessage(std::string_view name, std::string_view value);
+/// {"type":"state",...}
+std::string stateMessage(const LiveState& state);
+/// {"type":"error","message":..}: what was wrong with a page's message.
+std::string errorMessage(std::string_view message);
+/// {"type":"completion","line":..,"start":N,"replacement":..,"choices":[..]}
+std::string completionMessage(std::string_view line, const Completion& completion);
+/// {"type":"replay","html":..}: the replay page of the session so far.
+std::string replayMessage(std::string_view html);
+
+}  // namespace tolvek_sim

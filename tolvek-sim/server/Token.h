@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvek_sim {
+
+/// The secret that opens a served session's socket: 128 random bits from the system's
+/// random source, written as 32 lowercase hexadecimal digits.
+class Token {
+ public:
+  /// A new token, or nothing with `error` saying why the system gave no random bytes.
+  static std::optional<Token> random(std::string& error);
+  /// The token of these bytes, for tests.
+  explicit Token(const std::array<std::uint8_t, 16>& bytes);
+
+  /// The 32 digits.
+  const std::string& text() const { return text_; }
+  /// True when `given` is the token's text. Takes as long whatever `given` holds, for a
+  /// given length, so that the time of a refusal tells nothing of the digits.
+  bool matches(std::string_view given) const;
+
+ private:
+  std::string text_;
+};
+
+}  // namespace tolvek_sim

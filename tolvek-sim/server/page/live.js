@@ -1,0 +1,611 @@
+// The live page: a session of tolvek-sim --serve as it runs. The page holds this script and
+// the replay page's viewer.js in one inline module, viewer.js first, so this script uses the
+// viewer's functions (drawFrame, viewOf, pixelOf, worldPoint) by name. It holds no data of
+// the session: it opens the session's socket with the token of its address's fragment
+// (#token=DIGITS, sent in the Sec-WebSocket-Protocol header, never in a request line) and
+// draws what the session sends. Everything it does goes to the session as a console line.
+
+const $ = (id) => document.getElementById(id);
+const picture = $("picture");
+const ctx = picture.getContext("2d");
+const logList = $("log");
+const lineInput = $("line");
+
+/** The fragment's parameters: token and setup. */
+const fragment = new URLSearchParams(location.hash.slice(1));
+const token = fragment.get("token") || "";
+const sharedSetup = fragment.get("setup");
+
+/** The most lines the log keeps, and the most points of the ball's path drawn. */
+const kLogLines = 2000;
+const kPathPoints = 2400;
+/** The most camera lines a drag sends a second. */
+const kCameraEvery = 100;
+
+let scene = null;
+let room = null;
+let settings = new Map();  // name -> registration {name, value, default, min, max, numeric}
+let frame = null;
+let state = null;
+let socket = null;
+let setupApplied = false;
+let redraw = true;
+// The ball's path and the bounces so far, in the viewer's shapes.
+const path = { points: [], breaks: [], count: 0 };
+const bounces = { kinds: [], at: [], count: 0 };
+let ballsPlaced = -1;
+
+function setConnection(value, message) {
+  document.body.dataset.connection = value;
+  const banner = $("banner");
+  banner.hidden = !message;
+  banner.textContent = message || "";
+}
+
+function send(message) {
+  if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
+}
+
+/** Runs a console line in the session. */
+function runLine(text) {
+  send({ type: "line", text });
+}
+
+// ---- The log and the console line ----
+
+function logLine(text) {
+  const item = document.createElement("li");
+  item.textContent = text;
+  if (/(^|: )error: /.test(text)) item.className = "error";
+  else if (text.startsWith("> ") || text.startsWith("page> ")) item.className = "typed";
+  else if (/velocity|bounce/.test(text)) item.className = "bounce";
+  const atEnd = logList.scrollTop + logList.clientHeight >= logList.scrollHeight - 4;
+  logList.appendChild(item);
+  while (logList.childElementCount > kLogLines) logList.firstElementChild.remove();
+  if (atEnd) logList.scrollTop = logList.scrollHeight;
+}
+
+const lineHistory = JSON.parse(sessionStorage.getItem("tolvek-live-history") || "[]");
+let lineHistoryAt = lineHistory.length;
+$("line-form").addEventListener("submit", (event) => {
+  event.preventDefault();
+  const text = lineInput.value;
+  if (text.trim() === "") return;
+  runLine(text);
+  if (lineHistory[lineHistory.length - 1] !== text) lineHistory.push(text);
+  while (lineHistory.length > 200) lineHistory.shift();
+  sessionStorage.setItem("tolvek-live-history", JSON.stringify(lineHistory));
+  lineHistoryAt = lineHistory.length;
+  lineInput.value = "";
+  $("choices").textContent = "";
+});
+lineInput.addEventListener("keydown", (event) => {
+  if (event.key === "Tab") {
+    event.preventDefault();
+    send({ type: "complete", text: lineInput.value.slice(0, lineInput.selectionStart) });
+  } else if (event.key === "ArrowUp" && lineHistoryAt > 0) {
+    event.preventDefault();
+    lineInput.value = lineHistory[--lineHistoryAt];
+  } else if (event.key === "ArrowDown" && lineHistoryAt < lineHistory.length) {
+    event.preventDefault();
+    ++lineHistoryAt;
+    lineInput.value = lineHistoryAt < lineHistory.length ? lineHistory[lineHistoryAt] : "";
+  }
+});
+
+function onCompletion(message) {
+  const typed = lineInput.value.slice(0, lineInput.selectionStart);
+  if (typed !== message.line) return;
+  const rest = lineInput.value.slice(lineInput.selectionStart);
+  const before = typed.slice(0, message.start) + message.replacement;
+  lineInput.value = before + rest;
+  lineInput.setSelectionRange(before.length, before.length);
+  $("choices").textContent = message.choices.join("  ");
+}
+
+// ---- The settings and commands, from the plug-in's registrations ----
+
+/** The control of a setting: a switch for one of 0 and 1 (its default one of them), a slider
+ * for a number with limits, a text field for the rest. */
+function settingKind(s) {
+  if (s.numeric && s.min === 0 && s.max === 1 && /^[01]$/.test(s.default)) return "switch";
+  if (s.numeric && s.min !== null && s.max !== null) return "slider";
+  return "text";
+}
+
+/** A value as a console line gives it: numbers as they are, text in double quotes. */
+function settingLine(name, value) {
+  const s = settings.get(name);
+  return s && !s.numeric ? `${name} "${value}"` : `${name} ${value}`;
+}
+
+const controls = new Map();  // name -> {show(value)}
+let held = null;  // the control a person holds: the session's values wait till they let go
+
+function buildSettings() {
+  const box = $("settings");
+  box.textContent = "";
+  controls.clear();
+  for (const s of settings.values()) {
+    const row = document.createElement("div");
+    row.className = "setting";
+    row.title = s.description + (s.numeric ? ` (${s.min} to ${s.max}, default ${s.default})` :
+                                             ` (default "${s.default}")`);
+    const label = document.createElement("label");
+    label.className = "name";
+    label.textContent = s.name;
+    row.appendChild(label);
+    const kind = settingKind(s);
+    if (kind === "switch") {
+      const input = document.createElement("input");
+      input.type = "checkbox";
+      input.id = "setting-" + s.name;
+      label.htmlFor = input.id;
+      input.addEventListener("change", () => runLine(settingLine(s.name, input.checked ? 1 : 0)));
+      row.appendChild(input);
+      controls.set(s.name, { show: (v) => { input.checked = Number(v) >= 0.5; } });
+    } else if (kind === "slider") {
+      const output = document.createElement("output");
+      const input = document.createElement("input");
+      input.type = "range";
+      input.id = "setting-" + s.name;
+      label.htmlFor = input.id;
+      input.min = s.min;
+      input.max = s.max;
+      input.step = s.max - s.min <= 10 ? 0.01 : 1;
+      let last = 0;
+      let timer = null;
+      const sendNow = () => {
+        timer = null;
+        last = performance.now();
+        runLine(settingLine(s.name, input.value));
+      };
+      input.addEventListener("input", () => {
+        held = s.name;
+        output.textContent = input.value;
+        // A drag sends at most one line each kCameraEvery, and its last value always.
+        if (timer) return;
+        const wait = Math.max(0, kCameraEvery - (performance.now() - last));
+        timer = setTimeout(sendNow, wait);
+      });
+      input.addEventListener("change", () => {
+        held = null;
+        if (timer) clearTimeout(timer);
+        sendNow();
+      });
+      row.appendChild(output);
+      row.appendChild(input);
+      controls.set(s.name, {
+        show: (v) => {
+          output.textContent = v;
+          if (held !== s.name) input.value = v;
+        },
+      });
+    } else {
+      const input = document.createElement("input");
+      input.type = "text";
+      input.id = "setting-" + s.name;
+      label.htmlFor = input.id;
+      input.spellcheck = false;
+      input.addEventListener("change", () => runLine(settingLine(s.name, input.value)));
+      input.addEventListener("focus", () => { held = s.name; });
+      input.addEventListener("blur", () => { held = null; });
+      row.appendChild(input);
+      controls.set(s.name, { show: (v) => { if (held !== s.name) input.value = v; } });
+    }
+    box.appendChild(row);
+    controls.get(s.name).show(s.value);
+  }
+}
+
+function buildCommands(commands) {
+  const box = $("commands");
+  box.textContent = "";
+  for (const c of commands) {
+    const button = document.createElement("button");
+    button.textContent = c.name;
+    button.title = c.description;
+    button.addEventListener("click", () => runLine(c.name));
+    box.appendChild(button);
+  }
+}
+
+// ---- The setup for the game, and the address that shares it ----
+
+/** The console lines of the settings that differ from their defaults. */
+function setupLines() {
+  const lines = [];
+  for (const s of settings.values()) {
+    const same = s.numeric ? Number(s.value) === Number(s.default) : s.value === s.default;
+    if (!same) lines.push(settingLine(s.name, s.value));
+  }
+  return lines;
+}
+
+function showSetup() {
+  const lines = setupLines();
+  $("setup-lines").value = lines.join("\n");
+  $("setup-address").value = location.origin + location.pathname +
+      (lines.length ? "#setup=" + encodeURIComponent(lines.join("\n")) : "");
+}
+
+async function copyText(text, told) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    // Without the clipboard's permission the text is selected for a person to copy.
+    const area = $("setup-lines");
+    area.select();
+    document.execCommand("copy");
+  }
+  $("copied").textContent = told;
+  setTimeout(() => { $("copied").textContent = ""; }, 2000);
+}
+$("copy-setup").addEventListener("click", () => copyText($("setup-lines").value, "copied"));
+$("copy-address").addEventListener("click",
+                                   () => copyText($("setup-address").value, "address copied"));
+
+/** Runs the lines of a shared setup that set a setting of the plug-in, and nothing else. */
+function applySharedSetup() {
+  if (setupApplied || !sharedSetup) return;
+  setupApplied = true;
+  for (const line of sharedSetup.split("\n")) {
+    const name = line.trim().split(/\s+/)[0];
+    if (settings.has(name)) runLine(line.trim());
+  }
+}
+
+// ---- The state ----
+
+function showState() {
+  if (!state) return;
+  $("tick").textContent = frame ? frame.tick : state.tick;
+  const tick = frame ? frame.tick : state.tick;
+  $("time").textContent = `(${(tick / 120).toFixed(2)} s)`;
+  $("rate").textContent = state.paused ? "" : `${Math.round(state.ticksPerSecond)} ticks/s`;
+  $("run-state").textContent = state.ended ? "ended" : state.paused ? "paused" :
+                                                                      `running at ${state.speed}×`;
+  $("pages").textContent = state.pages > 1 ? `${state.pages} pages watch` : "";
+  $("behind").hidden = !state.behind;
+  $("pause").textContent = state.paused ? "resume" : "pause";
+  $("step").disabled = !state.paused;
+  $("speed").value = String(state.speed);
+  document.body.dataset.paused = state.paused;
+}
+
+$("pause").addEventListener("click", () => runLine(state && state.paused ? "sim_resume" : "sim_pause"));
+$("step").addEventListener("click", () => runLine("sim_tick 1"));
+$("speed").addEventListener("change", () => runLine("sim_speed " + $("speed").value));
+
+// ---- The replay page of the session so far ----
+
+$("download").addEventListener("click", () => send({ type: "replay" }));
+function onReplay(html) {
+  const url = URL.createObjectURL(new Blob([html], { type: "text/html" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = "tolvek-live-replay.html";
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+// ---- Frames ----
+
+function onFrame(message) {
+  if (message.ballsPlaced !== ballsPlaced) {
+    if (ballsPlaced >= 0 || !message.ball) resetPath();
+    ballsPlaced = message.ballsPlaced;
+  }
+  if (message.ball) {
+    path.points.push(...message.ball);
+    path.breaks.push(0);
+    ++path.count;
+    if (path.count > kPathPoints) {
+      path.points.splice(0, 3 * (path.count - kPathPoints));
+      path.breaks.splice(0, path.count - kPathPoints);
+      path.count = kPathPoints;
+    }
+  }
+  const b = message.newBounces;
+  for (let k = 0; k < b.length; k += 4) {
+    bounces.kinds.push(b[k]);
+    bounces.at.push(b[k + 1], b[k + 2], b[k + 3]);
+    ++bounces.count;
+  }
+  if (bounces.count > 200) {
+    bounces.kinds.splice(0, bounces.count - 200);
+    bounces.at.splice(0, 3 * (bounces.count - 200));
+    bounces.count = 200;
+  }
+  frame = message;
+  picture.dataset.tick = message.tick;
+  document.body.dataset.boxBounces = message.bounces;
+  redraw = true;
+}
+
+function resetPath() {
+  path.points.length = 0;
+  path.breaks.length = 0;
+  path.count = 0;
+}
+
+/** The arrow of a throw being dragged, in world points, or null. */
+let throwArrow = null;
+const stage = $("view");
+
+/** Shows the picture as large as the stage allows at the session canvas's aspect, centred,
+ * and draws the newest frame into it with the viewer, at the screen's own pixels. */
+function draw() {
+  requestAnimationFrame(draw);
+  if (!frame || !scene) return;
+  const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
+  const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
+  const top = `${Math.floor((stage.clientHeight - height) / 2)}px`;
+  if (picture.style.width !== `${width}px` || picture.style.height !== `${height}px` ||
+      picture.style.left !== left || picture.style.top !== top) {
+    Object.assign(picture.style, { width: `${width}px`, height: `${height}px`, left, top });
+    redraw = true;
+  }
+  if (!redraw) return;
+  redraw = false;
+  drawFrameShown(picture, scene, frame.view, {
+    room: room[frame.view.world],
+    car: frame.car,
+    ball: frame.ball,
+    path,
+    bounces,
+    lines: frame.lines,
+    palette: frame.palette,
+  }, window.devicePixelRatio || 1);
+  // The arrow goes over the frame in the view's pixels, the transform the viewer left.
+  if (throwArrow) drawArrow(throwArrow);
+}
+requestAnimationFrame(draw);
+
+function drawArrow(arrow) {
+  const a = worldPoint(scene, frame.view, arrow.from);
+  const b = worldPoint(scene, frame.view, arrow.to);
+  if (!a || !b) return;
+  ctx.strokeStyle = "#ffffff";
+  ctx.fillStyle = "#ffffff";
+  ctx.lineWidth = 2;
+  ctx.beginPath();
+  ctx.moveTo(a[0], a[1]);
+  ctx.lineTo(b[0], b[1]);
+  ctx.stroke();
+  const angle = Math.atan2(b[1] - a[1], b[0] - a[0]);
+  ctx.beginPath();
+  ctx.moveTo(b[0], b[1]);
+  ctx.lineTo(b[0] - 12 * Math.cos(angle - 0.4), b[1] - 12 * Math.sin(angle - 0.4));
+  ctx.lineTo(b[0] - 12 * Math.cos(angle + 0.4), b[1] - 12 * Math.sin(angle + 0.4));
+  ctx.fill();
+  ctx.font = "13px monospace";
+  ctx.fillText(`${Math.round(arrow.speed)} units/s`, b[0] + 8, b[1] - 8);
+}
+
+// ---- The picture's pointer: the camera, a throw, the car ----
+
+/** The point of the session's canvas under a pointer event. */
+function canvasPoint(event) {
+  const box = picture.getBoundingClientRect();
+  return [((event.clientX - box.left) * frame.view.canvas[0]) / box.width,
+          ((event.clientY - box.top) * frame.view.canvas[1]) / box.height];
+}
+
+/** Where the ray through canvas point `c` meets the plane z = `height`, or null. */
+function groundPoint(c, height) {
+  const v = frame.view;
+  const half = v.canvas[0] / 2;
+  const a = (c[0] - v.canvas[0] / 2) / (v.focal * half);
+  const b = (v.canvas[1] / 2 - c[1]) / (v.focal * half);
+  const d = [0, 1, 2].map((k) => v.forward[k] + a * v.right[k] + b * v.up[k]);
+  if (Math.abs(d[2]) < 1e-9) return null;
+  const t = (height - v.eye[2]) / d[2];
+  if (t <= 0) return null;
+  return [0, 1, 2].map((k) => v.eye[k] + t * d[k]);
+}
+
+const round = (x) => Math.round(x);
+const tool = () => document.querySelector('input[name="tool"]:checked').value;
+for (const input of document.querySelectorAll('input[name="tool"]')) {
+  input.addEventListener("change", () => { picture.className = tool(); });
+}
+
+/** The camera as the page turns it: about the box's centre while the box is drawn, about
+ * what it looks at otherwise, the eye where it is. */
+function orbitOf(view) {
+  const box = frame.box;
+  const target = box ? [0, 1, 2].map((k) => (box[k] + box[k + 3]) / 2) : view.target;
+  const offset = [0, 1, 2].map((k) => view.eye[k] - target[k]);
+  const distance = Math.hypot(...offset);
+  return {
+    target,
+    distance,
+    azimuth: Math.atan2(offset[1], offset[0]),
+    elevation: Math.asin(offset[2] / distance),
+    fov: view.fov,
+  };
+}
+
+function cameraLine(o) {
+  const eye = [o.target[0] + o.distance * Math.cos(o.elevation) * Math.cos(o.azimuth),
+               o.target[1] + o.distance * Math.cos(o.elevation) * Math.sin(o.azimuth),
+               o.target[2] + o.distance * Math.sin(o.elevation)];
+  return `sim_camera ${eye.map(round).join(" ")} ${o.target.map(round).join(" ")} ${round(o.fov)}`;
+}
+
+let drag = null;
+let cameraSent = 0;
+let cameraTimer = null;
+let lastCamera = "";
+function sendCamera(orbit, now) {
+  const wait = kCameraEvery - (performance.now() - cameraSent);
+  if (cameraTimer) clearTimeout(cameraTimer);
+  cameraTimer = null;
+  if (now || wait <= 0) {
+    const line = cameraLine(orbit);
+    if (line === lastCamera) return;
+    lastCamera = line;
+    cameraSent = performance.now();
+    runLine(line);
+  } else {
+    cameraTimer = setTimeout(() => sendCamera(orbit, true), wait);
+  }
+}
+
+picture.addEventListener("pointerdown", (event) => {
+  if (!frame || event.button !== 0) return;
+  picture.setPointerCapture(event.pointerId);
+  const at = canvasPoint(event);
+  drag = { tool: tool(), start: at, moved: false, orbit: orbitOf(frame.view),
+           from: groundPoint(at, 0) };
+});
+
+picture.addEventListener("pointermove", (event) => {
+  if (!drag) return;
+  const at = canvasPoint(event);
+  const dx = at[0] - drag.start[0];
+  const dy = at[1] - drag.start[1];
+  if (Math.hypot(dx, dy) > 4) drag.moved = true;
+  if (drag.tool === "camera" && drag.moved) {
+    const o = drag.orbit;
+    drag.now = { ...o, azimuth: o.azimuth - dx * 0.005,
+                 elevation: Math.min(1.5, Math.max(0.03, o.elevation + dy * 0.005)) };
+    sendCamera(drag.now, false);
+  } else if (drag.tool === "throw" && drag.from) {
+    const to = groundPoint(at, 0);
+    if (to) {
+      const v = throwVelocity(drag.from, to);
+      throwArrow = { from: drag.from, to, speed: Math.hypot(...v) };
+      redraw = true;
+    }
+  }
+});
+
+/** The velocity of a ball thrown from `from` with the drag to `to` on the floor: twice the
+ * drag a second along the floor, and half as fast upwards, so that it flies in an arc. */
+function throwVelocity(from, to) {
+  const vx = 2 * (to[0] - from[0]);
+  const vy = 2 * (to[1] - from[1]);
+  return [vx, vy, 0.5 * Math.hypot(vx, vy)];
+}
+
+picture.addEventListener("pointerup", (event) => {
+  if (!drag) return;
+  const done = drag;
+  drag = null;
+  throwArrow = null;
+  redraw = true;
+  if (done.tool === "camera" && done.now) sendCamera(done.now, true);
+  if (done.tool === "car" && !done.moved) {
+    const at = groundPoint(canvasPoint(event), 0);
+    if (at) runLine(`sim_car ${round(at[0])} ${round(at[1])} 17`);
+  }
+  if (done.tool === "throw" && done.from && done.moved) {
+    const to = groundPoint(canvasPoint(event), 0);
+    if (!to) return;
+    const v = throwVelocity(done.from, to);
+    const radius = frame.view.radius;
+    runLine(`sim_ball ${round(done.from[0])} ${round(done.from[1])} ${Math.ceil(radius + 1)} ` +
+            v.map(round).join(" "));
+  }
+});
+
+picture.addEventListener("wheel", (event) => {
+  if (!frame) return;
+  event.preventDefault();
+  const o = orbitOf(frame.view);
+  o.distance = Math.min(30000, Math.max(200, o.distance * Math.exp(event.deltaY * 0.001)));
+  sendCamera(o, false);
+}, { passive: false });
+
+/** Where the world point `p` shows in the window, in CSS pixels, or null: for a person's
+ * tools and the page's test, which drives the picture as a pointer would. */
+window.tolvekLive = {
+  clientPoint(p) {
+    if (!frame || !scene) return null;
+    const at = worldPoint(scene, frame.view, p);
+    if (!at) return null;
+    const box = picture.getBoundingClientRect();
+    return [box.left + (at[0] * box.width) / frame.view.canvas[0],
+            box.top + (at[1] * box.height) / frame.view.canvas[1]];
+  },
+  frame: () => frame,
+};
+
+// ---- The socket ----
+
+function onMessage(event) {
+  const message = JSON.parse(event.data);
+  switch (message.type) {
+    case "hello":
+      scene = message.scene;
+      room = message.room;
+      settings = new Map(message.settings.map((s) => [s.name, s]));
+      buildSettings();
+      buildCommands(message.commands);
+      logList.textContent = "";
+      for (const line of message.log) logLine(line);
+      state = message.state;
+      showState();
+      showSetup();
+      applySharedSetup();
+      document.body.dataset.ready = "true";
+      break;
+    case "frame":
+      onFrame(message);
+      showState();
+      break;
+    case "log":
+      for (const line of message.lines) logLine(line);
+      break;
+    case "setting": {
+      const s = settings.get(message.name);
+      if (!s) break;
+      s.value = message.value;
+      controls.get(message.name).show(message.value);
+      showSetup();
+      break;
+    }
+    case "state":
+      state = message.state;
+      showState();
+      if (state.ended) setConnection("closed", "The session has ended: tolvek-sim has stopped.");
+      break;
+    case "completion":
+      onCompletion(message);
+      break;
+    case "replay":
+      onReplay(message.html);
+      break;
+    case "error":
+      logLine("page: error: " + message.message);
+      break;
+  }
+}
+
+function connect() {
+  setConnection("connecting", "");
+  let opened = false;
+  socket = new WebSocket(`ws://${location.host}/socket`,
+                         token ? ["tolvek", "token-" + token] : ["tolvek"]);
+  socket.addEventListener("open", () => {
+    opened = true;
+    setConnection("open", "");
+  });
+  socket.addEventListener("message", onMessage);
+  socket.addEventListener("close", () => {
+    if (!opened) {
+      setConnection("refused", token
+          ? "The session refused this page: its token (#token= in the address) is not the one " +
+            "tolvek-sim printed. Open the address tolvek-sim printed."
+          : "The session refused this page: the address has no token. Open the address " +
+            "tolvek-sim printed, which ends in #token=…");
+    } else if (document.body.dataset.connection !== "closed") {
+      setConnection("closed", "The connection to the session was lost: tolvek-sim has stopped.");
+    }
+  });
+}
+connect();
