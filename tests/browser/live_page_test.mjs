@@ -128,7 +128,8 @@ try {
   for (const [url, what] of [[`${origin}/`, "without a token"],
                              [`${origin}/#token=${"0".repeat(32)}`, "with a wrong token"]]) {
     const page = await open(url, 1366, 768);
-    await page.waitFor("document.body.dataset.connection !== 'connecting'", 10);
+    // Until the page's script has run there is no body to read, nor a connection.
+    await page.waitFor("['refused', 'open', 'closed'].includes(document.body?.dataset.connection)", 10);
     check(await page.evaluate("document.body.dataset.connection") === "refused",
           `a page ${what} is not refused`);
     const banner = await page.evaluate("document.getElementById('banner').innerText");

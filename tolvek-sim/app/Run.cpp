@@ -208,7 +208,9 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
   if (!console_.inIsTerminal || (options_.script && *options_.script == "-")) return nullptr;
   // The reader's thread completes names from a copy: the session's own change on its thread.
   std::vector<std::string> names = simulator_->names();
-  for (const char* name : LiveSession::kCommandNames) names.emplace_back(name);
+  for (const LiveSession::LiveCommand& command : LiveSession::kCommands) {
+    names.emplace_back(command.name);
+  }
   std::unique_ptr<LineSource> typed;
   if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
   // Without line editing the lines come as typed, with no prompt among the log's lines.

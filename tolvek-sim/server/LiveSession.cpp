@@ -8,6 +8,7 @@
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/server/LivePage.h"
+#include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
@@ -20,17 +21,6 @@ constexpr std::size_t kRecentLogLines = 200;
 constexpr std::chrono::milliseconds kPausedWait{250};
 /// How often the state goes out while the ticks run.
 constexpr std::chrono::milliseconds kStateEvery{500};
-
-/// The live commands: a name, its usage and what it does.
-struct LiveCommand {
-  const char* name;
-  const char* usage;
-};
-constexpr LiveCommand kLiveCommands[] = {
-    {"sim_pause", "sim_pause"},
-    {"sim_resume", "sim_resume"},
-    {"sim_speed", "sim_speed [F]"},
-};
 
 std::string speedText(double speed) { return testhost::floatText(static_cast<float>(speed)) + "x"; }
 
@@ -70,11 +60,20 @@ LiveSession::LiveSession(Simulator& simulator, LogLines& log, Token token, Setup
   }
   rateTicks_ = simulator_.ticks();
   scannedTick_ = simulator_.ticks() - 1;
+  for (const LiveCommand& command : kCommands) {
+    simulator_.addCommand(command.name, command.usage, command.help,
+                          [this, &command](const Arguments& args) {
+                            CommandResult result = runLiveCommand(command.name, args);
+                            sendNews(true);
+                            return result;
+                          });
+  }
 }
 
 LiveSession::~LiveSession() {
   end();
   log_.setListener({});
+  for (const LiveCommand& command : kCommands) simulator_.removeCommand(command.name);
 }
 
 std::string LiveSession::address() const {
@@ -84,11 +83,7 @@ std::string LiveSession::address() const {
   return "http://" + host + ":" + std::to_string(where.port) + "/#token=" + token_.text();
 }
 
-std::vector<std::string> LiveSession::names() const {
-  std::vector<std::string> names = simulator_.names();
-  for (const char* name : kCommandNames) names.emplace_back(name);
-  return names;
-}
+std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
 
 void LiveSession::readTerminal() {
   while (std::optional<std::string> line = setup_.terminal->next()) {
@@ -158,52 +153,35 @@ std::optional<std::string> LiveSession::takeLine() {
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));
     replies.clear();
-    if (line && !runLiveCommand(*line)) return line;
-    if (line) sendNews(true);
+    if (line) return line;
     if (std::exchange(typedPending_, false)) typedLineRan();
   }
   return std::nullopt;
 }
 
-bool LiveSession::runLiveCommand(const std::string& line) {
-  const ConsoleLine parsed = splitConsoleLine(line);
-  if (parsed.skipped() || !parsed.error.empty()) return false;
-  const std::vector<std::string>& words = parsed.words;
-  const auto command = std::find_if(std::begin(kLiveCommands), std::end(kLiveCommands),
-                                    [&](const LiveCommand& c) { return words[0] == c.name; });
-  if (command == std::end(kLiveCommands)) return false;
-  simulator_.runAsLine("", line, 0, [&] {
-    const LiveClock::Time now = LiveClock::Clock::now();
-    const std::string name = words[0];
-    const bool takesSpeed = name == "sim_speed";
-    if (words.size() > (takesSpeed ? 2u : 1u)) {
-      simulator_.reportError(name + ": got " + std::to_string(words.size() - 1) +
-                             " arguments; usage: " + command->usage);
-      return;
+CommandResult LiveSession::runLiveCommand(std::string_view name, const Arguments& args) {
+  const LiveClock::Time now = LiveClock::Clock::now();
+  if (name == "sim_pause") {
+    clock_.pause(now);
+    simulator_.say() << "paused at tick " << simulator_.ticks()
+                     << "; sim_tick steps, sim_resume goes on\n";
+  } else if (name == "sim_resume") {
+    clock_.resume(now);
+    simulator_.say() << "running at " << speedText(clock_.speed()) << '\n';
+  } else if (args.empty()) {
+    simulator_.say() << "sim_speed " << speedText(clock_.speed()) << '\n';
+  } else {
+    std::string_view text = args[0];
+    if (text.ends_with('x')) text.remove_suffix(1);
+    const std::optional<double> speed = testhost::parseFiniteNumber(text);
+    if (!speed || !(*speed >= LiveClock::kSlowest && *speed <= LiveClock::kFastest)) {
+      return CommandError::failed("\"" + testhost::abbreviated(args[0]) +
+                                  "\" is not a speed from 0.25 to 4 (times the game's)");
     }
-    if (name == "sim_pause") {
-      clock_.pause(now);
-      simulator_.say() << "paused at tick " << simulator_.ticks()
-                       << "; sim_tick steps, sim_resume goes on\n";
-    } else if (name == "sim_resume") {
-      clock_.resume(now);
-      simulator_.say() << "running at " << speedText(clock_.speed()) << '\n';
-    } else if (words.size() == 1) {
-      simulator_.say() << "sim_speed " << speedText(clock_.speed()) << '\n';
-    } else {
-      std::string_view text = words[1];
-      if (text.ends_with('x')) text.remove_suffix(1);
-      const std::optional<double> speed = testhost::parseFiniteNumber(text);
-      if (!speed || !(*speed >= LiveClock::kSlowest && *speed <= LiveClock::kFastest)) {
-        simulator_.reportError("sim_speed: \"" + testhost::abbreviated(words[1]) +
-                               "\" is not a speed from 0.25 to 4 (times the game's)");
-        return;
-      }
-      clock_.setSpeed(*speed, now);
-      simulator_.say() << "sim_speed " << speedText(*speed) << '\n';
-    }
-  });
-  return true;
+    clock_.setSpeed(*speed, now);
+    simulator_.say() << "sim_speed " << speedText(*speed) << '\n';
+  }
+  return {};
 }
 
 void LiveSession::runDueTicks() {

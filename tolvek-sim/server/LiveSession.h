@@ -62,8 +62,19 @@ class LiveSession final : public LineSource {
   /// Tells the pages that the session ended, closes them and stops the terminal's reader.
   void end();
 
-  /// The live commands' names.
-  static constexpr const char* kCommandNames[] = {"sim_pause", "sim_resume", "sim_speed"};
+  /// A command of the live session, which it adds to the simulator's while it runs.
+  struct LiveCommand {
+    const char* name;
+    const char* usage;  ///< as Usage reads it
+    const char* help;
+  };
+  static constexpr LiveCommand kCommands[] = {
+      {"sim_pause", "", "pauses the live session: sim_tick steps it (served pages only)"},
+      {"sim_resume", "", "goes on running the live session in real time (served pages only)"},
+      {"sim_speed", "[F]",
+       "prints or sets the live session's speed, 0.25 to 4 times the game's (served pages "
+       "only)"},
+  };
 
   /// The names a line may start with: the session's and the live commands.
   std::vector<std::string> names() const;
@@ -73,8 +84,8 @@ class LiveSession final : public LineSource {
 
   /// Handles what came in until a line is to be run; nothing when none is.
   std::optional<std::string> takeLine();
-  /// Runs the live command `line` names and returns true, or returns false when it is none.
-  bool runLiveCommand(const std::string& line);
+  /// Runs the live command `name` with `args`, which fit its usage.
+  CommandResult runLiveCommand(std::string_view name, const Arguments& args);
   /// Runs the ticks due and sends their frame.
   void runDueTicks();
   /// Sends the newest frame drawn, if it is new.

@@ -120,7 +120,7 @@ CommandResult Simulator::simHelp(const Arguments& args) {
   help.line("Commands of the plug-in:");
   for (const testhost::Command& command : console.commands()) help.add(command);
   help.line("Commands of the simulator:");
-  for (const SimCommand& command : simCommands()) help.add(command);
+  for (const SimCommand* command : allCommands()) help.add(*command);
   help.line("Lines starting with # are comments; \"double quotes\" keep blanks in a word.");
   say() << help.text();
   return {};
@@ -140,7 +140,7 @@ CommandResult Simulator::helpOn(const std::string& name) {
         << '\n';
     return {};
   }
-  if (const SimCommand* command = findSimCommand(name)) {
+  if (const SimCommand* command = findCommand(name)) {
     out << command->synopsis() << ", a command of the simulator: " << command->help << '\n';
     return {};
   }
@@ -159,8 +159,8 @@ CommandResult Simulator::helpOn(const std::string& name) {
   for (const testhost::Command& command : console.commands()) {
     offer(command, command.name, command.description);
   }
-  for (const SimCommand& command : simCommands()) {
-    offer(command, std::string(command.name), std::string(command.help));
+  for (const SimCommand* command : allCommands()) {
+    offer(*command, std::string(command->name), std::string(command->help));
   }
   if (name.empty() || count == 0) return CommandError::failed(noSuchName(name));
   out << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,14 @@ struct Arguments {
   const std::string& operator[](std::size_t i) const { return words[i]; }
 };
 
-/// One of the simulator's own commands.
+/// One of the simulator's own commands, or one that a part above the session added.
 struct SimCommand {
   const char* name;   ///< what the user types
   const char* usage;  ///< the arguments it takes, as Usage reads them
   const char* help;   ///< what it does
-  CommandResult (Simulator::*run)(const Arguments&);
-  Usage arguments{usage};  ///< `usage`, read
+  CommandResult (Simulator::*run)(const Arguments&);       ///< the simulator's own; or null
+  Usage arguments{usage};                                  ///< `usage`, read
+  std::function<CommandResult(const Arguments&)> added{};  ///< what runs an added command
 
   /// "sim_tick [N]": the command with its arguments.
   std::string synopsis() const { return std::string(name) + (*usage ? " " : "") + usage; }

@@ -163,7 +163,7 @@ std::vector<std::string> Simulator::names() const {
   std::vector<std::string> names;
   for (const testhost::Setting& setting : host_.console().settings()) names.push_back(setting.name);
   for (const testhost::Command& command : host_.console().commands()) names.push_back(command.name);
-  for (const SimCommand& command : simCommands()) names.emplace_back(command.name);
+  for (const SimCommand* command : allCommands()) names.emplace_back(command->name);
   return names;
 }
 
@@ -174,13 +174,38 @@ const SimCommand* Simulator::findSimCommand(std::string_view name) {
   return nullptr;
 }
 
+const SimCommand* Simulator::findCommand(std::string_view name) const {
+  if (const SimCommand* own = findSimCommand(name)) return own;
+  for (const SimCommand& command : added_) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+std::vector<const SimCommand*> Simulator::allCommands() const {
+  std::vector<const SimCommand*> all;
+  for (const SimCommand& command : simCommands()) all.push_back(&command);
+  for (const SimCommand& command : added_) all.push_back(&command);
+  return all;
+}
+
+void Simulator::addCommand(const char* name, const char* usage, const char* help,
+                           std::function<CommandResult(const Arguments&)> run) {
+  added_.push_back({name, usage, help, nullptr});
+  added_.back().added = std::move(run);
+}
+
+void Simulator::removeCommand(std::string_view name) {
+  std::erase_if(added_, [&](const SimCommand& command) { return name == command.name; });
+}
+
 bool Simulator::takesFile(std::string_view command) {
   const SimCommand* known = findSimCommand(command);
   return known != nullptr && known->arguments.takesFile();
 }
 
 bool Simulator::isCommand(std::string_view word) const {
-  return host_.console().findCommand(word) != nullptr || findSimCommand(word) != nullptr;
+  return host_.console().findCommand(word) != nullptr || findCommand(word) != nullptr;
 }
 
 CommandResult Simulator::simTick(const Arguments& args) {

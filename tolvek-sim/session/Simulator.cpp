@@ -86,7 +86,7 @@ bool Simulator::runLine(std::string_view line, int number) {
       runSettingLine(*setting, words);
     } else if (host_.console().findCommand(words[0]) != nullptr) {
       runPluginCommand(words);
-    } else if (const SimCommand* command = findSimCommand(words[0])) {
+    } else if (const SimCommand* command = findCommand(words[0])) {
       runSimCommand(*command, words);
     } else {
       log_.error(noSuchName(words[0], "; help lists them all"));
@@ -122,7 +122,8 @@ void Simulator::runSimCommand(const SimCommand& command, const std::vector<std::
   const std::variant<std::size_t, CommandError> form = command.arguments.match(args);
   CommandResult result;
   if (const std::size_t* fitting = std::get_if<std::size_t>(&form)) {
-    result = (this->*command.run)(Arguments{args, *fitting});
+    const Arguments given{args, *fitting};
+    result = command.run ? (this->*command.run)(given) : command.added(given);
   } else {
     result = std::get<CommandError>(form);
   }

@@ -86,6 +86,13 @@ class Simulator final : public SettingsSession {
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }
 
+  /// Adds a command to the simulator's, which runs `run` with arguments that fit `usage`
+  /// (as Usage reads it); help lists it with `help`. The texts must outlive the session
+  /// (literals), and `run` until removeCommand(name).
+  void addCommand(const char* name, const char* usage, const char* help,
+                  std::function<CommandResult(const Arguments&)> run);
+  void removeCommand(std::string_view name);
+
   /// Every name a console line can start with: the settings and commands the plug-in
   /// registered and the simulator's commands, in the order help lists them.
   std::vector<std::string> names() const;
@@ -131,6 +138,10 @@ class Simulator final : public SettingsSession {
   /// Every simulator command, in the order help lists them.
   static const std::vector<SimCommand>& simCommands();
   static const SimCommand* findSimCommand(std::string_view name);
+  /// The simulator's own command of that name, or an added one; null for none.
+  const SimCommand* findCommand(std::string_view name) const;
+  /// The simulator's own commands and then the added ones, in the order help lists them.
+  std::vector<const SimCommand*> allCommands() const;
   /// Runs the simulator command that `words` name, logging its error if it has one.
   void runSimCommand(const SimCommand& command, const std::vector<std::string>& words);
   /// Runs a setting's line: alone it prints the value, with words it sets it.
@@ -194,9 +205,10 @@ class Simulator final : public SettingsSession {
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;
-  bool ended_ = false;         ///< exit, quit or a signal ended the session
-  bool typedSession_ = false;  ///< the outermost lines are typed
-  int sourceDepth_ = 0;        ///< the files being sourced, one in another
+  bool ended_ = false;             ///< exit, quit or a signal ended the session
+  bool typedSession_ = false;      ///< the outermost lines are typed
+  int sourceDepth_ = 0;            ///< the files being sourced, one in another
+  std::vector<SimCommand> added_;  ///< commands added by the parts above
 };
 
 }  // namespace tolvek_sim

@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"DashIsStandardInput", {"-"}, 0, "", kFourTicks, {}, "sim_tick 4\n"},
         CommandLineCase{
             "DashAfterTheEndOfOptions", {"--", "-"}, 0, "", kFourTicks, {}, "sim_tick 4\n"},
-        CommandLineCase{"ShortHelp", {"-h"}, 0, "", "usage: tolvek-sim [options] [--demo | SCRIPT]", {}},
+        CommandLineCase{
+            "ShortHelp", {"-h"}, 0, "", "usage: tolvek-sim [options] [--demo | SCRIPT]", {}},
         CommandLineCase{"HelpAfterAWrongOption",
                         {"--frob", "--help"},
                         2,
