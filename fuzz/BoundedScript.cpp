@@ -1,10 +1,12 @@
 #include "fuzz/BoundedScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "testhost/NumberText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/Text.h"
 
@@ -12,13 +14,23 @@ namespace tolvek::fuzz {
 
 namespace {
 
-/// The ticks a sim_tick line with these words runs; nothing when it is refused.
+/// The ticks a sim_tick line with these words runs; nothing when it is refused. A count
+/// with an s after it is seconds, read as the simulator reads them: as a float, rounded to
+/// the nearest tick.
 std::optional<std::int64_t> requestedTicks(const std::vector<std::string>& words) {
   if (words.size() == 1) return 1;
   if (words.size() != 2) return std::nullopt;
-  const std::optional<std::int64_t> count = tolvek_sim::wholeNumber(words[1]);
-  if (!count || *count < 0) return std::nullopt;
-  return count;
+  const std::string& count = words[1];
+  if (count.ends_with('s')) {
+    const testhost::NumberReading seconds =
+        testhost::readNumberText(std::string_view(count).substr(0, count.size() - 1));
+    const auto value = static_cast<float>(seconds.value);
+    if (seconds.kind != testhost::NumberReading::Kind::Number || !(value >= 0)) return std::nullopt;
+    return std::llround(double{value} * 120);
+  }
+  const std::optional<std::int64_t> ticks = tolvek_sim::wholeNumber(count);
+  if (!ticks || *ticks < 0) return std::nullopt;
+  return ticks;
 }
 
 }  // namespace
@@ -33,7 +45,9 @@ BoundedScript boundedScript(std::string_view input) {
     const std::vector<std::string>& words = parsed.words;
     // exit and quit end the session: the lines after them never run.
     const bool ends = words.size() == 1 && (words[0] == "exit" || words[0] == "quit");
-    if (!words.empty() && (words[0] == "sim_svg" || words[0] == "sim_replay")) {
+    // A sourced file's lines would run beyond the bounds.
+    if (!words.empty() &&
+        (words[0] == "sim_svg" || words[0] == "sim_replay" || words[0] == "source")) {
       if (words[0] == "sim_svg") bounded.pictureLines.push_back(number);
       line.clear();
     } else if (!words.empty() && words[0] == "sim_tick") {

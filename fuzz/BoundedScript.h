@@ -24,7 +24,8 @@ struct BoundedScript {
 
 /// The first kScriptBytes of `input` as a script, up to a line that ends the session (exit,
 /// quit), with each sim_svg and sim_replay line blanked, since an input never writes files
-/// (the harness draws the picture of a sim_svg instead), and the counts of its sim_tick
+/// (the harness draws the picture of a sim_svg instead), each source line blanked, since the
+/// file's lines would escape these bounds, and the counts of its sim_tick
 /// lines cut so that all of them run at most kTickBudget ticks. Lines are split and read as
 /// the simulator splits and reads them, and keep their numbers.
 BoundedScript boundedScript(std::string_view input);

@@ -83,11 +83,33 @@ std::size_t FrameWriter::colorIndex(const testhost::Color& color) {
 std::string_view FrameWriter::write(const LiveFrame& frame) {
   text_.clear();
   colors_ = 0;
-  bool cut = false;
   text_.append("{\"type\":\"frame\",\"tick\":");
   integer(frame.tick);
   text_.append(",\"frame\":");
   integer(frame.frame);
+  view(frame);
+  text_.append(",\"lines\":[");
+  const bool cut = !lines(frame);
+  text_.append("],\"palette\":[");
+  palette();
+  text_.append("],\"ball\":");
+  maybeVector(frame.ball);
+  text_.append(",\"car\":");
+  maybeVector(frame.car);
+  text_.append(",\"box\":");
+  box(frame.box);
+  text_.append(",\"bounces\":");
+  integer(frame.bounces);
+  text_.append(",\"ballsPlaced\":");
+  integer(frame.ballsPlaced);
+  text_.append(",\"newBounces\":[");
+  newBounces(frame);
+  text_.append("],\"cut\":");
+  text_.append(cut ? "true}" : "false}");
+  return text_.view();
+}
+
+void FrameWriter::view(const LiveFrame& frame) {
   const testhost::Camera& camera = *frame.camera;
   text_.append(",\"view\":{\"canvas\":[");
   integer(frame.canvas.x);
@@ -108,14 +130,14 @@ std::string_view FrameWriter::write(const LiveFrame& frame) {
   text_.append(worldShapeName(frame.shape));
   text_.append("\",\"radius\":");
   number(frame.ballRadius);
-  text_.append("},\"lines\":[");
+  text_.append("}");
+}
+
+bool FrameWriter::lines(const LiveFrame& frame) {
   bool first = true;
   for (const testhost::DrawnLine& line : *frame.lines) {
     const std::size_t color = colorIndex(line.color);
-    if (color == kMaxColors || text_.room() < kLineRoom + kTailRoom) {
-      cut = true;
-      break;
-    }
+    if (color == kMaxColors || text_.room() < kLineRoom + kTailRoom) return false;
     if (!first) text_.append(',');
     first = false;
     for (const std::int32_t value : {line.from.x, line.from.y, line.to.x, line.to.y}) {
@@ -124,7 +146,10 @@ std::string_view FrameWriter::write(const LiveFrame& frame) {
     }
     integer(static_cast<std::int64_t>(color));
   }
-  text_.append("],\"palette\":[");
+  return true;
+}
+
+void FrameWriter::palette() {
   for (std::size_t i = 0; i < colors_; ++i) {
     const testhost::Color& c = palette_[i];
     if (i > 0) text_.append(',');
@@ -138,29 +163,25 @@ std::string_view FrameWriter::write(const LiveFrame& frame) {
     number(static_cast<float>(c.alpha) / 255.0f);
     text_.append(")\"");
   }
-  text_.append("],\"ball\":");
-  maybeVector(frame.ball);
-  text_.append(",\"car\":");
-  maybeVector(frame.car);
-  text_.append(",\"box\":");
-  if (frame.box == nullptr || frame.box->empty()) {
+}
+
+void FrameWriter::box(const PointBounds* bounds) {
+  if (bounds == nullptr || bounds->empty()) {
     text_.append("null");
-  } else {
-    const PointBounds& box = *frame.box;
-    text_.append('[');
-    bool firstValue = true;
-    for (const float value : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z}) {
-      if (!firstValue) text_.append(',');
-      firstValue = false;
-      number(value);
-    }
-    text_.append(']');
+    return;
   }
-  text_.append(",\"bounces\":");
-  integer(frame.bounces);
-  text_.append(",\"ballsPlaced\":");
-  integer(frame.ballsPlaced);
-  text_.append(",\"newBounces\":[");
+  text_.append('[');
+  bool first = true;
+  for (const float value :
+       {bounds->min.x, bounds->min.y, bounds->min.z, bounds->max.x, bounds->max.y, bounds->max.z}) {
+    if (!first) text_.append(',');
+    first = false;
+    number(value);
+  }
+  text_.append(']');
+}
+
+void FrameWriter::newBounces(const LiveFrame& frame) {
   for (std::size_t i = 0; i < frame.newBounceCount; ++i) {
     const FrameBounce& bounce = frame.newBounces[i];
     if (i > 0) text_.append(',');
@@ -172,9 +193,6 @@ std::string_view FrameWriter::write(const LiveFrame& frame) {
     text_.append(',');
     number(bounce.at.z);
   }
-  text_.append("],\"cut\":");
-  text_.append(cut ? "true}" : "false}");
-  return text_.view();
 }
 
 }  // namespace tolvek_sim

@@ -63,6 +63,14 @@ class FrameWriter {
  private:
   // Each appends a value as JSON: a whole number, a float as the trace writes it, a double
   // in full, a point as [x,y,z], a camera axis as a field, a point or null.
+  /// The frame's camera, canvas and world, as the viewer takes a view.
+  void view(const LiveFrame& frame);
+  /// The plug-in's lines with their palette indices; false when some were left out (too
+  /// many colours or no room).
+  bool lines(const LiveFrame& frame);
+  void palette();
+  void box(const PointBounds* bounds);
+  void newBounces(const LiveFrame& frame);
   void integer(std::int64_t value);
   void number(float value);
   void precise(double value);
