@@ -25,15 +25,10 @@ namespace tolvek_sim {
 
 namespace {
 
-/// Builds the scene's constants as JSON.
-class SceneWriter {
- public:
-  std::string write() {
-    scene();
-    return std::move(out_);
-  }
-
- private:
+/// JSON built piece by piece into `out_`: numbers as the trace writes them, vectors as
+/// three numbers, texts quoted.
+class JsonBuilder {
+ protected:
   void integer(std::int64_t value) {
     char text[24];
     out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
@@ -54,6 +49,19 @@ class SceneWriter {
     number(v.z);
   }
   void text(std::string_view value) { testhost::appendJsonString(out_, value); }
+
+  std::string out_;
+};
+
+/// Builds the scene's constants as JSON.
+class SceneWriter : JsonBuilder {
+ public:
+  std::string write() {
+    scene();
+    return std::move(out_);
+  }
+
+ private:
   void lineStyle(const scene::LineStyle& style) {
     out_ += "{\"color\":";
     text(style.color);
@@ -113,8 +121,6 @@ class SceneWriter {
     }
     out_ += "]}";
   }
-
-  std::string out_;
 };
 
 }  // namespace
@@ -124,7 +130,7 @@ std::string sceneJson() { return SceneWriter().write(); }
 namespace {
 
 /// Builds the page's data as JSON.
-class DataWriter {
+class DataWriter : JsonBuilder {
  public:
   explicit DataWriter(const ReplayContent& content) : c_(content), r_(*content.recording) {}
 
@@ -174,14 +180,6 @@ class DataWriter {
   }
 
  private:
-  void integer(std::int64_t value) {
-    char text[24];
-    out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-  }
-  void number(float value) {
-    char text[testhost::kMaxJsonNumberLength];
-    out_.append(text, testhost::writeJsonNumber(text, value));
-  }
   /// A plotted value to 1 decimal, as the plots' readout shows it, or null.
   void reading(std::optional<double> value) {
     if (!value || !std::isfinite(*value)) {
@@ -189,17 +187,6 @@ class DataWriter {
       return;
     }
     precise(std::floor(*value * 10 + 0.5) / 10);
-  }
-  void precise(double value) {
-    char text[32];
-    out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-  }
-  void vector(const Vector& v) {
-    number(v.x);
-    out_ += ',';
-    number(v.y);
-    out_ += ',';
-    number(v.z);
   }
   void axis(const char* key, const testhost::Camera::Axis3& a) {
     out_ += ",\"";
@@ -212,8 +199,6 @@ class DataWriter {
     precise(a.z);
     out_ += ']';
   }
-
-  void text(std::string_view value) { testhost::appendJsonString(out_, value); }
 
   /// What the ball bounced off, for each bit of a frame's `bounce`, from bit 0 up: the box,
   /// then each surface.
@@ -366,7 +351,6 @@ class DataWriter {
   const Recording& r_;
   std::vector<std::string> palette_;
   std::map<std::uint32_t, std::size_t> setOf_;  ///< line sets as written, by their index
-  std::string out_;
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The replay page's test in headless Chromium (replay_page_test.mjs): SIMULATOR WORK_FOLDER.
-# Where Chromium or Node is missing it says so and skips (exit 77), except in CI (CI set,
-# to anything but false or 0), where that fails.
+# A page's test in headless Chromium: in_chromium.sh TEST.mjs SIMULATOR WORK_FOLDER runs
+# the test (replay_page_test.mjs, live_page_test.mjs) with Node. Where Chromium or Node is
+# missing it says so and skips (exit 77), except in CI (CI set, to anything but false or
+# 0), where that fails.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 missing=""
@@ -16,4 +17,4 @@ if [ -n "$missing" ]; then
   echo "skipping the browser test: $missing is not installed"
   exit 77
 fi
-exec node "$here/replay_page_test.mjs" "$1" "$2" "$browser"
+exec node "$here/$1" "$2" "$3" "$browser"
