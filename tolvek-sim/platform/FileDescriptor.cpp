@@ -34,6 +34,9 @@ long writeSome(int descriptor, std::string_view text) {
 }
 }  // namespace
 
+long readSome(int descriptor, char* buffer, std::size_t size) {
+  return _read(descriptor, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
+}
 bool flushToDisk(int descriptor) { return _commit(descriptor) == 0; }
 bool closeDescriptor(int descriptor) { return _close(descriptor) == 0; }
 void removeFile(const std::filesystem::path& path) { _wunlink(path.c_str()); }
@@ -63,6 +66,9 @@ long writeSome(int descriptor, std::string_view text) {
 }
 }  // namespace
 
+long readSome(int descriptor, char* buffer, std::size_t size) {
+  return ::read(descriptor, buffer, size);
+}
 bool flushToDisk(int descriptor) { return fsync(descriptor) == 0; }
 bool closeDescriptor(int descriptor) { return ::close(descriptor) == 0; }
 void removeFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }

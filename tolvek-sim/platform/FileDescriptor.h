@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -18,6 +19,8 @@ enum class OpenMode {
 /// A descriptor of `path` open for writing, or -1. A file it creates gets the permission
 /// bits `permissions` less the creation mask (on Windows: writable).
 int openForWriting(const std::filesystem::path& path, OpenMode mode, unsigned permissions = 0666);
+/// One read of at most `size` bytes into `buffer`: the bytes read, 0 at the end, or -1.
+long readSome(int descriptor, char* buffer, std::size_t size);
 /// Writes all of `text`, as many calls as it takes.
 bool writeAll(int descriptor, std::string_view text);
 /// Waits until what was written is on the disk.

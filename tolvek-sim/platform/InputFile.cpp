@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "testhost/SystemError.h"
+#include "tolvek-sim/platform/FileDescriptor.h"
 #include "tolvek-sim/platform/StopSignals.h"
 
 #if defined(_WIN32)
@@ -21,9 +22,6 @@ constexpr std::size_t kBufferSize = 1 << 16;
 #if defined(_WIN32)
 /// Windows has no wakeup pipe to wait on beside the input: there the wait is the read.
 bool waitForInput(int) { return true; }
-long readSome(int descriptor, char* buffer, std::size_t size) {
-  return _read(descriptor, buffer, static_cast<unsigned>(size));
-}
 #else
 /// Waits until `descriptor` can be read or a stop is asked for; false on a stop.
 bool waitForInput(int descriptor) {
@@ -36,9 +34,6 @@ bool waitForInput(int descriptor) {
     if (count > 0 && ready[0].revents != 0) return true;
     drainStopWakeup();
   }
-}
-long readSome(int descriptor, char* buffer, std::size_t size) {
-  return ::read(descriptor, buffer, size);
 }
 #endif
 

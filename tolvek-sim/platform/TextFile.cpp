@@ -25,16 +25,6 @@ std::string sizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-#if defined(_WIN32)
-long readSome(int descriptor, char* buffer, std::size_t size) {
-  return _read(descriptor, buffer, static_cast<unsigned>(size));
-}
-#else
-long readSome(int descriptor, char* buffer, std::size_t size) {
-  return ::read(descriptor, buffer, size);
-}
-#endif
-
 }  // namespace
 
 #if defined(_WIN32)
