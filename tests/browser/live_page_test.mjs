@@ -4,7 +4,8 @@
 // ball thrown by a drag onto the box bounces, in the log and on the page; a step while
 // paused moves the tick on by one; the replay page it downloads opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
-// no JavaScript error is raised. Screenshots at 1366x768 and 1920x1080 stay in the work
+// the sim_gravity slider dragged upwards makes a falling ball rise; no JavaScript error is
+// raised. Screenshots at 1366x768 and 1920x1080 stay in the work
 // folder for a person to look at.
 //
 //   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
@@ -123,6 +124,7 @@ const ready = "document.body?.dataset.ready === 'true' && !!window.tolvekLive?.f
 const sizeSlider = "Number(document.getElementById('setting-tolvek_x_size')?.value)";
 const boxWidth = "(window.tolvekLive?.frame()?.box ? tolvekLive.frame().box[3] - tolvekLive.frame().box[0] : NaN)";
 const logShown = "(document.getElementById('log')?.innerText ?? '')";
+const ballHeight = "window.tolvekLive?.frame()?.ball?.[2]";
 const logText = (page) => page.evaluate("document.getElementById('log').innerText");
 
 async function typeLine(page, text) {
@@ -273,6 +275,30 @@ try {
   await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1`, patience);
   await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
   fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
+
+  // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
+  // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.
+  await typeLine(page, "sim_ball 3000 3000 1000 0 0 0");
+  await page.waitFor(`${ballHeight} < 900`, patience);
+  const [gx, gy, gw] = await page.evaluate(`(() => { const e = document.getElementById('setting-sim_gravity');
+    e.scrollIntoView({ block: "center" }); const r = e.getBoundingClientRect();
+    return [r.left, r.top + r.height / 2, r.width]; })()`);
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: gx + gw / 2, y: gy,
+                                                button: "left", clickCount: 1 });
+  for (let k = 1; k <= 5; ++k) {
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", button: "left", buttons: 1,
+                                                  x: gx + gw / 2 - (gw / 4) * k / 5, y: gy });
+  }
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: gx + gw / 4, y: gy,
+                                                button: "left", clickCount: 1 });
+  await page.waitFor("Number(document.getElementById('setting-sim_gravity')?.value) < -10000",
+                     patience);
+  await page.waitFor(`${ballHeight} > 1500`, patience);
+  check(/page> sim_gravity -\d+/.test(await logText(page)),
+        "the gravity slider did not run a sim_gravity line");
+  check(!(await page.evaluate("document.getElementById('setup-lines').value")).includes("sim_"),
+        "the game's setup lines hold a setting of the simulator");
+  fs.writeFileSync(path.join(work, "gravity-1366x768.png"), await page.screenshot());
 
   // exit typed on the page ends the session as a script's end does.
   await typeLine(page, "exit");
