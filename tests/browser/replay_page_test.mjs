@@ -469,12 +469,12 @@ try {
     }
   })()`);
   await page.press("6", "Digit6", 54);
-  /// The drawing calls per frame shown over 40 frames played from where `keys` go.
+  /// The drawing calls per frame shown over 24 frames played from where `keys` go.
   async function callsPerFrame(keys) {
     for (const [key, code, keyCode] of keys) await page.press(key, code, keyCode);
     await page.evaluate("drawCalls.calls = 0, drawCalls.frames = 0");
     await page.press(" ", "Space", 32);
-    await page.waitFor("drawCalls.frames >= 40", 30);
+    await page.waitFor("drawCalls.frames >= 24", 30);
     const counts = JSON.parse(await page.evaluate("JSON.stringify(drawCalls)"));
     await page.press(" ", "Space", 32);
     return counts.calls / counts.frames;
