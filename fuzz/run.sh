@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for SECONDS (default
 # 60) on a scratch corpus seeded from the example scripts, or from the built plug-in library
-# (and the Windows one, when build/windows has it) for the library file checks. Exits non-zero when any target
-# crashed or reported; the input that did it is kept in build/fuzz/artifacts.
+# (and the Windows one, when build/windows has it) for the library file checks, and from the
+# target's stored corpus, fuzz/corpus/TARGET/: the inputs that once found a fault, kept so
+# that every run tries them again. Exits non-zero when any target crashed or reported; the
+# input that did it is kept in build/fuzz/artifacts.
 #   fuzz/run.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +62,12 @@ cp "$build/bin/tolvekPlugin.so" "$corpus/fuzz_library_file/"
 if [ -f build/windows/bin/tolvekPlugin.dll ]; then
   cp build/windows/bin/tolvekPlugin.dll "$corpus/fuzz_library_file/"
 fi
+
+for stored in fuzz/corpus/*/; do
+  target=$(basename "$stored")
+  mkdir -p "$corpus/$target"
+  cp "$stored"* "$corpus/$target/"
+done
 
 # The harnesses' scratch files stay in the build tree, even those of a crashed input.
 export TMPDIR=$PWD/$build/tmp

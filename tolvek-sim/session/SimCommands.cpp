@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testhost/NumberText.h"
@@ -44,28 +45,37 @@ std::string limitText(double limit) {
   return testhost::floatText(static_cast<float>(limit));
 }
 
-/// Reads argument `position` (from 1) of `args`, named `name` in the usage, as a number
-/// from `low` to `high`; the error naming it and the range when it is none.
-CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
-                         double high, float& out) {
+/// Reads `number` as a number from `low` to `high`, in `unit` when that is not empty: the
+/// number in argument `position` (from 1), named `name` in the usage, which was typed as
+/// `typed` (with its unit after it); the error naming what was typed and the range when it
+/// is none.
+CommandResult readNumber(std::string_view number, const std::string& typed, std::size_t position,
+                         const char* name, double low, double high, std::string_view unit,
+                         float& out) {
   using Kind = testhost::NumberReading::Kind;
-  const std::string& text = args[position - 1];
-  const testhost::NumberReading number = testhost::readNumberText(text);
-  const std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
-  if (number.kind == Kind::NotANumber) {
-    return CommandError::failed(argumentText(position, name, text) + " is not a number" + range);
-  }
-  if (number.kind == Kind::NotFinite) {
-    return CommandError::failed(argumentText(position, name, text) + " is not a finite number" +
-                                range);
-  }
+  const testhost::NumberReading reading = testhost::readNumberText(number);
+  std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
+  if (!unit.empty()) range += " " + std::string(unit);
+  const auto refused = [&](const char* problem) {
+    return CommandError::failed(argumentText(position, name, typed) + problem + range);
+  };
+  if (reading.kind == Kind::NotANumber) return refused(" is not a number");
+  if (reading.kind == Kind::NotFinite) return refused(" is not a finite number");
   // A Number rounds to a finite float, which is what the command gets and what is checked.
-  const float value = number.kind == Kind::Number ? static_cast<float>(number.value) : 0;
-  if (number.kind == Kind::OutOfRange || value < low || value > high) {
-    return CommandError::failed(argumentText(position, name, text) + " is out of range" + range);
+  const float value = reading.kind == Kind::Number ? static_cast<float>(reading.value) : 0;
+  if (reading.kind == Kind::OutOfRange || value < low || value > high) {
+    return refused(" is out of range");
   }
   out = value;
   return {};
+}
+
+/// Reads argument `position` (from 1) of `args`, named `name` in the usage, as a number
+/// from `low` to `high`.
+CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
+                         double high, float& out) {
+  const std::string& text = args[position - 1];
+  return readNumber(text, text, position, name, low, high, "", out);
 }
 
 /// Reads the first `count` arguments as positions or velocities, named `names`.
@@ -214,12 +224,10 @@ CommandResult Simulator::simTick(const Arguments& args) {
     // A time: the ticks of that many seconds, to the nearest.
     constexpr double kMostSeconds =
         kMostTicks / static_cast<std::int64_t>(BallPhysics::kTicksPerSecond);
-    const std::vector<std::string> number{args[0].substr(0, args[0].size() - 1)};
+    const std::string_view number = std::string_view(args[0]).substr(0, args[0].size() - 1);
     float seconds = 0;
-    if (CommandResult error = readNumber({number, 0}, 1, "N", 0, kMostSeconds, seconds)) {
-      // The refusal names what was typed, the s with it.
-      error->reason.replace(error->reason.find(number[0]), number[0].size(), args[0]);
-      error->reason += " seconds";
+    if (CommandResult error =
+            readNumber(number, args[0], 1, "N", 0, kMostSeconds, "seconds", seconds)) {
       return error;
     }
     count = std::llround(double{seconds} * BallPhysics::kTicksPerSecond);

@@ -201,6 +201,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"/no/such/folder\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// A time for sim_tick that is refused: the refusal names the word as typed, shown once.
+struct TimeWordCase {
+  const char* name;
+  std::string word;
+  std::string shown;    ///< the word as the refusal quotes it
+  std::string problem;  ///< what is wrong with it
+  friend void PrintTo(const TimeWordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OddTimeWord : public SimulatorTest, public ::testing::WithParamInterface<TimeWordCase> {};
+
+TEST_P(OddTimeWord, IsRefusedByWhatWasTypedAndTheLinesGoOn) {
+  const TimeWordCase& c = GetParam();
+  const SimRun run = runScript("sim_tick " + c.word + "\nsim_tick 1s\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("<stdin>:1: error: sim_tick: argument 1 (N), \"" + c.shown + "\", " +
+                         c.problem + "; it takes numbers from 0 to 8333333333 seconds\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("summary: 120 ticks (1.00 s), 120 frames, 0 bounces, 1 error\n"),
+            std::string::npos)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, OddTimeWord,
+    ::testing::Values(TimeWordCase{"NotUtf8AfterDigits", "18\xcf\xcfs", "18\\xcf\\xcfs",
+                                   "is not a number"},
+                      TimeWordCase{"LoneByteNotUtf8", "\xffs", "\\xffs", "is not a number"},
+                      TimeWordCase{"Escape", "\x1bs", "\\x1bs", "is not a number"},
+                      TimeWordCase{"Bell", "1\x07s", "1\\x07s", "is not a number"},
+                      TimeWordCase{"Utf8KeptAsItIs", "2\xc3\xa9s", "2\xc3\xa9s", "is not a number"},
+                      TimeWordCase{"Backslash", "1\\x1bs", "1\\\\x1bs", "is not a number"},
+                      TimeWordCase{"EmptyNumber", "s", "s", "is not a number"},
+                      TimeWordCase{"TwoUnits", "2.5ss", "2.5ss", "is not a number"},
+                      TimeWordCase{"BeyondEveryFloat", "1e999s", "1e999s", "is out of range"},
+                      TimeWordCase{"NotFinite", "nans", "nans", "is not a finite number"},
+                      TimeWordCase{"Negative", "-1s", "-1s", "is out of range"},
+                      TimeWordCase{"AboveTheMost", "9e9s", "9e9s", "is out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SimulatorTest, HelpNamesEveryOption) {
   const std::string usage = runSim({"--help"}).out;
   for (const char* option : {"--plugin PATH", "--trace FILE", "--svg FILE", "--settings FILE",
