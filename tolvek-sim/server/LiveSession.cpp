@@ -140,15 +140,15 @@ std::optional<std::string> LiveSession::takeLine() {
         simulator_.say() << "the terminal's lines ended; the page goes on until Ctrl-C or exit\n";
         break;
       case Incoming::Kind::TypedLine:
-        // The terminal shows what was typed; the pages see it in their log.
-        recentLog_.push_back("> " + item->text);
-        newLog_.push_back("> " + item->text);
+        // The terminal shows what was typed; the pages see it in their log, as it shows lines.
+        recentLog_.push_back(testhost::escapedControls("> " + item->text));
+        newLog_.push_back(recentLog_.back());
         line = std::move(item->text);
         typedPending_ = true;
         break;
       case Incoming::Kind::Message:
         line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
-        if (line) simulator_.say() << "page> " << *line << '\n';
+        if (line) simulator_.sayLine("page> " + *line);
         break;
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));
