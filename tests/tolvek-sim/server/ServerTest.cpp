@@ -73,6 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
                   token.back() = token.back() == '0' ? '1' : '0';
                   h.protocols = "tolvek, token-" + token;
                 }},
+        Refusal{"TokenShortOfItsLastDigit",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token().substr(0, 31);
+                }},
+        Refusal{"HalfTheToken",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token().substr(16);
+                }},
+        Refusal{"TokenWithADigitMore",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token() + "0";
+                }},
+        Refusal{"EmptyToken",
+                [](Handshake& h, const ServedSession&) { h.protocols = "tolvek, token-"; }},
         Refusal{"NoToken", [](Handshake& h, const ServedSession&) { h.protocols = "tolvek"; }},
         Refusal{"TokenWithoutTheSubprotocol",
                 [](Handshake& h, const ServedSession& s) { h.protocols = "token-" + s.token(); }},

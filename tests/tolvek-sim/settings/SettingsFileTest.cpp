@@ -105,6 +105,53 @@ TEST_F(SettingsFileTest, EditedFileReadsBackToTheSavedValues) {
       << again.out;
 }
 
+/// A setting written on two lines of the file: the line read last gives its value, and a
+/// save edits that line.
+struct TwoLinesCase {
+  const char* name;
+  std::string file;
+  std::string script;
+  int status;
+  std::string shown;  ///< a line the log must hold, or empty
+  std::string after;  ///< the file after the run
+  friend void PrintTo(const TwoLinesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettingOnTwoLines : public SimulatorTest,
+                          public ::testing::WithParamInterface<TwoLinesCase> {};
+
+TEST_P(SettingOnTwoLines, IsReadAndSavedAtTheSameLine) {
+  const TwoLinesCase& c = GetParam();
+  write("s.cfg", c.file);
+  const SimRun run = runScript(c.script, {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, c.status) << run.out;
+  if (!c.shown.empty()) {
+    EXPECT_NE(run.out.find(c.shown + "\n"), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(read("s.cfg"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SettingOnTwoLines,
+    ::testing::Values(
+        TwoLinesCase{"TheLaterLineIsReadAndEdited", "tolvek_x_size 300\ntolvek_x_size 700\n",
+                     "tolvek_x_size\ntolvek_x_size 1234\n", 0, "tolvek_x_size \"700\"",
+                     "tolvek_x_size 300\ntolvek_x_size \"1234\"\n"},
+        // Set to what the earlier line holds, which reading the file would not give.
+        TwoLinesCase{"TheEarlierLinesValueIsSavedOnTheLaterLine",
+                     "tolvek_x_size 300\n# between\ntolvek_x_size 700\n", "tolvek_x_size 300\n", 0,
+                     "", "tolvek_x_size 300\n# between\ntolvek_x_size \"300\"\n"},
+        // Undone before the end: the file reads as the run ends, so it stays.
+        TwoLinesCase{"AChangeUndoneLeavesBothLines", "tolvek_x_size 300\ntolvek_x_size 700\n",
+                     "tolvek_x_size 1234\ntolvek_x_size 700\n", 0, "",
+                     "tolvek_x_size 300\ntolvek_x_size 700\n"},
+        // A later line refused leaves the earlier one in force, and that one is edited.
+        TwoLinesCase{"ARefusedLaterLineLeavesTheEarlierInForce",
+                     "tolvek_x_size 300\ntolvek_x_size wide\n",
+                     "tolvek_x_size\ntolvek_x_size 1234\n", 1, "tolvek_x_size \"300\"",
+                     "tolvek_x_size \"1234\"\ntolvek_x_size wide\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsFileTest, ANewFileHoldsOnlyWhatDiffersFromTheDefaults) {
   SimRun run = runScript("sim_tick\n", {"--settings", path("new.cfg")});
   EXPECT_EQ(run.status, 0) << run.out;
