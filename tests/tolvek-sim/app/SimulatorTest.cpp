@@ -251,6 +251,13 @@ TEST_F(SimulatorTest, ErrorsNameTheScriptAndLineUnlessTyped) {
 /// Where a script's lines come from.
 enum class ScriptWay { StandardInput, Typed, ScriptFile, SourcedFile };
 
+/// The way's name, as the tests' names hold it.
+const char* wayName(ScriptWay way) {
+  static const char* const kNames[] = {"StandardInput", "Typed", "ScriptFile", "SourcedFile"};
+  return kNames[static_cast<int>(way)];
+}
+void PrintTo(ScriptWay way, std::ostream* os) { *os << wayName(way); }
+
 class LastLineWithoutANewline : public SimulatorTest,
                                 public ::testing::WithParamInterface<ScriptWay> {};
 
@@ -279,16 +286,10 @@ TEST_P(LastLineWithoutANewline, Runs) {
       << run.out;
 }
 
-/// The name of a way, for the test's name.
-std::string wayName(const ::testing::TestParamInfo<ScriptWay>& info) {
-  static const char* const kNames[] = {"StandardInput", "Typed", "ScriptFile", "SourcedFile"};
-  return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Scripts, LastLineWithoutANewline,
                          ::testing::Values(ScriptWay::StandardInput, ScriptWay::Typed,
                                            ScriptWay::ScriptFile, ScriptWay::SourcedFile),
-                         wayName);
+                         [](const auto& info) { return std::string(wayName(info.param)); });
 
 TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.
