@@ -81,10 +81,23 @@ bool Console::execute(std::string_view name, const std::vector<std::string>& arg
 }
 
 void Console::clear() {
+  std::deque<Setting> kept;
+  for (Setting& setting : settings_) {
+    if (setting.host) kept.push_back(std::move(setting));
+  }
   settings_.clear();
   commands_.clear();
   settingIds_.clear();
   commandIndex_.clear();
+  for (Setting& setting : kept) addHostSetting(std::move(setting));
+}
+
+host::SettingId Console::addHostSetting(Setting setting) {
+  setting.host = true;
+  const auto [entry, added] =
+      settingIds_.try_emplace(setting.name, static_cast<host::SettingId>(settings_.size()));
+  if (added) settings_.push_back(std::move(setting));
+  return entry->second;
 }
 
 host::SettingId Console::registerCvar(const std::string& name, const std::string& defaultValue,
@@ -115,6 +128,7 @@ host::SettingId Console::registerCvar(const std::string& name, const std::string
                          hasMax,
                          max,
                          save,
+                         false,
                          {}});
   }
   return entry->second;

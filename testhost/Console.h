@@ -43,7 +43,11 @@ class Console final : public host::Console {
   const std::deque<Setting>& settings() const { return settings_; }
   const std::deque<Command>& commands() const { return commands_; }
 
-  /// Forgets every setting and command, with their handlers.
+  /// Adds a setting of the host's own (`setting.host`), with its handlers, unless one of its
+  /// name is there; recorded in no trace, since no plug-in asked for it. Its id.
+  host::SettingId addHostSetting(Setting setting);
+
+  /// Forgets every setting and command that plug-ins registered, with their handlers.
   void clear();
 
   /// What the last change handler or command that failed threw; nothing before the first.

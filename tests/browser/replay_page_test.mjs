@@ -40,6 +40,9 @@ const sessions = {
   "no-ball": "tolvek_place\nsim_tick 600\n",
   "no-box": "sim_ball 0 0 800 300 0 0\nsim_tick 600\n",
 };
+// A million ticks, a ball thrown onto the moving box every 10 000: made once a run.
+sessions.long = "tolvek_moving 1\ntolvek_x_speed 3\ntolvek_x_moving_distance 300\ntolvek_place\n" +
+    "sim_ball -1000 250 1500 150 0 600\nsim_tick 10000\n".repeat(100);
 for (const [name, script] of Object.entries(sessions)) {
   execFileSync(simulator, ["--no-timing", "--quiet", "--replay", `${name}.html`, "-"],
                { cwd: work, input: script, stdio: ["pipe", "ignore", "inherit"] });
@@ -333,6 +336,47 @@ try {
       await screenshot(page, `${name}-${width}x${height}`);
     }
   }
+
+  // Late in a long session a frame costs what one at its start does. Each call that draws
+  // is counted, in the picture and in any layer, and so is each frame shown (the picture's
+  // background, one a frame); at the top speed the calls per frame shown in the last two
+  // minutes of a million ticks are those of the first frames, within 10 %.
+  await open(page, pageUrl("long"), 1366, 768);
+  await page.evaluate(`(() => {
+    window.drawCalls = { calls: 0, frames: 0 };
+    const counted = ["moveTo", "lineTo", "arc", "stroke", "fill", "fillRect", "clearRect",
+                     "drawImage"];
+    for (const type of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
+      for (const name of counted) {
+        const call = type.prototype[name];
+        type.prototype[name] = function (...args) {
+          ++drawCalls.calls;
+          if (type === CanvasRenderingContext2D && name === "fillRect") ++drawCalls.frames;
+          return call.apply(this, args);
+        };
+      }
+    }
+  })()`);
+  await page.press("6", "Digit6", 54);
+  /// The drawing calls per frame shown over 40 frames played from where `keys` go.
+  async function callsPerFrame(keys) {
+    for (const [key, code, keyCode] of keys) await page.press(key, code, keyCode);
+    await page.evaluate("drawCalls.calls = 0, drawCalls.frames = 0");
+    await page.press(" ", "Space", 32);
+    await page.waitFor("drawCalls.frames >= 40", 30);
+    const counts = JSON.parse(await page.evaluate("JSON.stringify(drawCalls)"));
+    await page.press(" ", "Space", 32);
+    return counts.calls / counts.frames;
+  }
+  const early = await callsPerFrame([["Home", "Home", 36]]);
+  const late = await callsPerFrame([["End", "End", 35],
+                                     ...new Array(12).fill(["PageUp", "PageUp", 33])]);
+  const lateTick = await shownTick(page);
+  check(lateTick >= 1_000_000 - 120 * 120,
+        `the late frames were played at tick ${lateTick}, not in the last two minutes`);
+  check(Math.abs(late / early - 1) <= 0.1,
+        `a frame late in a long session takes ${late.toFixed(1)} drawing calls, one at its ` +
+        `start ${early.toFixed(1)}`);
 
   // Sessions that lack something say so in place of it.
   await open(page, pageUrl("no-ticks"), 1366, 768);

@@ -51,6 +51,9 @@ const plotsUnderLeast = 260;
 const stageLeast = 260;
 const pictureLeastHeight = 120;
 let laidOutFor = null;
+// The path and the rings so far, drawn once and kept: a frame late in a long session costs
+// what one at its start does.
+const past = new PastLayers((width, height) => new OffscreenCanvas(width, height));
 
 function outerHeight(element) {
   const style = getComputedStyle(element);
@@ -92,7 +95,7 @@ function draw() {
     return;
   }
   drawFrameShown(picture, data.scene, view, replayFrame(data, shown),
-                 window.devicePixelRatio || 1);
+                 window.devicePixelRatio || 1, past);
 }
 
 // Timeline: a mark for each bounce, off the box above and off the room below, the round
