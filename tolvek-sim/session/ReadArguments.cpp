@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "testhost/NumberText.h"
 #include "tolvek-sim/text/Text.h"
