@@ -79,7 +79,9 @@ int Run::exec() {
     return finish();
   }
   std::unique_ptr<LineSource> lines = lineSource();
+  const std::int64_t before = simulator_->errors();
   if (!simulator_->ended()) simulator_->run(*lines);
+  if (lines_ == Lines::Typed) typedErrors_ = simulator_->errors() - before;
   return finish();
 }
 
@@ -190,7 +192,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
       if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); }, false);
+        typed = console_.lineEditor([this] { return simulator_->names(); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -212,7 +214,7 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
     names.emplace_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
-  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
+  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; });
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
   return typed;
@@ -245,7 +247,9 @@ void Run::serve() {
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
   out_.stream().flush();
+  const std::int64_t before = simulator.errors();
   simulator.run(*live);
+  typedErrors_ = simulator.errors() - before;
   live->end();
 }
 
@@ -287,7 +291,7 @@ int Run::finish() {
     tell(*failure);
     return kStatusOutputFailed;
   }
-  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
+  return simulator.errors() == typedErrors_ ? kStatusFine : kStatusLineFailed;
 }
 
 }  // namespace tolvek_sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,6 +89,9 @@ class Run {
   std::optional<LogLines> logLines_;  ///< the log, handed to the pages too, when serving
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
+  /// The errors of lines a person typed or a page sent, each answered where it was asked:
+  /// they leave the exit status as it is, as a REPL's do.
+  std::int64_t typedErrors_ = 0;
 };
 
 }  // namespace tolvek_sim

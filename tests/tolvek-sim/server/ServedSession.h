@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,8 +44,8 @@ class ServedSession {
   std::size_t residentBytes() const;
   /// True while it runs.
   bool running();
-  /// Ends it with SIGTERM and waits: its exit status.
-  int terminate();
+  /// Ends it with `signal` and waits: its exit status.
+  int terminate(int signal = SIGTERM);
 
  private:
   std::filesystem::path folder_;
