@@ -12,6 +12,7 @@
 
 #include "PluginFixture.h"
 #include "SimulatorFixture.h"
+#include "support/TemporaryFolder.h"
 #include "testhost/LibraryImage.h"
 
 namespace tolvek::test {
@@ -131,16 +132,16 @@ TEST_P(DamagedLibrary, IsRefusedBeforeTheLoaderSeesIt) {
   EXPECT_NE(problem->find(GetParam().reason), std::string::npos) << *problem;
 
   // Through the host and the system's loader, which would crash on many of these.
-  const std::filesystem::path damaged =
-      std::filesystem::temp_directory_path() /
-      testhost::pluginFileName(std::string("damaged") + GetParam().name);
+  const std::filesystem::path folder =
+      support::newTemporaryFolder(std::string("tolvek-damaged-") + GetParam().name);
+  const std::filesystem::path damaged = folder / testhost::pluginFileName("damaged");
   std::ofstream(damaged, std::ios::binary) << plugin.bytes;
   std::vector<std::string> errors;
   testhost::Host host([&](const std::string& message) { errors.push_back(message); });
   EXPECT_FALSE(host.load(damaged));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "cannot load the plug-in \"" + damaged.string() + "\": " + *problem);
-  std::filesystem::remove(damaged);
+  std::filesystem::remove_all(folder);
 }
 
 const auto cutTo = [](std::size_t size) {

@@ -85,6 +85,24 @@ INSTANTIATE_TEST_SUITE_P(
             "<stdin>:1: error: sim_tick: argument 1 (N), \"99999999999999999999\", is out of "
             "range; it takes whole numbers from 0 to 1000000000000",
             ""},
+        // A time runs the ticks of that many seconds, to the nearest: 0.7 s is 83.99999
+        // ticks in single precision, 0.013 s 1.56, 0.011 s 1.32 and 0.004 s 0.48.
+        StatusCase{"SecondsAsTheHelpTells", kStdin, "sim_tick 2.5s\n", 0,
+                   "summary: 300 ticks (2.50 s), 300 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"SecondsJustBelowAWholeTickRoundUp", kStdin, "sim_tick 0.7s\n", 0,
+                   "summary: 84 ticks (0.70 s), 84 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"SecondsPastHalfATickRoundUp", kStdin, "sim_tick 0.013s\n", 0,
+                   "summary: 2 ticks (0.02 s), 2 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"SecondsShortOfHalfATickRoundDown", kStdin, "sim_tick 0.011s\nsim_tick 0.004s\n",
+                   0, "summary: 1 tick (0.01 s), 1 frame, 0 bounces, 0 errors", ""},
+        StatusCase{"NegativeSeconds", kStdin, "sim_tick -1s\n", 1,
+                   "<stdin>:1: error: sim_tick: argument 1 (N), \"-1s\", is out of range; it takes "
+                   "numbers from 0 to 8333333333 seconds",
+                   ""},
+        StatusCase{"SecondsBeyondTheMostTicks", kStdin, "sim_tick 9e9s\n", 1,
+                   "<stdin>:1: error: sim_tick: argument 1 (N), \"9e9s\", is out of range; it "
+                   "takes numbers from 0 to 8333333333 seconds",
+                   ""},
         StatusCase{
             "NotAWholeNumber", kStdin, "sim_canvas 640 1.5\n", 1,
             "<stdin>:1: error: sim_canvas: argument 2 (H), \"1.5\", is not a whole number; it "
@@ -229,6 +247,49 @@ TEST_F(SimulatorTest, ErrorsNameTheScriptAndLineUnlessTyped) {
             std::string::npos)
       << typed.out;
 }
+
+/// Where a script's lines come from.
+enum class ScriptWay { StandardInput, Typed, ScriptFile, SourcedFile };
+
+/// The way's name, as the tests' names hold it.
+const char* wayName(ScriptWay way) {
+  static const char* const kNames[] = {"StandardInput", "Typed", "ScriptFile", "SourcedFile"};
+  return kNames[static_cast<int>(way)];
+}
+void PrintTo(ScriptWay way, std::ostream* os) { *os << wayName(way); }
+
+class LastLineWithoutANewline : public SimulatorTest,
+                                public ::testing::WithParamInterface<ScriptWay> {};
+
+TEST_P(LastLineWithoutANewline, Runs) {
+  const std::string script = "sim_tick 2\nsim_tick 3";
+  SimRun run{};
+  switch (GetParam()) {
+    case ScriptWay::StandardInput:
+      run = runSim({"-"}, script);
+      break;
+    case ScriptWay::Typed:
+      run = runSim({"-"}, script, false, true);
+      break;
+    case ScriptWay::ScriptFile:
+      write("script.txt", script);
+      run = runSim({path("script.txt")});
+      break;
+    case ScriptWay::SourcedFile:
+      write("script.txt", script);
+      run = runScript("source " + path("script.txt") + "\nsim_tick 10");
+      break;
+  }
+  EXPECT_EQ(run.status, 0) << run.out;
+  const int ticks = GetParam() == ScriptWay::SourcedFile ? 15 : 5;
+  EXPECT_NE(run.out.find("summary: " + std::to_string(ticks) + " ticks"), std::string::npos)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LastLineWithoutANewline,
+                         ::testing::Values(ScriptWay::StandardInput, ScriptWay::Typed,
+                                           ScriptWay::ScriptFile, ScriptWay::SourcedFile),
+                         [](const auto& info) { return std::string(wayName(info.param)); });
 
 TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "tolvek-sim/server/ServedSession.h"
@@ -48,6 +49,7 @@ Clock::time_point ServerTest::started_;
 struct Refusal {
   const char* name;
   void (*spoil)(Handshake& handshake, const ServedSession& session);
+  friend void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 };
 
 class RefusedHandshake : public ServerTest, public ::testing::WithParamInterface<Refusal> {};
@@ -73,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                   token.back() = token.back() == '0' ? '1' : '0';
                   h.protocols = "tolvek, token-" + token;
                 }},
+        Refusal{"TokenShortOfItsLastDigit",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token().substr(0, 31);
+                }},
+        Refusal{"TheTokensFirstHalf",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token().substr(0, 16);
+                }},
+        Refusal{"TokenWithADigitMore",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token() + "0";
+                }},
+        Refusal{"EmptyToken",
+                [](Handshake& h, const ServedSession&) { h.protocols = "tolvek, token-"; }},
         Refusal{"NoToken", [](Handshake& h, const ServedSession&) { h.protocols = "tolvek"; }},
         Refusal{"TokenWithoutTheSubprotocol",
                 [](Handshake& h, const ServedSession& s) { h.protocols = "token-" + s.token(); }},
