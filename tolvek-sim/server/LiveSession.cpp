@@ -122,14 +122,14 @@ std::optional<std::string> LiveSession::takeLine() {
         simulator_.say() << "the terminal's lines ended; the page goes on until Ctrl-C or exit\n";
         break;
       case Incoming::Kind::TypedLine:
-        // The terminal shows what was typed; the pages see it in their log.
-        news_.logLine("> " + item->text);
+        // The terminal shows what was typed; the pages see it in their log, as it shows lines.
+        news_.logLine(testhost::escapedControls("> " + item->text));
         line = std::move(item->text);
         typedPending_ = true;
         break;
       case Incoming::Kind::Message:
         line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
-        if (line) simulator_.say() << "page> " << *line << '\n';
+        if (line) simulator_.sayLine("page> " + *line);
         break;
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));

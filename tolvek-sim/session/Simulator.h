@@ -84,6 +84,8 @@ class Simulator final : public SettingsSession {
   void reportNotice(const std::string& message) { log_.notice(message); }
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say() { return log_.say(); }
+  /// Logs `text` as one line, whatever it holds (a page's line, a file's name).
+  void sayLine(std::string_view text) { log_.line(text); }
 
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }

@@ -12,6 +12,15 @@
 namespace tolvek::test {
 namespace {
 
+/// Where `text` holds a control character other than a line's end, or npos.
+std::size_t rawControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
+  }
+  return std::string::npos;
+}
+
 struct StatusCase {
   const char* name;
   std::vector<std::string> args;  ///< "-" reads the script from standard input
@@ -34,6 +43,8 @@ TEST_P(ExitStatus, Run) {
   if (!c.err.empty()) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
+  EXPECT_EQ(rawControl(run.out), std::string::npos) << run.out;
+  EXPECT_EQ(rawControl(run.err), std::string::npos) << run.err;
 }
 
 const std::vector<std::string> kStdin{"-"};
@@ -191,6 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "cannot read the script \"/no/such/script.txt\": there is no such file"},
+        StatusCase{"ScriptNameShownEscaped",
+                   {"/no/such/s\x1b[31m\x07\xff.txt"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: cannot read the script \"/no/such/s\\x1b[31m\\x07\\xff.txt\": "},
+        StatusCase{"CheckedOutputNameIsOneLine",
+                   {"--svg", "/no/such/p\x1b[2J\nerror: forged.svg", "-"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: the picture \"/no/such/p\\x1b[2J\\nerror: forged.svg\" cannot be "},
+        StatusCase{"PluginNameShownEscaped",
+                   {"--plugin", "/no/such/\x1b[31m\x07.so", "-"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: cannot load the plug-in \"/no/such/\\x1b[31m\\x07.so\": "},
+        StatusCase{"OptionShownEscaped",
+                   {"--fr\x1b]0;title\x07ob"},
+                   "",
+                   2,
+                   "",
+                   "there is no option --fr\\x1b]0;title\\x07ob"},
         StatusCase{"TraceOnlyAnUnknownName",
                    {"--trace", "/dev/null", "--trace-only", "line,SetVelocty", "-"},
                    "",
@@ -218,6 +253,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "the trace \"/no/such/folder/t.jsonl\" cannot be written: there is no folder "
                    "\"/no/such/folder\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// A time for sim_tick that is refused: the refusal names the word as typed, shown once.
+struct TimeWordCase {
+  const char* name;
+  std::string word;
+  std::string shown;    ///< the word as the refusal quotes it
+  std::string problem;  ///< what is wrong with it
+  friend void PrintTo(const TimeWordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OddTimeWord : public SimulatorTest, public ::testing::WithParamInterface<TimeWordCase> {};
+
+TEST_P(OddTimeWord, IsRefusedByWhatWasTypedAndTheLinesGoOn) {
+  const TimeWordCase& c = GetParam();
+  const SimRun run = runScript("sim_tick " + c.word + "\nsim_tick 1s\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("<stdin>:1: error: sim_tick: argument 1 (N), \"" + c.shown + "\", " +
+                         c.problem + "; it takes numbers from 0 to 8333333333 seconds\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("summary: 120 ticks (1.00 s), 120 frames, 0 bounces, 1 error\n"),
+            std::string::npos)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, OddTimeWord,
+    ::testing::Values(TimeWordCase{"NotUtf8AfterDigits", "18\xcf\xcfs", "18\\xcf\\xcfs",
+                                   "is not a number"},
+                      TimeWordCase{"LoneByteNotUtf8", "\xffs", "\\xffs", "is not a number"},
+                      TimeWordCase{"Escape", "\x1bs", "\\x1bs", "is not a number"},
+                      TimeWordCase{"Bell", "1\x07s", "1\\x07s", "is not a number"},
+                      TimeWordCase{"Utf8KeptAsItIs", "2\xc3\xa9s", "2\xc3\xa9s", "is not a number"},
+                      TimeWordCase{"Backslash", "1\\x1bs", "1\\\\x1bs", "is not a number"},
+                      TimeWordCase{"EmptyNumber", "s", "s", "is not a number"},
+                      TimeWordCase{"TwoUnits", "2.5ss", "2.5ss", "is not a number"},
+                      TimeWordCase{"BeyondEveryFloat", "1e999s", "1e999s", "is out of range"},
+                      TimeWordCase{"NotFinite", "nans", "nans", "is not a finite number"},
+                      TimeWordCase{"Negative", "-1s", "-1s", "is out of range"},
+                      TimeWordCase{"AboveTheMost", "9e9s", "9e9s", "is out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// Windows takes no control character in a file's name.
+TEST_F(SimulatorTest, NamesTheLogShowsAreEscapedOnTheirWayOut) {
+  const std::string picture = path("p\x1b[31mred\x07.svg");
+  const std::string missing = path("n\x1bo\xff.txt");
+  const std::string unicode = path("\xc3\xa9\xf0\x9f\x99\x82.svg");
+  const SimRun run = runScript("sim_svg \"" + picture + "\"\nsource \"" + missing +
+                               "\"\nsim_svg \"" + unicode + "\"\n");
+  EXPECT_NE(run.out.find("picture: " + path("p\\x1b[31mred\\x07.svg") + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("<stdin>:2: error: source: cannot read \"" + path("n\\x1bo\\xff.txt") +
+                         "\": there is no such file\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("picture: " + unicode + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(rawControl(run.out), std::string::npos) << run.out;
+  // Shown escaped, kept as typed.
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+#endif
 
 TEST_F(SimulatorTest, HelpNamesEveryOption) {
   const std::string usage = runSim({"--help"}).out;
