@@ -5,6 +5,7 @@
 #include "tolvek-sim/console/Completion.h"
 #include "tolvek-sim/server/PageMessage.h"
 #include "tolvek-sim/server/SessionMessages.h"
+#include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {
 

@@ -25,7 +25,7 @@ CommandResult readNumber(std::string_view number, const std::string& typed, std:
                          const char* name, double low, double high, std::string_view unit,
                          float& out);
 /// Reads argument `position` (from 1) of `args`, named `name` in the usage, as a number
-/// from `low` to `high`; the error naming it and the range when it is none.
+/// from `low` to `high`.
 CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
                          double high, float& out);
 /// Reads the first `count` arguments as positions or velocities, named `names`.
