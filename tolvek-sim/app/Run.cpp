@@ -74,6 +74,8 @@ int Run::exec() {
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
+  // Without the settings file's lock its settings are unknown, and no line may run on them.
+  if (settings_ && settings_->refused()) return kStatusLineFailed;
   if (options_.serve) {
     serve();
     return finish();
@@ -183,7 +185,9 @@ bool Run::startSession() {
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
   if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
-  if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
+  if (options_.settings) {
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+  }
   return true;
 }
 

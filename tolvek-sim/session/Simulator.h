@@ -75,6 +75,10 @@ class Simulator final : public SettingsSession {
   bool runAsLine(const std::string& prefix, std::string_view text, int number,
                  const std::function<void()>& body) override;
   void reportError(const std::string& message) override { log_.error(message); }
+  void reportWait(const std::string& message) override {
+    log_.notice(message);
+    log_.stream().flush();
+  }
 
   /// Logs a notice, naming the line being run when there is one.
   void reportNotice(const std::string& message) { log_.notice(message); }

@@ -61,8 +61,8 @@ TEST_P(RefusedHandshake, IsRefusedBeforeTheSocketOpens) {
   Handshake handshake = pageHandshake(*session_);
   GetParam().spoil(handshake, *session_);
   Client client(session_->port());
-  const beast::error_code error = client.open(handshake);
-  EXPECT_EQ(error, websocket::error::upgrade_declined) << error.message();
+  const Failure error = client.open(handshake);
+  EXPECT_EQ(error.kind, Failure::Kind::Declined) << error.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +192,7 @@ TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
 TEST_F(ServerTest, AnOversizedMessageClosesThatConnectionOnly) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"line","text":")" + std::string(70 * 1024, 'x') + "\"}");
-  beast::error_code error;
+  Failure error;
   while (client->read(error)) {
   }
   EXPECT_TRUE(error) << "the connection stayed open";
@@ -255,7 +255,7 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   for (int i = 0; i < 200; ++i) {
     Client client(session_->port());
     ASSERT_FALSE(client.open(pageHandshake(*session_))) << i;
-    if (i % 2 == 0) client.stream().close(websocket::close_code::normal);
+    if (i % 2 == 0) client.close();
   }
   const std::size_t after = session_->residentBytes();
   EXPECT_LT(after, before + 16 * 1024 * 1024) << before << " bytes before, " << after << " after";
@@ -308,9 +308,7 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   Client stalled(session.port());
   ASSERT_FALSE(stalled.open(pageHandshake(session)));
   // Its receive buffer left small, so that frames back up at once.
-  beast::get_lowest_layer(stalled.stream())
-      .socket()
-      .set_option(net::socket_base::receive_buffer_size(4096));
+  stalled.setReceiveBuffer(4096);
   Client watcher(session.port());
   ASSERT_FALSE(watcher.open(pageHandshake(session)));
   std::this_thread::sleep_for(std::chrono::seconds(3));
