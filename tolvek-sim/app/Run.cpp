@@ -170,8 +170,7 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  if (options_.serve) logLines_.emplace(console_.out);
-  Simulator& simulator = simulator_.emplace(logLines_ ? logLines_->stream() : console_.out);
+  Simulator& simulator = simulator_.emplace(console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -231,8 +230,7 @@ void Run::serve() {
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
-  std::unique_ptr<LiveSession> live =
-      LiveSession::start(simulator, *logLines_, std::move(setup), error);
+  std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
     simulator.reportError("--serve: " + error);
     return;

@@ -15,7 +15,6 @@
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/RunFiles.h"
-#include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/text/ShownLines.h"
@@ -84,8 +83,7 @@ class Run {
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;
   std::optional<WorldCsv> csv_;
-  std::ostream noPrompt_{nullptr};    ///< swallows the prompt of typed lines beside a page
-  std::optional<LogLines> logLines_;  ///< the log, handed to the pages too, when serving
+  std::ostream noPrompt_{nullptr};  ///< swallows the prompt of typed lines beside a page
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
 };
