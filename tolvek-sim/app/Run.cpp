@@ -74,12 +74,16 @@ int Run::exec() {
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
+  // Without the settings file's lock its settings are unknown, and no line may run on them.
+  if (settings_ && settings_->refused()) return kStatusLineFailed;
   if (options_.serve) {
     serve();
     return finish();
   }
   std::unique_ptr<LineSource> lines = lineSource();
+  const std::int64_t before = simulator_->errors();
   if (!simulator_->ended()) simulator_->run(*lines);
+  if (lines_ == Lines::Typed) typedErrors_ = simulator_->errors() - before;
   return finish();
 }
 
@@ -180,7 +184,9 @@ bool Run::startSession() {
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
   if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
-  if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
+  if (options_.settings) {
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+  }
   return true;
 }
 
@@ -189,7 +195,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
       if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); }, false);
+        typed = console_.lineEditor([this] { return simulator_->names(); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -211,7 +217,7 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
     names.emplace_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
-  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
+  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; });
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
   return typed;
@@ -243,7 +249,9 @@ void Run::serve() {
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
   out_.stream().flush();
+  const std::int64_t before = simulator.errors();
   simulator.run(*live);
+  typedErrors_ = simulator.errors() - before;
   live->end();
 }
 
@@ -285,7 +293,7 @@ int Run::finish() {
     tell(*failure);
     return kStatusOutputFailed;
   }
-  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
+  return simulator.errors() == typedErrors_ ? kStatusFine : kStatusLineFailed;
 }
 
 }  // namespace tolvek_sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ class Run {
   std::ostream noPrompt_{nullptr};  ///< swallows the prompt of typed lines beside a page
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
+  /// The errors of lines a person typed or a page sent, each answered where it was asked:
+  /// they leave the exit status as it is, as a REPL's do.
+  std::int64_t typedErrors_ = 0;
 };
 
 }  // namespace tolvek_sim

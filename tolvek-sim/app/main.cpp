@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
   if (isTerminal(1)) {
-    console.lineEditor = [](std::function<std::vector<std::string>()> names, bool interruptEnds) {
+    console.lineEditor = [](std::function<std::vector<std::string>()> names) {
       return tolvek_sim::makeLineEditor({std::move(names), &tolvek_sim::Simulator::takesFile},
-                                        std::cerr, interruptEnds);
+                                        std::cerr);
     };
   }
 #endif

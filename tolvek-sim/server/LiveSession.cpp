@@ -88,7 +88,9 @@ std::optional<std::string> LiveSession::next() {
   // The line before has run: the pages see what it did, and the terminal prompts again.
   sendNews(false);
   if (std::exchange(typedPending_, false)) typedLineRan();
-  while (!ended_) {
+  while (!ended_ && !simulator_.ended()) {
+    // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
+    if (pendingStop() == SIGINT && terminal_) clearInterrupt();
     if (const int signal = pendingStop(); signal != 0) {
       if (signal == SIGINT) simulator_.say() << "stopped by Ctrl-C\n";
       return std::nullopt;
@@ -118,8 +120,9 @@ std::optional<std::string> LiveSession::takeLine() {
         handler_.logOnce(item->topic, item->text);
         break;
       case Incoming::Kind::TypedEnd:
-        simulator_.say() << "the terminal's lines ended; the page goes on until Ctrl-C or exit\n";
-        break;
+        // Ctrl-D, or Ctrl-C twice, at the terminal leaves, as the greeting says.
+        simulator_.end();
+        return std::nullopt;
       case Incoming::Kind::TypedLine:
         // The terminal shows what was typed; the pages see it in their log.
         simulator_.log().echo("> ", item->text, SessionLog::Echo::Typed);
