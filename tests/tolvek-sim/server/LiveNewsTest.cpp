@@ -73,7 +73,7 @@ TEST(LiveNews, APageHearsOfTypedLinesAndTheSettingsTheyChange) {
   std::vector<std::string> settings;
   std::string logged;
   for (int i = 0; i < 40 && !holdsLine(logged, "typed\\\\x1b"); ++i) {
-    beast::error_code failure;
+    Failure failure;
     const std::optional<std::string> message = page.read(failure);
     if (!message) break;
     if (message->starts_with(R"({"type":"setting")")) settings.push_back(*message);
