@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "PluginFixture.h"
-#include "testhost/DynamicLibrary.h"
 #include "testhost/Host.h"
+#include "testhost/loader/DynamicLibrary.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

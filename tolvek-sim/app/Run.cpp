@@ -4,7 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
@@ -180,6 +181,7 @@ bool Run::startSession() {
   if (csv_) simulator.setCsv(&*csv_);
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
+  simulator.host().setLoadProbe(childLoadProbe());
   if (!simulator.load(pluginOf(options_), &console_.err)) return false;
   if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
   return true;

@@ -9,7 +9,7 @@
 #include <set>
 #include <system_error>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 
 #if defined(_WIN32)
