@@ -70,8 +70,9 @@ windows: install-deps
 	cmake --build --preset windows -j $(JOBS)
 
 ifneq ($(HAVE_WINDOWS_TOOLS),)
-# After the Linux tests: the Windows run compares its results with the Linux build's.
-test-windows: windows test-linux
+# The Windows run compares its results with the Linux build's; it needs that build only, not
+# the Linux tests passing.
+test-windows: windows build
 	tests/ctest_quietly.sh --preset windows
 else ifeq ($(REQUIRE_WINDOWS),1)
 test-windows:

@@ -59,6 +59,7 @@ bool Console::set(std::string_view name, std::string_view value) {
       fine = false;
     }
   }
+  if (changeObserver_ && settings_[id].value != oldValue) changeObserver_(settings_[id]);
   return fine;
 }
 
@@ -81,10 +82,28 @@ bool Console::execute(std::string_view name, const std::vector<std::string>& arg
 }
 
 void Console::clear() {
+  std::deque<Setting> kept;
+  for (Setting& setting : settings_) {
+    if (setting.host) kept.push_back(std::move(setting));
+  }
   settings_.clear();
   commands_.clear();
   settingIds_.clear();
   commandIndex_.clear();
+  for (Setting& setting : kept) {
+    settingIds_.emplace(setting.name, static_cast<host::SettingId>(settings_.size()));
+    settings_.push_back(std::move(setting));
+  }
+  if (registrationObserver_) registrationObserver_();
+}
+
+host::SettingId Console::addHostSetting(Setting setting) {
+  setting.host = true;
+  const auto [entry, added] =
+      settingIds_.try_emplace(setting.name, static_cast<host::SettingId>(settings_.size()));
+  if (added) settings_.push_back(std::move(setting));
+  if (added && registrationObserver_) registrationObserver_();
+  return entry->second;
 }
 
 host::SettingId Console::registerCvar(const std::string& name, const std::string& defaultValue,
@@ -115,7 +134,9 @@ host::SettingId Console::registerCvar(const std::string& name, const std::string
                          hasMax,
                          max,
                          save,
+                         false,
                          {}});
+    if (registrationObserver_) registrationObserver_();
   }
   return entry->second;
 }

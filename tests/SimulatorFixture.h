@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PluginFixture.h"
+#include "support/TemporaryFolder.h"
 #include "tolvek-sim/app/App.h"
 
 namespace tolvek::test {
@@ -29,9 +30,7 @@ class SimulatorTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/') c = '.';
     }
-    folder = std::filesystem::temp_directory_path() / ("tolvek-sim-test-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = support::newTemporaryFolder("tolvek-sim-test-" + name);
   }
   ~SimulatorTest() override { std::filesystem::remove_all(folder); }
 

@@ -4,7 +4,8 @@
 // ball thrown by a drag onto the box bounces, in the log and on the page; a step while
 // paused moves the tick on by one; the replay page it downloads opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
-// no JavaScript error is raised. Screenshots at 1366x768 and 1920x1080 stay in the work
+// the sim_gravity slider dragged upwards makes a falling ball rise; no JavaScript error is
+// raised. Screenshots at 1366x768 and 1920x1080 stay in the work
 // folder for a person to look at.
 //
 //   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
@@ -44,6 +45,12 @@ process.on("uncaughtException", async (error) => {
   process.exit(1);
 });
 
+// How long any wait may last: enough for a loaded two-core machine under the sanitizers. A
+// wait ends as soon as its condition holds, so this only bounds a failure. Every condition
+// polled in the page reads what may not be there yet without throwing (`?.`): the page may
+// have no body, nor its script run, when the first poll comes.
+const patience = 30;
+
 async function waitUntil(test, seconds, what) {
   const until = Date.now() + seconds * 1000;
   while (!test()) {
@@ -51,7 +58,7 @@ async function waitUntil(test, seconds, what) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
-await waitUntil(() => /open http:\/\/\S+/.test(sessionOut), 10, "the session's address");
+await waitUntil(() => /open http:\/\/\S+/.test(sessionOut), patience, "the session's address");
 const address = sessionOut.match(/open (http:\/\/\S+)/)[1];
 const token = new URL(address).hash.match(/token=([0-9a-f]+)/)[1];
 const origin = new URL(address).origin;
@@ -66,10 +73,27 @@ browser.onEvent((event) => {
   }
 });
 
+/// Keeps each state message the page's socket receives in `tolvekTestStates`, in order:
+/// the session sends one every half second by its own clock, with its tick.
+const stateRecorder = `(() => {
+  window.tolvekTestStates = [];
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", (event) => {
+        const message = typeof event.data === "string" ? JSON.parse(event.data) : null;
+        if (message?.type === "state") window.tolvekTestStates.push(message.state);
+      });
+    }
+  };
+})()`;
+
 async function open(url, width, height) {
   const page = await browser.openPage();
   await page.send("Runtime.enable");
   await page.send("Page.enable");
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: stateRecorder });
   await page.send("Emulation.setDeviceMetricsOverride",
                   { width, height, deviceScaleFactor: 1, mobile: false });
   await page.send("Page.navigate", { url });
@@ -95,6 +119,12 @@ function whiteNear(image, p, reach = 2) {
   return count;
 }
 const frameOf = (page) => page.evaluate("tolvekLive.frame()");
+// Conditions in the page, each false (or NaN) while what it reads is not there yet.
+const ready = "document.body?.dataset.ready === 'true' && !!window.tolvekLive?.frame()";
+const sizeSlider = "Number(document.getElementById('setting-tolvek_x_size')?.value)";
+const boxWidth = "(window.tolvekLive?.frame()?.box ? tolvekLive.frame().box[3] - tolvekLive.frame().box[0] : NaN)";
+const logShown = "(document.getElementById('log')?.innerText ?? '')";
+const ballHeight = "window.tolvekLive?.frame()?.ball?.[2]";
 const logText = (page) => page.evaluate("document.getElementById('log').innerText");
 
 async function typeLine(page, text) {
@@ -129,7 +159,8 @@ try {
                              [`${origin}/#token=${"0".repeat(32)}`, "with a wrong token"]]) {
     const page = await open(url, 1366, 768);
     // Until the page's script has run there is no body to read, nor a connection.
-    await page.waitFor("['refused', 'open', 'closed'].includes(document.body?.dataset.connection)", 10);
+    await page.waitFor("['refused', 'open', 'closed'].includes(document.body?.dataset.connection)",
+                       patience);
     check(await page.evaluate("document.body.dataset.connection") === "refused",
           `a page ${what} is not refused`);
     const banner = await page.evaluate("document.getElementById('banner').innerText");
@@ -138,12 +169,12 @@ try {
   }
 
   const page = await open(address, 1366, 768);
-  await page.waitFor("document.body.dataset.ready === 'true' && !!tolvekLive.frame()", 10);
+  await page.waitFor(ready, patience);
   fs.writeFileSync(path.join(work, "opened-1366x768.png"), await page.screenshot());
 
   // tolvek_place typed on the console line: the box's white lines in the picture.
   await typeLine(page, "tolvek_place");
-  await page.waitFor("tolvekLive.frame() && tolvekLive.frame().lines.length >= 12", 10);
+  await page.waitFor("window.tolvekLive?.frame()?.lines.length >= 12", patience);
   let frame = await frameOf(page);
   const placed = await pixels(page);
   fs.writeFileSync(path.join(work, "placed-1366x768.png"), placed.png);
@@ -160,9 +191,9 @@ try {
   const [sx, sy] = await page.evaluate(`(() => { const r = document.getElementById('setting-tolvek_x_size')
     .getBoundingClientRect(); return [r.left + r.width * 0.25, r.top + r.height / 2]; })()`);
   await click(page, sx, sy);
-  await page.waitFor("Number(document.getElementById('setting-tolvek_x_size').value) > 1500", 5);
+  await page.waitFor(`${sizeSlider} > 1500`, patience);
   const chosen = Number(await page.evaluate("document.getElementById('setting-tolvek_x_size').value"));
-  await page.waitFor(`tolvekLive.frame().box && tolvekLive.frame().box[3] - tolvekLive.frame().box[0] > 1500`, 10);
+  await page.waitFor(`${boxWidth} > 1500`, patience);
   frame = await frameOf(page);
   check(linesWidth(frame) > widthBefore * 1.2,
         `the lines are ${linesWidth(frame)} pixels wide after the slider, ${widthBefore} before`);
@@ -170,7 +201,7 @@ try {
   check(Math.abs(frame.box[3] - frame.box[0] - chosen) <= 1,
         `the box is ${frame.box[3] - frame.box[0]} wide, the slider says ${chosen}`);
   await typeLine(page, "tolvek_x_size");
-  await page.waitFor(`document.getElementById('log').innerText.includes('tolvek_x_size "${chosen}"')`, 5);
+  await page.waitFor(`${logShown}.includes('tolvek_x_size "${chosen}"')`, patience);
 
   // A ball thrown onto the box with a drag on the floor: a bounce in the log and the page.
   await page.evaluate("document.querySelector('input[value=throw]').click()");
@@ -186,22 +217,27 @@ try {
   fs.writeFileSync(path.join(work, "throwing-1366x768.png"), await page.screenshot());
   await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: to[0], y: to[1],
                                                 button: "left", clickCount: 1 });
-  await page.waitFor("/ball bounced off -X/.test(document.getElementById('log').innerText)", 10);
-  await page.waitFor("Number(document.body.dataset.boxBounces) >= 1", 5);
+  await page.waitFor(`/ball bounced off -X/.test(${logShown})`, patience);
+  await page.waitFor("Number(document.body?.dataset.boxBounces) >= 1", patience);
   check(/page> sim_ball -2200 0 \d+ 1800 0 900/.test(await logText(page)),
         "the throw did not run as the sim_ball line of its drag");
   fs.writeFileSync(path.join(work, "bounced-1366x768.png"), await page.screenshot());
 
-  // Paused, a step moves the tick on by one.
+  // Paused, the tick stays over two of the session's states, half a second apart by its
+  // clock; a frame sent before the pause comes before the state that tells it. A step then
+  // moves the tick on by one.
   await clickElement(page, "pause");
-  await page.waitFor("document.body.dataset.paused === 'true'", 5);
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === true", patience);
+  const pausedStates = await page.evaluate("tolvekTestStates.length");
   const pausedAt = Number(await page.evaluate("document.getElementById('picture').dataset.tick"));
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await page.waitFor(`tolvekTestStates.length >= ${pausedStates + 2}`, patience);
+  const heldTicks = await page.evaluate(`tolvekTestStates.slice(${pausedStates - 1}).map((s) => s.tick)`);
+  check(new Set(heldTicks).size === 1, `the session's tick goes on while paused: ${heldTicks}`);
   check(Number(await page.evaluate("document.getElementById('picture').dataset.tick")) === pausedAt,
-        "the tick goes on while paused");
+        "the tick shown goes on while paused");
   await clickElement(page, "step");
-  await page.waitFor(`Number(document.getElementById('picture').dataset.tick) !== ${pausedAt}`, 5);
+  await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) > ${pausedAt}`,
+                     patience);
   const stepped = Number(await page.evaluate("document.getElementById('picture').dataset.tick"));
   check(stepped === pausedAt + 1, `a step went from tick ${pausedAt} to ${stepped}`);
 
@@ -210,9 +246,9 @@ try {
                      { behavior: "allow", downloadPath: path.join(work, "downloads") });
   await clickElement(page, "download");
   const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
-  await waitUntil(() => fs.existsSync(replayFile), 10, "the downloaded replay page");
+  await waitUntil(() => fs.existsSync(replayFile), patience, "the downloaded replay page");
   const replay = await open(pathToFileURL(replayFile).href, 1366, 768);
-  await replay.waitFor("document.body.dataset.ready === 'true'", 10);
+  await replay.waitFor("document.body?.dataset.ready === 'true'", patience);
 
   // The setup: the changed setting's line, copied; its address sets the same size.
   const lines = await page.evaluate("document.getElementById('setup-lines').value");
@@ -221,7 +257,7 @@ try {
   await browser.send("Browser.grantPermissions",
                      { origin, permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
   await clickElement(page, "copy-setup");
-  await page.waitFor("document.getElementById('copied').textContent === 'copied'", 5);
+  await page.waitFor("document.getElementById('copied')?.textContent === 'copied'", patience);
   const read = await page.send("Runtime.evaluate", {
     expression: "navigator.clipboard.readText().catch(() => null)", awaitPromise: true,
     returnByValue: true });
@@ -232,17 +268,43 @@ try {
         `the setup's address is "${shared}"`);
   await typeLine(page, "sim_resume");
   await typeLine(page, "tolvek_x_size 1000");
-  await page.waitFor("tolvekLive.frame().box[3] - tolvekLive.frame().box[0] === 1000", 10);
+  await page.waitFor(`${boxWidth} === 1000`, patience);
   const second = await open(`${shared}&token=${token}`, 1920, 1080);
-  await second.waitFor("document.body.dataset.ready === 'true'", 10);
-  await second.waitFor(`Number(document.getElementById('setting-tolvek_x_size').value) === ${chosen}`, 10);
-  await second.waitFor(`Math.abs(tolvekLive.frame().box[3] - tolvekLive.frame().box[0] - ${chosen}) <= 1`, 10);
-  await page.waitFor(`Number(document.getElementById('setting-tolvek_x_size').value) === ${chosen}`, 10);
+  await second.waitFor(ready, patience);
+  await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
+  await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1`, patience);
+  await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
   fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
+
+  // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
+  // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.
+  await typeLine(page, "sim_ball 3000 3000 1000 0 0 0");
+  await page.waitFor(`${ballHeight} < 900`, patience);
+  const [gx, gy, gw] = await page.evaluate(`(() => { const e = document.getElementById('setting-sim_gravity');
+    e.scrollIntoView({ block: "center" }); const r = e.getBoundingClientRect();
+    return [r.left, r.top + r.height / 2, r.width]; })()`);
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: gx + gw / 2, y: gy,
+                                                button: "left", clickCount: 1 });
+  for (let k = 1; k <= 5; ++k) {
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", button: "left", buttons: 1,
+                                                  x: gx + gw / 2 - (gw / 4) * k / 5, y: gy });
+  }
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: gx + gw / 4, y: gy,
+                                                button: "left", clickCount: 1 });
+  await page.waitFor("Number(document.getElementById('setting-sim_gravity')?.value) < -10000",
+                     patience);
+  await page.waitFor(`${ballHeight} > 1500`, patience);
+  check(/page> sim_gravity -\d+/.test(await logText(page)),
+        "the gravity slider did not run a sim_gravity line");
+  check(!(await page.evaluate("document.getElementById('setup-lines').value")).includes("sim_"),
+        "the game's setup lines hold a setting of the simulator");
+  fs.writeFileSync(path.join(work, "gravity-1366x768.png"), await page.screenshot());
 
   // exit typed on the page ends the session as a script's end does.
   await typeLine(page, "exit");
-  await Promise.race([sessionEnded, new Promise((resolve) => setTimeout(resolve, 10000))]);
+  // The deadline's timer must not keep Node running once the session has ended.
+  await Promise.race([sessionEnded,
+                      new Promise((resolve) => setTimeout(resolve, patience * 1000).unref())]);
   check(session.exitCode !== null, "exit on the page did not end the session");
   check(/summary: /.test(sessionOut), "the session ended without its summary");
 } catch (error) {

@@ -17,7 +17,8 @@ let printed = "";
 session.stdout.on("data", (chunk) => { printed += chunk; });
 let browser = null;
 try {
-  for (let i = 0; i < 200 && !/open http:\/\/\S+/.test(printed); ++i) {
+  for (const until = Date.now() + 30000; !/open http:\/\/\S+/.test(printed);) {
+    if (Date.now() > until) throw new Error(`the session printed no address: ${printed}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   const address = printed.match(/open (http:\/\/\S+)/)[1];
@@ -27,15 +28,18 @@ try {
   await page.send("Emulation.setDeviceMetricsOverride",
                   { width: 1366, height: 768, deviceScaleFactor: 1, mobile: false });
   await page.send("Page.navigate", { url: address });
-  await page.waitFor("document.body.dataset.ready === 'true' && !!tolvekLive.frame()", 10);
+  await page.waitFor("document.body?.dataset.ready === 'true' && !!window.tolvekLive?.frame()", 30);
   for (const line of ["tolvek_place", "tolvek_moving 1", "tolvek_x_speed 3",
                       "tolvek_x_moving_distance 400", "tolvek_x_size 1400",
                       "sim_ball -2400 300 94 1900 -100 950"]) {
     await page.evaluate(`document.querySelector('#line').value = ${JSON.stringify(line)};
       document.querySelector('#line-form').requestSubmit()`);
   }
-  await page.waitFor("/ball bounced off/.test(document.getElementById('log').innerText)", 10);
-  await new Promise((resolve) => setTimeout(resolve, 150));
+  // The picture a little after the first bounce, 18 ticks (0.15 s) on.
+  const bounced = "/tick (\\d+) [^:]*: ball bounced off/.exec(document.getElementById('log')?.innerText ?? '')";
+  await page.waitFor(`!!${bounced}`, 30);
+  const bounceTick = Number(await page.evaluate(`${bounced}[1]`));
+  await page.waitFor(`tolvekLive.frame().tick >= ${bounceTick + 18}`, 30);
   fs.writeFileSync(output, await page.screenshot());
 } finally {
   if (browser) await browser.close();

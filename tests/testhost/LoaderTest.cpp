@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PluginFixture.h"
+#include "support/TemporaryFolder.h"
 #include "testhost/Host.h"
 #include "testhost/loader/DynamicLibrary.h"
 
@@ -52,11 +53,7 @@ struct NoFileCase {
 class LoaderRefusesNoFile : public ::testing::TestWithParam<NoFileCase> {
  protected:
   LoaderRefusesNoFile()
-      : folder(std::filesystem::temp_directory_path() /
-               (std::string("tolvek-no-file-") + GetParam().name)) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+      : folder(support::newTemporaryFolder(std::string("tolvek-no-file-") + GetParam().name)) {}
   ~LoaderRefusesNoFile() override { std::filesystem::remove_all(folder); }
 
   std::filesystem::path folder;
@@ -100,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderTest, RefusesAFileThatIsNoLibrary) {
-  const auto path =
-      std::filesystem::temp_directory_path() / testhost::pluginFileName("notALibrary");
+  const std::filesystem::path folder = support::newTemporaryFolder("tolvek-not-a-library");
+  const std::filesystem::path path = folder / testhost::pluginFileName("notALibrary");
   std::ofstream(path) << "not a library\n";
   expectRefused(path, "cannot load");
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(LoaderTest, RefusesALibraryWithoutAnEntryPoint) {

@@ -102,6 +102,7 @@ std::string helloMessage(const Hello& hello) {
     json.key("max");
     setting.hasMax ? json.floatNumber(setting.max) : json.raw("null");
     json.key("numeric").boolean(setting.numeric());
+    json.key("simulator").boolean(setting.host);
     json.raw("}");
   }
   json.raw("]");

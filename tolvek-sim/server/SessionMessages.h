@@ -24,8 +24,9 @@ struct LiveState {
   bool ended;             ///< the session is over
 };
 
-/// What a page needs first, and again after a Resync: the scene's constants, the plug-in's
-/// settings with their registrations, its commands, the room's lines, the log's latest
+/// What a page needs first, and again after a Resync: the scene's constants, the settings
+/// with their registrations (the plug-in's, and the simulator's world's), the plug-in's
+/// commands, the room's lines, the log's latest
 /// lines and the state.
 struct Hello {
   std::string plugin;      ///< "tolvek 1.0"
@@ -36,7 +37,7 @@ struct Hello {
 };
 
 /// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
-///  "description":..,"min":N|null,"max":N|null,"numeric":B}],"commands":[{"name":..,
+///  "description":..,"min":N|null,"max":N|null,"numeric":B,"simulator":B}],"commands":[{"name":..,
 ///  "description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
 std::string helloMessage(const Hello& hello);
 /// {"type":"log","lines":["...",...]}: lines of the log, in order.

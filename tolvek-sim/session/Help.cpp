@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "testhost/NumberText.h"
-#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/session/CommandGroups.h"
+#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"
+#include "tolvek-sim/world/WorldSettings.h"
 
 namespace tolvek_sim {
 
@@ -79,10 +82,32 @@ bool mentions(std::string_view text, std::string_view word) {
   return false;
 }
 
-}  // namespace
+/// "-100000 to 100000 units/s^2" or "arena or open": what a setting of the world takes.
+std::string worldLimits(const WorldSetting& row) {
+  if (!row.field) {
+    std::string choices = row.argument;
+    return choices.replace(choices.find('|'), 1, " or ");
+  }
+  return limitText(row.min) + " to " + limitText(row.max) + (*row.unit ? " " : "") + row.unit;
+}
+
+/// "value 650, default 650, -100000 to 100000 units/s^2, not saved": a world setting now.
+std::string worldState(const Simulator& session, const WorldSetting& row) {
+  return "value " + worldValueText(session.clock().physics(), row) + ", default " +
+         worldDefaultText(row) + ", " + worldLimits(row) + ", not saved";
+}
+
+/// What help tells of a line of the simulator: a command's text, or a setting's with its value.
+std::string simBody(const Simulator& session, const SimCommand& command) {
+  const WorldSetting* row = findWorldSetting(command.name);
+  if (command.kind != SimCommand::Kind::Setting || row == nullptr) return command.help;
+  std::string text = sentence(command.help) + " " + worldState(session, *row) + ".";
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
 
 /// The entries of help, as wide as the terminal.
-class Simulator::HelpText {
+class HelpText {
  public:
   explicit HelpText(std::size_t width)
       : width_(width), column_(std::min<std::size_t>(28, width / 3)) {}
@@ -93,8 +118,8 @@ class Simulator::HelpText {
   void add(const testhost::Command& command) {
     text_ += hangingEntry(command.name, described(command.description), column_, width_);
   }
-  void add(const SimCommand& command) {
-    text_ += hangingEntry(command.synopsis(), command.help, column_, width_);
+  void add(const SimCommand& command, const std::string& body) {
+    text_ += hangingEntry(command.synopsis(), body, column_, width_);
   }
   void line(const std::string& text) { text_ += wrapped(text, width_); }
   const std::string& text() const { return text_; }
@@ -105,31 +130,14 @@ class Simulator::HelpText {
   std::string text_;
 };
 
-std::size_t Simulator::helpWidth() const {
-  constexpr std::size_t kWithoutTerminal = 80;
-  const std::size_t columns = columns_ ? columns_() : 0;
-  return columns > 0 ? columns : kWithoutTerminal;
-}
-
-CommandResult Simulator::simHelp(const Arguments& args) {
-  if (args.size() == 1) return helpOn(args[0]);
-  const testhost::Console& console = host_.console();
-  HelpText help(helpWidth());
-  help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");
-  for (const testhost::Setting& setting : console.settings()) help.add(setting);
-  help.line("Commands of the plug-in:");
-  for (const testhost::Command& command : console.commands()) help.add(command);
-  help.line("Commands of the simulator:");
-  for (const SimCommand* command : allCommands()) help.add(*command);
-  help.line("Lines starting with # are comments; \"double quotes\" keep blanks in a word.");
-  say() << help.text();
-  return {};
-}
-
-CommandResult Simulator::helpOn(const std::string& name) {
-  const testhost::Console& console = host_.console();
-  std::ostream& out = say();
-  if (const testhost::Setting* setting = console.findSetting(name)) {
+/// The help of the one name, or of those that mention the word, or a failure naming the
+/// nearest names.
+CommandResult helpOn(Simulator& session, const std::string& name) {
+  const testhost::Console& console = session.host().console();
+  std::ostream& out = session.say();
+  const SimCommand* own = session.commands().find(name);
+  const testhost::Setting* setting = console.findSetting(name);
+  if (setting && !setting->host) {
     out << setting->name << ", a setting of the plug-in: " << described(setting->description)
         << "\n  value " << quoted(setting->value) << ", default " << quoted(setting->defaultValue)
         << ", " << limits(*setting) << ", " << (setting->save ? "saved" : "not saved") << '\n';
@@ -140,31 +148,61 @@ CommandResult Simulator::helpOn(const std::string& name) {
         << '\n';
     return {};
   }
-  if (const SimCommand* command = findCommand(name)) {
-    out << command->synopsis() << ", a command of the simulator: " << command->help << '\n';
+  if (own && own->kind == SimCommand::Kind::Setting && findWorldSetting(name)) {
+    out << own->synopsis() << ", a setting of the simulator: " << own->help << "\n  "
+        << worldState(session, *findWorldSetting(name)) << '\n';
+    return {};
+  }
+  if (own) {
+    out << own->synopsis() << ", a command of the simulator: " << own->help << '\n';
     return {};
   }
   // No name is the word: what mentions it.
-  HelpText found(helpWidth());
+  HelpText found(session.helpWidth());
   std::size_t count = 0;
-  const auto offer = [&](const auto& entry, const std::string& entryName,
-                         const std::string& description) {
+  const auto offer = [&](const std::string& entryName, const std::string& description,
+                         const auto& add) {
     if (!mentions(entryName, name) && !mentions(description, name)) return;
-    found.add(entry);
+    add();
     ++count;
   };
-  for (const testhost::Setting& setting : console.settings()) {
-    offer(setting, setting.name, setting.description);
+  for (const testhost::Setting& plugin : console.settings()) {
+    if (!plugin.host) offer(plugin.name, plugin.description, [&] { found.add(plugin); });
   }
   for (const testhost::Command& command : console.commands()) {
-    offer(command, command.name, command.description);
+    offer(command.name, command.description, [&] { found.add(command); });
   }
-  for (const SimCommand* command : allCommands()) {
-    offer(*command, std::string(command->name), std::string(command->help));
+  for (const SimCommand& command : session.commands().all()) {
+    offer(command.name, command.help, [&] { found.add(command, simBody(session, command)); });
   }
-  if (name.empty() || count == 0) return CommandError::failed(noSuchName(name));
+  if (name.empty() || count == 0) return CommandError::failed(session.noSuchName(name));
   out << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count
       << (count == 1 ? " name mentions it:\n" : " names mention it:\n") << found.text();
+  return {};
+}
+
+}  // namespace
+
+CommandResult runHelp(Simulator& session, const Arguments& args) {
+  if (args.size() == 1) return helpOn(session, args[0]);
+  const testhost::Console& console = session.host().console();
+  HelpText help(session.helpWidth());
+  help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!setting.host) help.add(setting);
+  }
+  help.line("Commands of the plug-in:");
+  for (const testhost::Command& command : console.commands()) help.add(command);
+  help.line("Settings of the simulator's world (NAME prints the value, NAME VALUE sets it):");
+  for (const SimCommand& command : session.commands().all()) {
+    if (command.kind == SimCommand::Kind::Setting) help.add(command, simBody(session, command));
+  }
+  help.line("Commands of the simulator:");
+  for (const SimCommand& command : session.commands().all()) {
+    if (command.kind == SimCommand::Kind::Command) help.add(command, command.help);
+  }
+  help.line("Lines starting with # are comments; \"double quotes\" keep blanks in a word.");
+  session.say() << help.text();
   return {};
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tolvek-sim/session/CommandError.h"
-#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/session/Usage.h"
 
 namespace tolvek_sim {
@@ -21,17 +20,27 @@ struct Arguments {
   const std::string& operator[](std::size_t i) const { return words[i]; }
 };
 
-/// One of the simulator's own commands, or one that a part above the session added.
+/// What runs a simulator command, given arguments that fit its usage.
+using CommandRun = std::function<CommandResult(const Arguments&)>;
+
+/// One line the simulator runs itself: a command, or the line of a setting of its own (which
+/// the console holds), each with the usage that decides its arguments.
 struct SimCommand {
-  const char* name;   ///< what the user types
-  const char* usage;  ///< the arguments it takes, as Usage reads them
-  const char* help;   ///< what it does
-  CommandResult (Simulator::*run)(const Arguments&);       ///< the simulator's own; or null
-  Usage arguments{usage};                                  ///< `usage`, read
-  std::function<CommandResult(const Arguments&)> added{};  ///< what runs an added command
+  /// Which part of help lists it.
+  enum class Kind {
+    Command,  ///< a command of the simulator
+    Setting,  ///< a setting of the simulator: alone it prints the value, with one sets it
+  };
+
+  std::string name;   ///< what the user types
+  std::string usage;  ///< the arguments it takes, as Usage reads them
+  std::string help;   ///< what it does, or for a setting what it holds
+  CommandRun run;
+  Kind kind = Kind::Command;
+  Usage arguments{usage};  ///< `usage`, read
 
   /// "sim_tick [N]": the command with its arguments.
-  std::string synopsis() const { return std::string(name) + (*usage ? " " : "") + usage; }
+  std::string synopsis() const { return name + (usage.empty() ? "" : " ") + usage; }
 };
 
 }  // namespace tolvek_sim

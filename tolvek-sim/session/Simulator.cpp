@@ -13,8 +13,8 @@
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/FileUrl.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Legend.h"
-#include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/NearestNames.h"
@@ -39,7 +39,13 @@ Simulator::Simulator(std::ostream& log)
     : host_([this](const std::string& message) { log_.error(message); },
             [this](const std::string& message) { log_.notice(message); }),
       log_(log),
-      clock_(host_, log_) {}
+      clock_(host_, log_) {
+  addWorldCommands(*this);
+  addWorldSettings(*this);
+  addViewCommands(*this);
+  addFileCommands(*this);
+  addSessionCommands(*this);
+}
 
 Simulator::~Simulator() { host_.unload(); }
 
@@ -82,12 +88,13 @@ bool Simulator::runLine(std::string_view line, int number) {
     const std::vector<std::string>& words = parsed.words;
     if (!parsed.error.empty()) {
       log_.error(parsed.error);
+    } else if (const SimCommand* command = commands_.find(words[0])) {
+      // The simulator's own settings are on the console too; their lines are its own.
+      runSimCommand(*command, words);
     } else if (const testhost::Setting* setting = host_.console().findSetting(words[0])) {
       runSettingLine(*setting, words);
     } else if (host_.console().findCommand(words[0]) != nullptr) {
       runPluginCommand(words);
-    } else if (const SimCommand* command = findCommand(words[0])) {
-      runSimCommand(*command, words);
     } else {
       log_.error(noSuchName(words[0], "; help lists them all"));
     }
@@ -123,18 +130,18 @@ void Simulator::runSimCommand(const SimCommand& command, const std::vector<std::
   CommandResult result;
   if (const std::size_t* fitting = std::get_if<std::size_t>(&form)) {
     const Arguments given{args, *fitting};
-    result = command.run ? (this->*command.run)(given) : command.added(given);
+    result = command.run(given);
   } else {
     result = std::get<CommandError>(form);
   }
   if (!result) return;
   const auto given = static_cast<std::int64_t>(args.size());
   if (result->kind == CommandError::Kind::Failed) {
-    log_.error(std::string(command.name) + ": " + result->reason);
+    log_.error(command.name + ": " + result->reason);
   } else if (command.arguments.none()) {
-    log_.error(std::string(command.name) + ": takes no arguments, got " + std::to_string(given));
+    log_.error(command.name + ": takes no arguments, got " + std::to_string(given));
   } else {
-    log_.error(std::string(command.name) + ": got " + counted(given, "argument") +
+    log_.error(command.name + ": got " + counted(given, "argument") +
                "; usage: " + command.synopsis());
   }
 }
@@ -143,6 +150,37 @@ std::string Simulator::noSuchName(std::string_view word, std::string_view otherw
   const std::string hint = didYouMean(word, names());
   return "there is no setting or command named \"" + testhost::abbreviated(word) + "\"" +
          (hint.empty() ? std::string(otherwise) : hint);
+}
+
+std::vector<std::string> Simulator::names() const {
+  std::vector<std::string> names;
+  for (const testhost::Setting& setting : host_.console().settings()) {
+    if (!setting.host) names.push_back(setting.name);
+  }
+  for (const testhost::Command& command : host_.console().commands()) names.push_back(command.name);
+  for (const SimCommand& command : commands_.all()) names.push_back(command.name);
+  return names;
+}
+
+void Simulator::addCommand(std::string name, std::string usage, std::string help, CommandRun run,
+                           SimCommand::Kind kind) {
+  commands_.add({std::move(name), std::move(usage), std::move(help), std::move(run), kind});
+}
+
+void Simulator::removeCommand(std::string_view name) { commands_.remove(name); }
+
+bool Simulator::takesFile(std::string_view command) { return isFileCommand(command); }
+
+bool Simulator::isCommand(std::string_view word) const {
+  const SimCommand* own = commands_.find(word);
+  return host_.console().findCommand(word) != nullptr ||
+         (own != nullptr && own->kind == SimCommand::Kind::Command);
+}
+
+std::size_t Simulator::helpWidth() const {
+  constexpr std::size_t kWithoutTerminal = 80;
+  const std::size_t columns = columns_ ? columns_() : 0;
+  return columns > 0 ? columns : kWithoutTerminal;
 }
 
 bool Simulator::run(LineSource& lines) {

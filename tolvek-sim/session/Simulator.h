@@ -16,15 +16,13 @@
 #include "tolvek-sim/platform/RunFiles.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/CommandError.h"
+#include "tolvek-sim/session/CommandTable.h"
 #include "tolvek-sim/session/Outputs.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/WorldClock.h"
 #include "tolvek-sim/settings/SettingsSession.h"
 
 namespace tolvek_sim {
-
-struct SimCommand;
-struct Arguments;
 
 /// A headless free-play session: the replacement host with the plug-in loaded, the world
 /// and its clock, and console lines that drive both through one table of commands: the
@@ -87,17 +85,31 @@ class Simulator final : public SettingsSession {
   bool ended() const { return ended_; }
 
   /// Adds a command to the simulator's, which runs `run` with arguments that fit `usage`
-  /// (as Usage reads it); help lists it with `help`. The texts must outlive the session
-  /// (literals), and `run` until removeCommand(name).
-  void addCommand(const char* name, const char* usage, const char* help,
-                  std::function<CommandResult(const Arguments&)> run);
+  /// (as Usage reads it); help lists it with `help`. `run` must last until
+  /// removeCommand(name).
+  void addCommand(std::string name, std::string usage, std::string help, CommandRun run,
+                  SimCommand::Kind kind = SimCommand::Kind::Command);
   void removeCommand(std::string_view name);
+  /// The simulator's commands and its settings' lines, in the order help lists them.
+  const CommandTable& commands() const { return commands_; }
 
   /// Every name a console line can start with: the settings and commands the plug-in
-  /// registered and the simulator's commands, in the order help lists them.
+  /// registered and the simulator's settings and commands, in the order help lists them.
   std::vector<std::string> names() const;
   /// True for the simulator's commands whose argument is a file name.
   static bool takesFile(std::string_view command);
+  /// The error for a word that names nothing, with the nearest names as a hint, or
+  /// `otherwise` when none is near.
+  std::string noSuchName(std::string_view word, std::string_view otherwise = "") const;
+  /// How wide help is: the terminal's width, or 80 columns.
+  std::size_t helpWidth() const;
+
+  /// Ends the session, as exit does: no line runs after the one running.
+  void end() { ended_ = true; }
+  /// True when a person types the lines, those of files they source included.
+  bool typedSession() const { return typedSession_; }
+  /// The number of the line being run, from 1 in its script.
+  int lineNumber() const { return lineNumber_; }
 
   /// Runs `count` ticks, as sim_tick does; returns the ticks run.
   std::int64_t runTicks(std::int64_t count);
@@ -117,6 +129,9 @@ class Simulator final : public SettingsSession {
   /// page by its file:// address). False when it could not be written, which ends the run
   /// (outputFailure).
   bool writeOutput(Output output, const std::filesystem::path& path);
+  /// Writes `output` to `path` for the line being run: at the prompt a failure is the
+  /// line's error, in a script it ends the run.
+  CommandResult writeLineOutput(Output output, const std::string& path);
   /// Why the run ended early, an output having failed; nothing while all is well.
   const std::optional<std::string>& outputFailure() const { return outputs_.failure(); }
 
@@ -126,7 +141,9 @@ class Simulator final : public SettingsSession {
 
   testhost::Host& host() { return host_; }
   const testhost::Host& host() const { return host_; }
-  /// The world and its clock, for those that show the session as it runs.
+  /// The world and its clock, for the commands and for those that show the session as it
+  /// runs.
+  WorldClock& clock() { return clock_; }
   const WorldClock& clock() const { return clock_; }
   std::int64_t ticks() const { return clock_.ticks(); }
   std::int64_t frames() const { return clock_.frames(); }
@@ -134,66 +151,17 @@ class Simulator final : public SettingsSession {
   std::int64_t errors() const { return log_.errors(); }
 
  private:
-  friend struct SimCommand;
-  /// Every simulator command, in the order help lists them.
-  static const std::vector<SimCommand>& simCommands();
-  static const SimCommand* findSimCommand(std::string_view name);
-  /// The simulator's own command of that name, or an added one; null for none.
-  const SimCommand* findCommand(std::string_view name) const;
-  /// The simulator's own commands and then the added ones, in the order help lists them.
-  std::vector<const SimCommand*> allCommands() const;
   /// Runs the simulator command that `words` name, logging its error if it has one.
   void runSimCommand(const SimCommand& command, const std::vector<std::string>& words);
   /// Runs a setting's line: alone it prints the value, with words it sets it.
   void runSettingLine(const testhost::Setting& setting, const std::vector<std::string>& words);
   /// Runs a command of the plug-in, which takes no arguments, and tells the box's news.
   void runPluginCommand(const std::vector<std::string>& words);
-  /// The error for a word that names nothing, with the nearest names as a hint, or
-  /// `otherwise` when none is near.
-  std::string noSuchName(std::string_view word, std::string_view otherwise = "") const;
   /// Logs and counts the stop a signal asked for, ending the session unless it was Ctrl-C
   /// while a person types.
   void onStop(int signal, bool lineRead, int number);
-  /// Writes `output` to `path` for the line being run: at the prompt a failure is the
-  /// line's error, in a script it ends the run.
-  CommandResult writeLineOutput(Output output, const std::string& path);
   /// Writes `output` to `path`, telling the log where it went; the reason when it could not.
   std::optional<std::string> writeOutputFile(Output output, const std::filesystem::path& path);
-  /// True when a person types the lines, those of files they source included.
-  bool typedSession() const { return typedSession_; }
-
-  // The simulator's commands, each given arguments that fit its usage.
-  CommandResult simTick(const Arguments& args);
-  CommandResult simBall(const Arguments& args);
-  CommandResult simCar(const Arguments& args);
-  CommandResult simFreeplay(const Arguments& args);
-  CommandResult simWorld(const Arguments& args);
-  CommandResult simGravity(const Arguments& args);
-  CommandResult simRestitution(const Arguments& args);
-  CommandResult simDrag(const Arguments& args);
-  CommandResult simMaxSpeed(const Arguments& args);
-  CommandResult simBallRadius(const Arguments& args);
-  /// A number setting of the world: alone, the command prints `value` after `name`; with a
-  /// number from `min` to `max`, its `argument` in the usage, it sets it.
-  CommandResult worldNumber(const Arguments& args, const char* name, const char* argument,
-                            float& value, float min, float max);
-  CommandResult simFps(const Arguments& args);
-  CommandResult simCanvas(const Arguments& args);
-  CommandResult simCamera(const Arguments& args);
-  CommandResult simFrame(const Arguments& args);
-  CommandResult simSvg(const Arguments& args);
-  CommandResult simReplay(const Arguments& args);
-  CommandResult simSource(const Arguments& args);
-  CommandResult simPrint(const Arguments& args);
-  CommandResult simEcho(const Arguments& args);
-  CommandResult simHelp(const Arguments& args);
-  CommandResult simExit(const Arguments& args);
-  /// The help of the one name, or of those that mention the word, or a failure naming the
-  /// nearest names.
-  CommandResult helpOn(const std::string& name);
-  class HelpText;
-  /// How wide help is: the terminal's width, or 80 columns.
-  std::size_t helpWidth() const;
 
   testhost::Host host_;
   SessionLog log_;
@@ -205,10 +173,9 @@ class Simulator final : public SettingsSession {
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;
-  bool ended_ = false;             ///< exit, quit or a signal ended the session
-  bool typedSession_ = false;      ///< the outermost lines are typed
-  int sourceDepth_ = 0;            ///< the files being sourced, one in another
-  std::vector<SimCommand> added_;  ///< commands added by the parts above
+  bool ended_ = false;         ///< exit, quit or a signal ended the session
+  bool typedSession_ = false;  ///< the outermost lines are typed
+  CommandTable commands_;      ///< the simulator's own lines, and those added above
 };
 
 }  // namespace tolvek_sim

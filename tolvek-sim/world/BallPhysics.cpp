@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tolvek-sim/world/WorldSettings.h"
+
 namespace tolvek_sim {
 
 namespace {
@@ -44,6 +46,12 @@ bool keepBetween(float& at, float& velocity, float low, float high, float restit
 
 const char* worldShapeName(WorldShape shape) {
   return shape == WorldShape::Arena ? "arena" : "open";
+}
+
+BallPhysics::BallPhysics() : gravity(0), restitution(0), drag(0), maxSpeed(0), ballRadius(0) {
+  for (const WorldSetting& setting : worldSettings()) {
+    if (setting.field) this->*setting.field = setting.defaultValue;
+  }
 }
 
 std::uint8_t BallPhysics::step(testhost::Body& ball) const {

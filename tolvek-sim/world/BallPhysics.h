@@ -36,12 +36,16 @@ struct BallPhysics {
   static constexpr float kBackWallY = 5120;
   static constexpr float kCeilingZ = 2044;
 
+  /// The physics of a new session: each number at its default in the world's settings
+  /// (WorldSettings.h), in the arena.
+  BallPhysics();
+
   WorldShape shape = WorldShape::Arena;  ///< which surfaces there are
-  float gravity = 650;                   ///< downwards, world units per second squared
-  float restitution = 0.6f;   ///< the share of its speed into a surface that the ball keeps, 0 to 1
-  float drag = 0.03f;         ///< the share of its velocity the ball loses per second to the air
-  float maxSpeed = 6000;      ///< the ball's speed is cut to this, world units per second
-  float ballRadius = 92.75f;  ///< world units
+  float gravity;                         ///< downwards, world units per second squared
+  float restitution;  ///< the share of its speed into a surface that the ball keeps, 0 to 1
+  float drag;         ///< the share of its velocity the ball loses per second to the air
+  float maxSpeed;     ///< the ball's speed is cut to this, world units per second
+  float ballRadius;   ///< world units
 
   /// Moves the ball by one tick: gravity, drag and the speed limit change its velocity,
   /// which then carries it; a ball that passes a surface comes back off it. Returns the

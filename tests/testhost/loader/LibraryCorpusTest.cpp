@@ -21,6 +21,7 @@
 
 #include "PluginFixture.h"
 #include "testhost/loader/LibraryFile.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/testhost/loader/LibraryEdits.h"
 
 #if defined(_WIN32)
@@ -406,11 +407,8 @@ struct Corpus {
 class LibraryCorpus : public ::testing::TestWithParam<Corpus> {
  protected:
   LibraryCorpus()
-      : folder(std::filesystem::temp_directory_path() /
-               ("tolvek-library-corpus-" + std::string(GetParam().name))) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+      : folder(
+            support::newTemporaryFolder("tolvek-library-corpus-" + std::string(GetParam().name))) {}
   ~LibraryCorpus() override {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

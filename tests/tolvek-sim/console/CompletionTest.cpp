@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TemporaryFolder.h"
 #include "tolvek-sim/console/EditedLines.h"
 #include "tolvek-sim/console/HistoryPath.h"
 #include "tolvek-sim/console/TypedBytes.h"
@@ -64,10 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 class CompleteFile : public ::testing::Test {
  protected:
   CompleteFile()
-      : folder(std::filesystem::temp_directory_path() /
-               (std::string("tolvek-complete-test-") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(folder);
+      : folder(tolvek::support::newTemporaryFolder(
+            std::string("tolvek-complete-test-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(folder / "plots");
     for (const char* name : {"picture.svg", "pic two.svg", ".hidden.svg"}) {
       std::ofstream(folder / name) << "x";

@@ -258,6 +258,24 @@ TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanelsWithAxesAndUnits) {
             (std::vector<std::string>{"box", "room"}));
 }
 
+TEST_F(ReplayOutputTest, PagePlotsLeaveTimeToTheScriptAndSizeLabelsInTheType) {
+  const SimRun run = runScript("tolvek_place\nsim_ball 100 200 1500 0 0 0\nsim_tick 600\n",
+                               {"--replay", path("r.html")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string page = read("r.html");
+  for (const char* id : {"height", "speed", "offset", "bounces"}) {
+    const std::string panel = panelOf(page, id);
+    ASSERT_FALSE(panel.empty()) << id;
+    // Marked as wide as the panel is shown, by the page's script.
+    EXPECT_NE(panel.find("<g class=\"time-axis\"></g>"), std::string::npos) << id;
+    EXPECT_EQ(panel.find(" s</text>"), std::string::npos) << id;
+    EXPECT_NE(panel.find("<text y=\"-0.75em\""), std::string::npos) << id << ": the title";
+    EXPECT_FALSE(textsWith(panel, "x=\"-0.50em\"[^>]*dy=\"0.33em\"").empty()) << id;
+    EXPECT_EQ(panel.substr(0, panel.find('>')).find("font-size"), std::string::npos)
+        << id << ": the page's type";
+  }
+}
+
 struct EmptySessionCase {
   const char* name;
   const char* script;

@@ -1,13 +1,13 @@
 // The replay page's viewer (tolvek-sim/output/page/viewer.js), function by function:
 // projection, the cut at the near plane, the ball's radius, the corners, finding the frame
 // of a tick, how a frame's path and rings are drawn, and a frame drawn at the size a
-// canvas is shown.
+// canvas is shown, its past kept in layers drawn once.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
   ballRadiusOnScreen, boxCorner, cutAtNearPlane, drawFrame, drawFrameShown, fittedSize,
-  frameAtTick, pixelOf, sceneShownAt, viewOf, worldPoint, worldSegment,
+  frameAtTick, PastLayers, pixelOf, sceneShownAt, viewOf, worldPoint, worldSegment,
 } from "../../../tolvek-sim/output/page/viewer.js";
 
 // The camera at (0, 0, 100) looking along +X: its right is +Y, its up +Z, a field of view of
@@ -187,4 +187,59 @@ test("a frame drawn into a canvas element fills its shown size at the pixel rati
     assert.ok(Math.abs(e - c.store[1] / 720) < 1e-12, c.name);
     assert.ok(Math.abs(width - c.width) < 1e-12, `${c.name}: the plug-in's lines ${width} wide`);
   }
+});
+
+test("the past is drawn once into layers, extended frame by frame, and anew going back", () => {
+  // Point k lies 100 k right of the view's axis, 1000 ahead: at x = 640 + 64 k; a bounce
+  // off the box at each third point.
+  const points = [];
+  for (let k = 0; k < 12; ++k) points.push(1000, 100 * k, 100);
+  const kinds = Array.from({ length: 12 }, (_, k) => (k % 3 === 0 ? 1 : 0));
+  const frameOf = (count) => ({
+    room: [], car: null, ball: null, lines: [], palette: [],
+    path: { points, breaks: new Array(12).fill(0), count },
+    bounces: { kinds, at: points, count },
+  });
+  const made = [];
+  const recording = (name) => new Proxy({}, {
+    get(target, key) {
+      if (key === "canvas") return { width: 1280, height: 720 };
+      return key in target ? target[key] : (...args) => made.push([name, key, ...args]);
+    },
+    set(target, key, value) { target[key] = value; return true; },
+  });
+  const layers = [];
+  const past = new PastLayers((width, height) => {
+    const layer = { width, height, ctx: recording(`layer ${layers.length}`) };
+    layer.getContext = () => layer.ctx;
+    layers.push(layer);
+    return layer;
+  });
+  const shown = recording("shown");
+  /** What drawing the frame of `count` points does: each layer's pieces and rings, and the
+      layers drawn into the picture. */
+  const draw = (count) => {
+    made.length = 0;
+    drawFrame(shown, scene, view, frameOf(count), past);
+    const of = (name, key) => made.filter(([n, k]) => n === name && k === key)
+        .map(([, , x]) => (x - 640) / 64);
+    return { lines: of("layer 0", "lineTo"), rings: of("layer 1", "arc"),
+             cleared: made.filter(([, k]) => k === "clearRect").length,
+             shown: made.filter(([n, k]) => n === "shown" && k === "drawImage").length };
+  };
+  assert.deepEqual(draw(4), { lines: [1, 2, 3], rings: [0, 3], cleared: 2, shown: 2 });
+  assert.deepEqual(layers.map((l) => [l.width, l.height]), [[1280, 720], [1280, 720]]);
+  assert.deepEqual(draw(7), { lines: [4, 5, 6], rings: [6], cleared: 0, shown: 2 },
+                   "on: only what the frames added");
+  assert.deepEqual(draw(7), { lines: [], rings: [], cleared: 0, shown: 2 }, "the same frame");
+  assert.deepEqual(draw(3), { lines: [1, 2], rings: [0], cleared: 2, shown: 2 }, "back: anew");
+  assert.equal(layers.length, 2, "the layers are made once for a size");
+  // Another view draws anew: its pieces where it puts them.
+  made.length = 0;
+  drawFrame(shown, scene, { ...view, eye: [0, 0, 100] }, frameOf(3), past);
+  assert.equal(made.filter(([, k]) => k === "clearRect").length, 2, "another view: anew");
+  // Without layers, the whole path and every ring, as before.
+  const whole = calls((ctx) => drawFrame(ctx, scene, view, frameOf(7)));
+  assert.equal(whole.filter(([name]) => name === "lineTo").length, 6);
+  assert.equal(whole.filter(([name]) => name === "arc").length, 3);
 });

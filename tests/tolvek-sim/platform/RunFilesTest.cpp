@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "support/TemporaryFolder.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -32,11 +34,9 @@ void closeDescriptor(int descriptor) { ::close(descriptor); }
 class RunFilesTest : public ::testing::Test {
  protected:
   RunFilesTest()
-      : folder(std::filesystem::temp_directory_path() /
-               (std::string("tolvek-run-files-test-") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+      : folder(support::newTemporaryFolder(
+            std::string("tolvek-run-files-test-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::ofstream(folder / "o.txt") << "x";
   }
   ~RunFilesTest() override { std::filesystem::remove_all(folder); }

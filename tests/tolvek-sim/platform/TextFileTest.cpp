@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "support/TemporaryFolder.h"
 #include "tolvek-sim/platform/TextFile.h"
 
 #if !defined(_WIN32)
@@ -19,9 +20,7 @@ using tolvek_sim::readTextFile;
 
 class TextFileTest : public ::testing::Test {
  protected:
-  TextFileTest() : folder(std::filesystem::temp_directory_path() / "tolvek-text-file-test") {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+  TextFileTest() : folder(support::newTemporaryFolder("tolvek-text-file-test")) {
     std::ofstream(folder / "ten.txt", std::ios::binary) << "0123456789";
   }
   ~TextFileTest() override { std::filesystem::remove_all(folder); }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/TemporaryFolder.h"
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +25,9 @@ using tolvek_sim::WriteResult;
 class WholeFileTest : public ::testing::Test {
  protected:
   WholeFileTest()
-      : folder(std::filesystem::temp_directory_path() /
-               (std::string("tolvek-whole-file-test-") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+      : folder(support::newTemporaryFolder(
+            std::string("tolvek-whole-file-test-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {}
   ~WholeFileTest() override { std::filesystem::remove_all(folder); }
 
   /// Writes `name` in the folder, `age` ago.

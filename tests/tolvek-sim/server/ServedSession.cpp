@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 extern char** environ;
 
@@ -30,10 +32,7 @@ std::string readAll(const std::filesystem::path& file) {
 }  // namespace
 
 ServedSession::ServedSession(const std::string& name)
-    : folder_(std::filesystem::temp_directory_path() /
-              ("tolvek-served-" + name + "-" + std::to_string(getpid()))) {
-  std::filesystem::remove_all(folder_);
-  std::filesystem::create_directories(folder_);
+    : folder_(support::newTemporaryFolder("tolvek-served-" + name)) {
   const std::string program = support::simulatorProgram().string();
   const std::string log = (folder_ / "log.txt").string();
   std::vector<std::string> args{program, "--serve", "--port", "0", "--no-timing"};
@@ -66,7 +65,9 @@ ServedSession::ServedSession(const std::string& name)
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
   const std::regex address(R"(open http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32}))");
-  for (int i = 0; i < 200; ++i) {
+  // Long enough for a loaded two-core machine under the sanitizers.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
     std::smatch found;
     const std::string text = output();
     if (std::regex_search(text, found, address)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -121,6 +122,43 @@ TEST(WorldSettings, ReachTheBall) {
   Session dead({"sim_restitution 0", "sim_ball 0 0 500 0 0 -5000", "sim_tick 12"});
   EXPECT_EQ(dead.ball().location.z, 92.75f);
   EXPECT_EQ(dead.ball().velocity.z, 0);
+}
+
+TEST(WorldSettings, AreTheConsolesOwnUnsavedSettingsWhoseChangeSetsThePhysics) {
+  Session session({"sim_gravity 1e2", "sim_world open"});
+  ASSERT_TRUE(session.loaded) << session.log.str();
+  const testhost::Console& console = session.simulator.host().console();
+  const testhost::Setting* gravity = console.findSetting("sim_gravity");
+  ASSERT_NE(gravity, nullptr);
+  EXPECT_TRUE(gravity->host);
+  EXPECT_FALSE(gravity->save);
+  EXPECT_EQ(gravity->value, "100");
+  EXPECT_EQ(gravity->defaultValue, "650");
+  EXPECT_EQ(gravity->min, -100000);
+  EXPECT_EQ(gravity->max, 100000);
+  EXPECT_EQ(session.simulator.clock().physics().gravity, 100);
+  EXPECT_EQ(session.simulator.clock().physics().shape, tolvek_sim::WorldShape::Open);
+  // Set on the console, as a page's control or a settings file does, the field follows.
+  session.simulator.host().console().set("sim_drag", "2.5");
+  EXPECT_EQ(session.simulator.clock().physics().drag, 2.5f);
+  // The plug-in's unload forgets its own settings and keeps the simulator's.
+  session.simulator.host().unload();
+  EXPECT_EQ(console.findSetting("tolvek_x_size"), nullptr);
+  ASSERT_NE(console.findSetting("sim_gravity"), nullptr);
+  EXPECT_EQ(console.findSetting("sim_gravity")->value, "100");
+}
+
+TEST_F(SimulatorTest, HelpTellsOfAWorldSettingAndASettingsFileNeverHoldsOne) {
+  std::ofstream(path("s.cfg")) << "tolvek_x_size 900\n";
+  const SimRun run =
+      runScript("sim_gravity 300\ntolvek_x_size 1200\nhelp sim_gravity\nhelp downwards\n",
+                {"--settings", path("s.cfg")});
+  EXPECT_NE(run.out.find("sim_gravity [G], a setting of the simulator: gravity, downwards\n  value "
+                         "300, default 650, -100000 to 100000 units/s^2, not saved\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("1 name mentions it:\n  sim_gravity [G]"), std::string::npos) << run.out;
+  EXPECT_EQ(read("s.cfg"), "tolvek_x_size \"1200\"\n");
 }
 
 /// The ball's mechanical energy per unit mass, with gravity 650.

@@ -12,6 +12,10 @@
 //       ratio: its pixel store is resized to the shown size times the ratio, the view's
 //       pixels are scaled to it, and lines and rings keep at least their width in the
 //       canvas's own pixels (sceneShownAt).
+//   drawFrameShown(canvas, scene, view, frame, pixelRatio, past)
+//       the same, the ball's path and the bounces' rings drawn from `past`, a PastLayers,
+//       which draws each once and keeps them from frame to frame: a replay's frames then
+//       cost alike from the first to the last.
 //
 //   scene  the scene's constants, the `scene` object of the replay page's data, which
 //          tolvek-sim writes from tolvek-sim/output/Scene.h: `palette` (background; ball,
@@ -183,11 +187,108 @@ function ring(ctx, scene, view, at, style) {
 }
 
 /**
+ * Strokes the pieces of the ball's path `path` that join point k - 1 to point k, for k from
+ * `from` to `to` (not included). The path runs on while each piece joins the last, uncut, as
+ * the picture's polylines do: after an uncut end, the next piece starts there.
+ */
+function strokePath(ctx, scene, view, path, from, to) {
+  ctx.strokeStyle = scene.palette.trail.color;
+  ctx.lineWidth = scene.palette.trail.width;
+  ctx.beginPath();
+  let open = false;
+  for (let k = Math.max(1, from); k < to; ++k) {
+    const a = pointOf(path.points, k - 1);
+    const b = pointOf(path.points, k);
+    const s = a && b && !path.breaks[k] ? worldSegment(scene, view, a, b) : null;
+    if (!s) {
+      open = false;
+      continue;
+    }
+    if (!open) ctx.moveTo(s.from[0], s.from[1]);
+    ctx.lineTo(s.to[0], s.to[1]);
+    open = !s.toCut;
+  }
+  ctx.stroke();
+}
+
+/** The rings of the bounces `bounces` from `from` to `to` (not included). */
+function strokeRings(ctx, scene, view, bounces, from, to) {
+  const palette = scene.palette;
+  for (let k = from; k < to; ++k) {
+    const kinds = bounces.kinds[k];
+    if (kinds & 1) ring(ctx, scene, view, pointOf(bounces.at, k), palette.boxBounce);
+    if (kinds & ~1) ring(ctx, scene, view, pointOf(bounces.at, k), palette.roomBounce);
+  }
+}
+
+/**
+ * The past of a replay, the ball's path and the bounces' rings up to the frame shown, each
+ * drawn once into a layer of its own, a canvas the size of the picture's pixel store that
+ * `makeCanvas(width, height)` makes, and extended by what each frame adds as the playback
+ * moves on: so a frame costs as much late in a long session as early. Going back, or a
+ * change of view, of size or of the scene's widths, draws the layers anew once.
+ */
+export class PastLayers {
+  constructor(makeCanvas) {
+    this.makeCanvas = makeCanvas;
+    this.trail = null;
+    this.rings = null;
+    this.drawnFor = null;  // what the layers were drawn for: view, size, widths and data
+    this.pathCount = 0;  // the path's points drawn
+    this.ringCount = 0;  // the bounces whose rings are drawn
+  }
+
+  /**
+   * Draws the path and rings of `frame` into `ctx`, whose canvas is the picture's pixel
+   * store, as drawFrame would draw them with `scene` and `view`.
+   */
+  drawInto(ctx, scene, view, frame) {
+    const width = ctx.canvas.width;
+    const height = ctx.canvas.height;
+    const drawnFor = [view, width, height, scene.palette.trail.width, scene.ringRadius,
+                      scene.palette.boxBounce.width, scene.palette.roomBounce.width,
+                      frame.path.points, frame.bounces.kinds];
+    if (!this.drawnFor || drawnFor.some((value, k) => value !== this.drawnFor[k]) ||
+        frame.path.count < this.pathCount || frame.bounces.count < this.ringCount) {
+      this.start(width, height, view);
+      this.drawnFor = drawnFor;
+    }
+    strokePath(this.trail.getContext("2d"), scene, view, frame.path, this.pathCount,
+               frame.path.count);
+    strokeRings(this.rings.getContext("2d"), scene, view, frame.bounces, this.ringCount,
+                frame.bounces.count);
+    this.pathCount = frame.path.count;
+    this.ringCount = frame.bounces.count;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(this.trail, 0, 0);
+    ctx.drawImage(this.rings, 0, 0);
+    ctx.restore();
+  }
+
+  /** Empty layers of `width` by `height` pixels that take the view's canvas pixels. */
+  start(width, height, view) {
+    for (const name of ["trail", "rings"]) {
+      if (!this[name] || this[name].width !== width || this[name].height !== height) {
+        this[name] = this.makeCanvas(width, height);
+      }
+      const layer = this[name].getContext("2d");
+      layer.setTransform(1, 0, 0, 1, 0, 0);
+      layer.clearRect(0, 0, width, height);
+      layer.setTransform(width / view.canvas[0], 0, 0, height / view.canvas[1], 0, 0);
+    }
+    this.pathCount = 0;
+    this.ringCount = 0;
+  }
+}
+
+/**
  * Draws `frame` as `view` sees it into `ctx`, in the pixels of the view's canvas (a context
  * of another size takes a transform first): the background, the room, the car, the ball's
  * path, a ring at each bounce, the ball, and the plug-in's lines over all, where it drew them.
+ * With `past`, a PastLayers, the path and the rings come from its layers.
  */
-export function drawFrame(ctx, scene, view, frame) {
+export function drawFrame(ctx, scene, view, frame, past = null) {
   const palette = scene.palette;
   ctx.fillStyle = palette.background;
   ctx.fillRect(0, 0, view.canvas[0], view.canvas[1]);
@@ -203,31 +304,11 @@ export function drawFrame(ctx, scene, view, frame) {
                                                    corner(scene.boxEdges[e + 1])));
     }
   }
-  // The path runs on while each piece joins the last, uncut, as the picture's polylines do:
-  // after an uncut end, the next piece starts there.
-  const path = frame.path;
-  ctx.strokeStyle = palette.trail.color;
-  ctx.lineWidth = palette.trail.width;
-  ctx.beginPath();
-  let open = false;
-  for (let k = 1; k < path.count; ++k) {
-    const a = pointOf(path.points, k - 1);
-    const b = pointOf(path.points, k);
-    const s = a && b && !path.breaks[k] ? worldSegment(scene, view, a, b) : null;
-    if (!s) {
-      open = false;
-      continue;
-    }
-    if (!open) ctx.moveTo(s.from[0], s.from[1]);
-    ctx.lineTo(s.to[0], s.to[1]);
-    open = !s.toCut;
-  }
-  ctx.stroke();
-  const bounces = frame.bounces;
-  for (let k = 0; k < bounces.count; ++k) {
-    const kinds = bounces.kinds[k];
-    if (kinds & 1) ring(ctx, scene, view, pointOf(bounces.at, k), palette.boxBounce);
-    if (kinds & ~1) ring(ctx, scene, view, pointOf(bounces.at, k), palette.roomBounce);
+  if (past) {
+    past.drawInto(ctx, scene, view, frame);
+  } else {
+    strokePath(ctx, scene, view, frame.path, 1, frame.path.count);
+    strokeRings(ctx, scene, view, frame.bounces, 0, frame.bounces.count);
   }
   if (frame.ball) {
     const v = viewOf(view, frame.ball);
@@ -286,9 +367,9 @@ export function sceneShownAt(scene, scale) {
  * Draws `frame` into the <canvas> element `canvas` at the size it is shown (its client
  * width and height in CSS pixels, or the view's canvas while it has none), its pixel store
  * `pixelRatio` times as fine: the view's canvas pixels scaled to it, the scene as
- * sceneShownAt gives it for that size.
+ * sceneShownAt gives it for that size; the path and rings from `past`, a PastLayers, if given.
  */
-export function drawFrameShown(canvas, scene, view, frame, pixelRatio) {
+export function drawFrameShown(canvas, scene, view, frame, pixelRatio, past = null) {
   const shown = [canvas.clientWidth || view.canvas[0], canvas.clientHeight || view.canvas[1]];
   const width = Math.max(1, Math.round(shown[0] * pixelRatio));
   const height = Math.max(1, Math.round(shown[1] * pixelRatio));
@@ -296,5 +377,5 @@ export function drawFrameShown(canvas, scene, view, frame, pixelRatio) {
   if (canvas.height !== height) canvas.height = height;
   const ctx = canvas.getContext("2d");
   ctx.setTransform(width / view.canvas[0], 0, 0, height / view.canvas[1], 0, 0);
-  drawFrame(ctx, sceneShownAt(scene, shown[0] / view.canvas[0]), view, frame);
+  drawFrame(ctx, sceneShownAt(scene, shown[0] / view.canvas[0]), view, frame, past);
 }

@@ -24,7 +24,9 @@ const kCameraEvery = 100;
 
 let scene = null;
 let room = null;
-let settings = new Map();  // name -> registration {name, value, default, min, max, numeric}
+// name -> registration {name, value, default, min, max, numeric, simulator}: the plug-in's
+// settings, and the simulator's world's (simulator true), which the game has not
+let settings = new Map();
 let frame = null;
 let state = null;
 let socket = null;
@@ -103,7 +105,7 @@ function onCompletion(message) {
   $("choices").textContent = message.choices.join("  ");
 }
 
-// ---- The settings and commands, from the plug-in's registrations ----
+// ---- The settings and commands, from their registrations ----
 
 /** The control of a setting: a switch for one of 0 and 1 (its default one of them), a slider
  * for a number with limits, a text field for the rest. */
@@ -123,10 +125,11 @@ const controls = new Map();  // name -> {show(value)}
 let held = null;  // the control a person holds: the session's values wait till they let go
 
 function buildSettings() {
-  const box = $("settings");
-  box.textContent = "";
+  $("settings").textContent = "";
+  $("world-settings").textContent = "";
   controls.clear();
   for (const s of settings.values()) {
+    const box = $(s.simulator ? "world-settings" : "settings");
     const row = document.createElement("div");
     row.className = "setting";
     row.title = s.description + (s.numeric ? ` (${s.min} to ${s.max}, default ${s.default})` :
@@ -212,10 +215,11 @@ function buildCommands(commands) {
 
 // ---- The setup for the game, and the address that shares it ----
 
-/** The console lines of the settings that differ from their defaults. */
+/** The console lines of the plug-in's settings that differ from their defaults. */
 function setupLines() {
   const lines = [];
   for (const s of settings.values()) {
+    if (s.simulator) continue;
     const same = s.numeric ? Number(s.value) === Number(s.default) : s.value === s.default;
     if (!same) lines.push(settingLine(s.name, s.value));
   }
@@ -251,7 +255,7 @@ function applySharedSetup() {
   setupApplied = true;
   for (const line of sharedSetup.split("\n")) {
     const name = line.trim().split(/\s+/)[0];
-    if (settings.has(name)) runLine(line.trim());
+    if (settings.has(name) && !settings.get(name).simulator) runLine(line.trim());
   }
 }
 

@@ -1,0 +1,59 @@
+// The commands that take a file: the pictures and pages written for a line, and scripts run.
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/platform/TextFile.h"
+#include "tolvek-sim/session/CommandGroups.h"
+#include "tolvek-sim/session/Simulator.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// Runs the lines of the script file `path` in `session`, unless files source each other
+/// too deep; `depth` counts the files being sourced, one in another.
+CommandResult simSource(Simulator& session, int& depth, const std::string& path) {
+  // Deeper than this, a file is sourcing itself.
+  constexpr int kDeepest = 16;
+  if (depth == kDeepest) {
+    return CommandError::failed("files source each other more than " + std::to_string(kDeepest) +
+                                " deep; \"" + path + "\" is not run");
+  }
+  std::string text;
+  if (std::optional<std::string> problem = readTextFile(path, text)) {
+    return CommandError::failed("cannot read \"" + path + "\": " + *problem);
+  }
+  std::istringstream script(text);
+  ScriptLines lines(script, path);
+  ++depth;
+  session.run(lines);
+  --depth;
+  return {};
+}
+
+}  // namespace
+
+bool isFileCommand(std::string_view name) {
+  return name == "sim_svg" || name == "sim_replay" || name == "source";
+}
+
+void addFileCommands(Simulator& session) {
+  session.addCommand("sim_svg", "FILE", "draws a frame and writes its picture",
+                     [&session](const Arguments& args) {
+                       return session.writeLineOutput(Simulator::Output::Picture, args[0]);
+                     });
+  session.addCommand("sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
+                     [&session](const Arguments& args) {
+                       return session.writeLineOutput(Simulator::Output::ReplayPage, args[0]);
+                     });
+  session.addCommand("source", "FILE",
+                     "runs the lines of a script file, then goes on with the next line",
+                     [&session, depth = std::make_shared<int>(0)](const Arguments& args) {
+                       return simSource(session, *depth, args[0]);
+                     });
+}
+
+}  // namespace tolvek_sim

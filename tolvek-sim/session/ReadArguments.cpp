@@ -1,0 +1,82 @@
+#include "tolvek-sim/session/ReadArguments.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "testhost/NumberText.h"
+#include "tolvek-sim/text/Text.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// "argument 3 (Z), "abc","; how every refusal of an argument starts.
+std::string argumentText(std::size_t position, const char* name, const std::string& text) {
+  return "argument " + std::to_string(position) + " (" + name + "), \"" +
+         testhost::abbreviated(text) + "\",";
+}
+
+}  // namespace
+
+std::string limitText(double limit) {
+  if (std::fabs(limit) < 1e15 && limit == std::floor(limit)) {
+    return std::to_string(static_cast<std::int64_t>(limit));
+  }
+  return testhost::floatText(static_cast<float>(limit));
+}
+
+CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
+                         double high, float& out) {
+  using Kind = testhost::NumberReading::Kind;
+  const std::string& text = args[position - 1];
+  const testhost::NumberReading number = testhost::readNumberText(text);
+  const std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
+  if (number.kind == Kind::NotANumber) {
+    return CommandError::failed(argumentText(position, name, text) + " is not a number" + range);
+  }
+  if (number.kind == Kind::NotFinite) {
+    return CommandError::failed(argumentText(position, name, text) + " is not a finite number" +
+                                range);
+  }
+  // A Number rounds to a finite float, which is what the command gets and what is checked.
+  const float value = number.kind == Kind::Number ? static_cast<float>(number.value) : 0;
+  if (number.kind == Kind::OutOfRange || value < low || value > high) {
+    return CommandError::failed(argumentText(position, name, text) + " is out of range" + range);
+  }
+  out = value;
+  return {};
+}
+
+CommandResult readNumbers(const Arguments& args, const char* const* names, std::size_t count,
+                          float* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (CommandResult error = readNumber(args, i + 1, names[i], -kFarthest, kFarthest, out[i])) {
+      return error;
+    }
+  }
+  return {};
+}
+
+CommandResult readWholeNumber(const Arguments& args, std::size_t position, const char* name,
+                              std::int64_t low, std::int64_t high, std::int64_t& out) {
+  const std::string& text = args[position - 1];
+  const std::string range =
+      "; it takes whole numbers from " + std::to_string(low) + " to " + std::to_string(high);
+  const std::optional<std::int64_t> number = wholeNumber(text);
+  if (number && *number >= low && *number <= high) {
+    out = *number;
+    return {};
+  }
+  // Digits past what 64 bits hold are still a whole number, only a far too large one.
+  const std::size_t sign = text.starts_with('-') ? 1 : 0;
+  const bool digits =
+      text.size() > sign && text.find_first_not_of("0123456789", sign) == std::string::npos;
+  if (number || digits) {
+    return CommandError::failed(argumentText(position, name, text) + " is out of range" + range);
+  }
+  return CommandError::failed(argumentText(position, name, text) + " is not a whole number" +
+                              range);
+}
+
+}  // namespace tolvek_sim

@@ -1,0 +1,66 @@
+// The world's settings: each row of the table (WorldSettings.h) is a setting of the console,
+// which the live page shows as it shows the plug-in's and which sets its field of the
+// physics whenever it changes, and a line of the simulator, whose usage checks its value.
+#include <string>
+#include <utility>
+
+#include "host/CVarWrapper.h"
+#include "testhost/NumberText.h"
+#include "tolvek-sim/session/CommandGroups.h"
+#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/world/WorldSettings.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// Alone, prints the value; with one, checks it against the row's limits and sets it on the
+/// console, whose handler sets the field.
+CommandResult runWorldLine(Simulator& session, const WorldSetting& row, const Arguments& args) {
+  if (args.empty()) {
+    session.say() << row.name << ' ' << worldValueText(session.clock().physics(), row) << '\n';
+    return {};
+  }
+  std::string value = args[0];
+  if (row.field) {
+    float number = 0;
+    if (CommandResult error = readNumber(args, 1, row.argument, row.min, row.max, number)) {
+      return error;
+    }
+    value = testhost::floatText(number);
+  }
+  session.host().console().set(row.name, value);
+  return {};
+}
+
+/// The row as a setting of the console: not saved, since a settings file is one the game's
+/// console reads, and the game has no such setting.
+testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
+  testhost::Setting setting;
+  setting.name = row.name;
+  setting.value = setting.defaultValue = worldDefaultText(row);
+  setting.description = row.about;
+  setting.hasMin = setting.hasMax = row.field != nullptr;
+  setting.min = row.min;
+  setting.max = row.max;
+  setting.handlers.emplace_back([&session, &row](const std::string&, CVarWrapper) {
+    const testhost::Setting* held = session.host().console().findSetting(row.name);
+    setWorldValue(session.clock().physics(), row, held->value);
+  });
+  return setting;
+}
+
+}  // namespace
+
+void addWorldSettings(Simulator& session) {
+  for (const WorldSetting& row : worldSettings()) {
+    session.host().console().addHostSetting(consoleSetting(session, row));
+    session.addCommand(
+        row.name, worldUsage(row), row.about,
+        [&session, &row](const Arguments& args) { return runWorldLine(session, row, args); },
+        SimCommand::Kind::Setting);
+  }
+}
+
+}  // namespace tolvek_sim
