@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
 #include "testhost/loader/SystemError.h"
 
@@ -64,10 +63,15 @@ struct Waited {
   std::string report;  ///< what the child reported, at most a little more than kLongestReport
 };
 
-/// Why the load is refused after `waited`, whose child ended as `end` says ("crashed",
-/// "crashed (segmentation fault)"); nothing when the child reported that it is done.
-std::optional<std::string> refusal(const Waited& waited, const LoadProbe& probe,
-                                   const std::pair<std::string, std::string>& end) {
+/// How a child that did not report its end ended.
+struct End {
+  std::string verb;    ///< "crashed", "ended"
+  std::string detail;  ///< what follows the stage: " (segmentation fault)", ", with exit status 3"
+};
+
+/// Why the load is refused after `waited`, whose child ended as `end` says; nothing when the
+/// child reported that it is done.
+std::optional<std::string> refusal(const Waited& waited, const LoadProbe& probe, const End& end) {
   if (waited.report.ends_with(kEnded)) return std::nullopt;
   const std::string stage = waited.report == kLoaded ? " while unloading" : " while loading";
   if (waited.stop) return "stopped by " + *waited.stop + stage;
@@ -75,7 +79,7 @@ std::optional<std::string> refusal(const Waited& waited, const LoadProbe& probe,
     return "did not finish " + std::string(waited.report == kLoaded ? "unloading" : "loading") +
            " within " + durationText(probe.deadline);
   }
-  return end.first + stage + end.second;
+  return end.verb + stage + end.detail;
 }
 
 /// Runs `trial` on `library` in the child, writing each stage it reaches with `write`.
@@ -93,9 +97,8 @@ constexpr const char* kNoChild = "no process could be started to load it first: 
 
 namespace {
 
-/// How a process that did not report its end ended, by its exit code: the verb, and what
-/// follows the stage it was in.
-std::pair<std::string, std::string> endOf(DWORD code) {
+/// How a process that did not report its end ended, by its exit code.
+End endOf(DWORD code) {
   switch (code) {
     case 0xC0000005:
       return {"crashed", " (access violation)"};
@@ -281,13 +284,9 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  const std::pair<std::string, std::string> end =
-      WIFSIGNALED(status)
-          ? std::pair<std::string, std::string>{"crashed",
-                                                " (" + lowerFirst(strsignal(WTERMSIG(status))) +
-                                                    ")"}
-          : std::pair<std::string, std::string>{
-                "ended", ", with exit status " + std::to_string(WEXITSTATUS(status))};
+  const End end = WIFSIGNALED(status)
+                      ? End{"crashed", " (" + lowerFirst(strsignal(WTERMSIG(status))) + ")"}
+                      : End{"ended", ", with exit status " + std::to_string(WEXITSTATUS(status))};
   return refusal(waited, probe, end);
 }
 
