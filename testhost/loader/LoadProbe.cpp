@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +225,23 @@ int runProbeChild(const TrialLoad& trial) {
 
 #else
 
+namespace {
+
+/// Gives the fault `signal` its default action, so that it ends the child at once with that
+/// signal for the parent to name, whatever handler this process had for it: by the kernel's
+/// own call, since a sanitizer that reports faults takes over sigaction and signal.
+void endAtOnce(int signal) {
+  struct {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+  } action{SIG_DFL, 0, nullptr, 0};
+  syscall(SYS_rt_sigaction, signal, &action, nullptr, sizeof action.mask);
+}
+
+}  // namespace
+
 std::optional<std::string> probeLoad(const std::filesystem::path& library, const LoadProbe& probe) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return kNoChild + lowerFirst(errorText(errno));
@@ -238,9 +256,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
     close(report[0]);
     // A child left hanging goes with its parent, however that ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // A fault ends the child at once with its signal, for the parent to name, whatever
-    // handler (a sanitizer's) this process had for it.
-    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) std::signal(fault, SIG_DFL);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) endAtOnce(fault);
     runTrial(probe.trial, library, [&report](std::string_view stage) {
       for (std::size_t done = 0; done < stage.size();) {
         const ssize_t wrote = write(report[1], stage.data() + done, stage.size() - done);
