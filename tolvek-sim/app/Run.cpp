@@ -13,6 +13,7 @@
 #include "tolvek-sim/platform/TextFile.h"
 #include "tolvek-sim/server/LiveSession.h"
 #include "tolvek-sim/text/ConsoleLine.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -51,7 +52,8 @@ std::string welcome(const testhost::Host& host) {
 
 }  // namespace
 
-Run::Run(const Options& options, const AppConsole& console) : options_(options), console_(console) {
+Run::Run(const Options& options, const AppConsole& console)
+    : options_(options), console_(console), out_(console.out), err_(console.err) {
   if (options.demo) {
     lines_ = Lines::Demo;
   } else if (options.script && *options.script != "-") {
@@ -73,38 +75,40 @@ int Run::exec() {
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
+  // Without the settings file's lock its settings are unknown, and no line may run on them.
+  if (settings_ && settings_->refused()) return kStatusLineFailed;
   if (options_.serve) {
     serve();
     return finish();
   }
   std::unique_ptr<LineSource> lines = lineSource();
+  const std::int64_t before = simulator_->errors();
   if (!simulator_->ended()) simulator_->run(*lines);
+  if (lines_ == Lines::Typed) typedErrors_ = simulator_->errors() - before;
   return finish();
 }
 
 std::optional<int> Run::prepare() {
-  std::ostream& err = console_.err;
   // A log that cannot be written from the start (standard output closed) loses everything.
   if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr && log->failed()) {
-    err << "tolvek-sim: " << log->failure() << '\n';
+    tell(log->failure());
     return kStatusOutputFailed;
   }
   std::string error;
   if (options_.traceOnly && !options_.trace) {
-    err << "tolvek-sim: --trace-only chooses records of the trace, and needs --trace\n";
+    tell("--trace-only chooses records of the trace, and needs --trace");
     return kStatusUsage;
   }
   // Checked before the trace's file is opened, which empties it.
   if (std::ostringstream unused;
       options_.traceOnly && !testhost::Trace(unused).keepOnly(*options_.traceOnly, error)) {
-    err << "tolvek-sim: --trace-only: " << error << '\n';
+    tell("--trace-only: " + error);
     return kStatusUsage;
   }
   if (lines_ == Lines::Demo) script_ = kDemoScript;
   if (lines_ == Lines::File) {
     if (std::optional<std::string> problem = readTextFile(*options_.script, script_)) {
-      err << "tolvek-sim: cannot read the script \"" << *options_.script << "\": " << *problem
-          << '\n';
+      tell("cannot read the script \"" + *options_.script + "\": " + *problem);
       return kStatusUsage;
     }
   }
@@ -115,7 +119,7 @@ std::optional<int> Run::prepare() {
     problem = files_.check(output);
   }
   if (problem) {
-    err << "tolvek-sim: " << *problem << '\n';
+    tell(*problem);
     return kStatusUsage;
   }
   return std::nullopt;
@@ -157,7 +161,7 @@ std::optional<int> Run::openOutputs() {
     if (!*path) continue;
     file->emplace(**path, what);
     if ((*file)->failed()) {
-      console_.err << "tolvek-sim: " << (*file)->failure() << '\n';
+      tell((*file)->failure());
       return kStatusUsage;
     }
   }
@@ -182,8 +186,10 @@ bool Run::startSession() {
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
   simulator.host().setLoadProbe(childLoadProbe());
-  if (!simulator.load(pluginOf(options_), &console_.err)) return false;
-  if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
+  if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
+  if (options_.settings) {
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+  }
   return true;
 }
 
@@ -192,8 +198,8 @@ std::unique_ptr<LineSource> Run::lineSource() {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
       if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); }, false);
-      if (!typed) typed = std::make_unique<TypedLines>(console_.in, console_.out);
+        typed = console_.lineEditor([this] { return simulator_->names(); });
+      if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
     }
@@ -214,7 +220,7 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
     names.emplace_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
-  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
+  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; });
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
   return typed;
@@ -240,19 +246,25 @@ void Run::serve() {
     return;
   }
   if (options_.serveAddress) {
-    console_.err << "tolvek-sim: warning: serving on " << live->listening().address
-                 << ", which other machines may reach: whoever has the address with its token "
-                    "can drive this session\n";
+    tell("warning: serving on " + live->listening().address +
+         ", which other machines may reach: whoever has the address with its token can "
+         "drive this session");
   }
-  console_.out << "open " << live->address() << '\n';
+  out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
-  console_.out.flush();
+  out_.stream().flush();
+  const std::int64_t before = simulator.errors();
   simulator.run(*live);
+  typedErrors_ = simulator.errors() - before;
   live->end();
 }
 
+void Run::tell(std::string_view message) {
+  writeLine(err_.stream(), "tolvek-sim: " + std::string(message));
+}
+
 std::optional<std::string> Run::failedOutput() {
-  if (!console_.out.flush()) {
+  if (!out_.stream().flush()) {
     const OutputFile* log = OutputFile::of(console_.out);
     return log != nullptr ? log->failure() : "cannot write the log";
   }
@@ -279,13 +291,13 @@ int Run::finish() {
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }
-  console_.out << simulator.summary() << '\n';
+  out_.stream() << simulator.summary() << '\n';
   if (!failure) failure = failedOutput();
   if (failure) {
-    console_.err << "tolvek-sim: " << *failure << '\n';
+    tell(*failure);
     return kStatusOutputFailed;
   }
-  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
+  return simulator.errors() == typedErrors_ ? kStatusFine : kStatusLineFailed;
 }
 
 }  // namespace tolvek_sim

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testhost/Trace.h"
@@ -17,6 +19,7 @@
 #include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -63,9 +66,15 @@ class Run {
   int finish();
   /// The first output that failed: the log, the trace or the table.
   std::optional<std::string> failedOutput();
+  /// Writes "tolvek-sim: " and `message` to standard error, as one line.
+  void tell(std::string_view message);
 
   const Options& options_;
+  /// The streams as given: the session's log and the progress of long runs write to them
+  /// (each escaping its lines itself), and their descriptors are the run's files.
   const AppConsole& console_;
+  ShownLines out_;  ///< the log's lines the run writes itself
+  ShownLines err_;  ///< standard error's lines
   Lines lines_;
   std::string script_;              ///< the text of the demo or the SCRIPT file
   std::istringstream scriptLines_;  ///< `script_`, read a line at a time
@@ -80,6 +89,9 @@ class Run {
   std::optional<LogLines> logLines_;  ///< the log, handed to the pages too, when serving
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
+  /// The errors of lines a person typed or a page sent, each answered where it was asked:
+  /// they leave the exit status as it is, as a REPL's do.
+  std::int64_t typedErrors_ = 0;
 };
 
 }  // namespace tolvek_sim

@@ -9,6 +9,7 @@
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -80,16 +81,16 @@ int main(int argc, char** argv) {
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
   if (isTerminal(1)) {
-    console.lineEditor = [](std::function<std::vector<std::string>()> names, bool interruptEnds) {
+    console.lineEditor = [](std::function<std::vector<std::string>()> names) {
       return tolvek_sim::makeLineEditor({std::move(names), &tolvek_sim::Simulator::takesFile},
-                                        std::cerr, interruptEnds);
+                                        std::cerr);
     };
   }
 #endif
   const int status = tolvek_sim::runApp(args, console);
   // A run that ended early (a plug-in that would not load) leaves its log here to write out.
   if (!log.close() && status != tolvek_sim::kStatusOutputFailed) {
-    std::cerr << "tolvek-sim: " << log.failure() << '\n';
+    tolvek_sim::writeLine(std::cerr, "tolvek-sim: " + log.failure());
     return tolvek_sim::kStatusOutputFailed;
   }
   return status;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tolvek-sim/session/Simulator.h"
+
 namespace tolvek_sim {
 
 FrameFeed::FrameFeed(const Simulator& simulator)

@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "tolvek-sim/server/FrameMessage.h"
-#include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {
+
+class Simulator;
 
 /// The frames of a live session as its pages get them: the newest frame drawn, with the
 /// bounces and the balls put down in the ticks since the frame before, written into room

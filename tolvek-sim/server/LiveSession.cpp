@@ -89,7 +89,9 @@ std::optional<std::string> LiveSession::next() {
   // The line before has run: the pages see what it did, and the terminal prompts again.
   sendNews(false);
   if (std::exchange(typedPending_, false)) typedLineRan();
-  while (!ended_) {
+  while (!ended_ && !simulator_.ended()) {
+    // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
+    if (pendingStop() == SIGINT && terminal_) clearInterrupt();
     if (const int signal = pendingStop(); signal != 0) {
       if (signal == SIGINT) simulator_.say() << "stopped by Ctrl-C\n";
       return std::nullopt;
@@ -119,17 +121,18 @@ std::optional<std::string> LiveSession::takeLine() {
         handler_.logOnce(item->topic, item->text);
         break;
       case Incoming::Kind::TypedEnd:
-        simulator_.say() << "the terminal's lines ended; the page goes on until Ctrl-C or exit\n";
-        break;
+        // Ctrl-D, or Ctrl-C twice, at the terminal leaves, as the greeting says.
+        simulator_.end();
+        return std::nullopt;
       case Incoming::Kind::TypedLine:
-        // The terminal shows what was typed; the pages see it in their log.
-        news_.logLine("> " + item->text);
+        // The terminal shows what was typed; the pages see it in their log, as it shows lines.
+        news_.logLine(testhost::escapedControls("> " + item->text));
         line = std::move(item->text);
         typedPending_ = true;
         break;
       case Incoming::Kind::Message:
         line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
-        if (line) simulator_.say() << "page> " << *line << '\n';
+        if (line) simulator_.sayLine("page> " + *line);
         break;
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));

@@ -196,7 +196,7 @@ bool Simulator::run(LineSource& lines) {
     outputs_.check();
     // Ctrl-C stops a file a person sourced; the prompt they typed it at comes back.
     if (pendingStop() == SIGINT && typedSession_ && !lines.typed()) {
-      say() << "stopped by Ctrl-C; the rest of " << lines.name() << " is not run\n";
+      sayLine("stopped by Ctrl-C; the rest of " + lines.name() + " is not run");
       break;
     }
     if (const int signal = pendingStop(); signal != 0) {
@@ -223,9 +223,14 @@ void Simulator::onStop(int signal, bool lineRead, int number) {
     return;
   }
   ended_ = true;
+  // A person's session (the console, a live page) ends as a server or a REPL does when
+  // told to: in order, with no error.
+  if (source_->typed()) {
+    sayLine(std::string("stopped by ") + stopName(signal));
+    return;
+  }
   log_.startLine(lineRead ? SessionLog::prefixOf(source_, number) : "");
-  log_.error(std::string("stopped by ") + stopName(signal) +
-             (source_->typed() ? "" : "; the rest of the lines are not run"));
+  log_.error(std::string("stopped by ") + stopName(signal) + "; the rest of the lines are not run");
   log_.endLine();
 }
 
@@ -291,9 +296,9 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
   if (output == Output::ReplayPage) {
-    say() << names.told << ": " << fileUrl(path) << " (open it in a browser)\n";
+    sayLine(std::string(names.told) + ": " + fileUrl(path) + " (open it in a browser)");
   } else {
-    say() << names.told << ": " << path.string() << '\n';
+    sayLine(std::string(names.told) + ": " + path.string());
   }
   return std::nullopt;
 }

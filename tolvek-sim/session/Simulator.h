@@ -75,11 +75,17 @@ class Simulator final : public SettingsSession {
   bool runAsLine(const std::string& prefix, std::string_view text, int number,
                  const std::function<void()>& body) override;
   void reportError(const std::string& message) override { log_.error(message); }
+  void reportWait(const std::string& message) override {
+    log_.notice(message);
+    log_.stream().flush();
+  }
 
   /// Logs a notice, naming the line being run when there is one.
   void reportNotice(const std::string& message) { log_.notice(message); }
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say() { return log_.say(); }
+  /// Logs `text` as one line, whatever it holds (a page's line, a file's name).
+  void sayLine(std::string_view text) { log_.line(text); }
 
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }
@@ -157,8 +163,8 @@ class Simulator final : public SettingsSession {
   void runSettingLine(const testhost::Setting& setting, const std::vector<std::string>& words);
   /// Runs a command of the plug-in, which takes no arguments, and tells the box's news.
   void runPluginCommand(const std::vector<std::string>& words);
-  /// Logs and counts the stop a signal asked for, ending the session unless it was Ctrl-C
-  /// while a person types.
+  /// Logs the stop a signal asked for, ending the session unless it was Ctrl-C while a
+  /// person types; a script's stop is an error.
   void onStop(int signal, bool lineRead, int number);
   /// Writes `output` to `path`, telling the log where it went; the reason when it could not.
   std::optional<std::string> writeOutputFile(Output output, const std::filesystem::path& path);

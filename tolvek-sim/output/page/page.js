@@ -56,9 +56,6 @@ let laidOutFor = null;
 
 /** The size in pixels of the type of `element`. */
 const typeSize = (element) => parseFloat(getComputedStyle(element).fontSize);
-// The path and the rings so far, drawn once and kept: a frame late in a long session costs
-// what one at its start does.
-const past = new PastLayers((width, height) => new OffscreenCanvas(width, height));
 
 function outerHeight(element) {
   const style = getComputedStyle(element);
@@ -94,6 +91,10 @@ function layout() {
   drawTimeAxes();
   draw();
 }
+
+// The path and the rings so far, drawn once and kept: a frame late in a long session costs
+// what one at its start does.
+const past = new PastLayers((width, height) => new OffscreenCanvas(width, height));
 
 function draw() {
   if (!count || !laidOutFor) return;
