@@ -23,7 +23,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "bench/AllocationCounter.h"
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/server/LiveSession.h"
 #include "tolvek-sim/session/Simulator.h"

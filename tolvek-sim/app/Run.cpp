@@ -4,7 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
@@ -183,6 +184,7 @@ bool Run::startSession() {
   if (csv_) simulator.setCsv(&*csv_);
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
+  simulator.host().setLoadProbe(childLoadProbe());
   if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
   if (options_.settings) {
     settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
