@@ -4,7 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
@@ -174,8 +175,7 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  if (options_.serve) logLines_.emplace(console_.out);
-  Simulator& simulator = simulator_.emplace(logLines_ ? logLines_->stream() : console_.out);
+  Simulator& simulator = simulator_.emplace(console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -184,6 +184,7 @@ bool Run::startSession() {
   if (csv_) simulator.setCsv(&*csv_);
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
+  simulator.host().setLoadProbe(childLoadProbe());
   if (!simulator.load(pluginOf(options_), &err_.stream())) {
     if (const std::string hint = missingPluginHint(options_); !hint.empty()) tell(hint);
     return false;
@@ -240,8 +241,7 @@ void Run::serve() {
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
-  std::unique_ptr<LiveSession> live =
-      LiveSession::start(simulator, *logLines_, std::move(setup), error);
+  std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
     simulator.reportError("--serve: " + error);
     return;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "testhost/Host.h"
+#include "testhost/loader/LoadProbe.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
@@ -57,6 +59,12 @@ bool isTerminal(int descriptor) { return isatty(descriptor) != 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // This program started again to load a plug-in first, for the run that started it.
+  if (argc > 1 && std::string(argv[1]) == testhost::kProbeOption) {
+    return testhost::runProbeChild(&testhost::Host::trialLoad);
+  }
+#endif
   tolvek_sim::installStopHandlers();
   const bool outputOpen = tolvek_sim::OutputFile::reserveStandardDescriptors();
   // The log goes straight to standard output's descriptor, so that a failed write gives

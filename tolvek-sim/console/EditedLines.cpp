@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "testhost/NumberText.h"
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/console/Completion.h"
 #include "tolvek-sim/console/HistoryPath.h"
 #include "tolvek-sim/console/StreamLines.h"
