@@ -175,7 +175,8 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  Simulator& simulator = simulator_.emplace(console_.out);
+  if (console_.columns) terminalLog_.emplace(console_.out, console_.columns);
+  Simulator& simulator = simulator_.emplace(terminalLog_ ? terminalLog_->stream() : console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -199,8 +200,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
   switch (lines_) {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
-      if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); });
+      if (console_.lineEditor) typed = console_.lineEditor([this] { return simulator_->names(); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -239,7 +239,7 @@ void Run::serve() {
   if (options_.serveAddress) setup.address = *options_.serveAddress;
   if (options_.port) setup.port = static_cast<std::uint16_t>(std::stoi(*options_.port));
   setup.terminal = terminalBesidePage();
-  const bool typed = setup.terminal != nullptr;
+  LineSource* const terminal = setup.terminal.get();
   std::string error;
   std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
@@ -251,13 +251,23 @@ void Run::serve() {
          ", which other machines may reach: whoever has the address with its token can "
          "drive this session");
   }
-  out_.stream() << "open " << live->address() << '\n';
-  if (typed) simulator.say() << welcome(simulator.host()) << '\n';
-  out_.stream().flush();
+  // The log's lines come while a line is typed: they go above it.
+  if (terminalLog_) terminalLog_->setTyping(terminal);
+  const auto greet = [&] {
+    out_.stream() << "open " << live->address() << '\n';
+    out_.stream().flush();
+  };
+  if (terminal != nullptr) {
+    terminal->showAbove(greet);
+    simulator.say() << welcome(simulator.host()) << '\n';
+  } else {
+    greet();
+  }
   const std::int64_t before = simulator.errors();
   simulator.run(*live);
   typedErrors_ = simulator.errors() - before;
   live->end();
+  if (terminalLog_) terminalLog_->setTyping(nullptr);
 }
 
 void Run::tell(std::string_view message) {

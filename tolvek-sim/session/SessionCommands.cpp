@@ -55,9 +55,11 @@ CommandResult simEcho(Simulator& session, const Arguments& args) {
 }  // namespace
 
 void addSessionCommands(Simulator& session) {
-  session.addCommand("sim_print", "", "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
-                     "frame when the plug-in changed it since the last)",
-                     [&session](const Arguments&) { return simPrint(session); });
+  session.addCommand(
+      "sim_print", "",
+      "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
+      "frame when the plug-in changed it since the last)",
+      [&session](const Arguments&) { return simPrint(session); });
   session.addCommand("sim_echo", "[TEXT...]", "prints the text",
                      [&session](const Arguments& args) { return simEcho(session, args); });
   const auto help = [&session](const Arguments& args) { return runHelp(session, args); };

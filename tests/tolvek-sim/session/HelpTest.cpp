@@ -65,8 +65,8 @@ TEST_F(SimulatorTest, HelpListsEveryRegistration) {
       EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
   };
-  holds("tolvek_x_size", {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ",
-                           "saved with --settings."});
+  holds("tolvek_x_size",
+        {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ", "saved with --settings."});
   holds("tolvek_z_size", {", 10 to 2000 units, "});
   holds("tolvek_x_speed", {", 0 to 10 units/tick, "});
   holds("tolvek_bouncyness", {"default \"1.0\", ", ", 0 to 1, "});
