@@ -23,6 +23,10 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
+/// How long a connect or a read waits at most, in seconds: long enough for a loaded
+/// two-core machine under the sanitizers. A wait that is met returns at once.
+constexpr double kPatience = 30;
+
 /// tolvek-sim --serve run as a process of its own on a port of its own, in a folder of its
 /// own; killed when the object goes, however the test ended.
 class ServedSession {
@@ -71,9 +75,9 @@ class Client {
   /// Opens the socket; the error when the session refused it.
   beast::error_code open(const Handshake& handshake);
   /// The next message, or the error that ended the connection; waits at most `seconds`.
-  std::optional<std::string> read(beast::error_code& error, double seconds = 5);
+  std::optional<std::string> read(beast::error_code& error, double seconds = kPatience);
   /// The next message whose type is `type`, skipping others.
-  std::optional<std::string> readType(const std::string& type, double seconds = 5);
+  std::optional<std::string> readType(const std::string& type, double seconds = kPatience);
   void send(const std::string& text, bool binary = false);
   websocket::stream<beast::tcp_stream>& stream() { return ws_; }
 
@@ -89,6 +93,6 @@ std::int64_t tickOf(const std::string& frame);
 
 /// Sends `bytes` to the session's port as they are and reads what comes back until the
 /// connection closes or `seconds` pass.
-std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = 5);
+std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = kPatience);
 
 }  // namespace tolvek::server_test
