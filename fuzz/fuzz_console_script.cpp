@@ -3,7 +3,8 @@
 // bounded (see BoundedScript: its ticks are capped, its sim_replay lines dropped, and a
 // picture is drawn and checked where a sim_svg line stood instead of written), in a fresh
 // session, so that it reproduces alone and no state piles up from earlier inputs. At the end
-// the picture is drawn from cameras that the input picks, and checked too.
+// the picture is drawn from cameras that the input picks, and checked too, and the log must
+// hold no control character but the ends of its lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(session.ticks() == script.ticks, "the script ran " + std::to_string(script.ticks) +
                                              " ticks, the simulator counts " +
                                              std::to_string(session.ticks()));
+  // What the log shows is escaped on its way out: nothing typed reaches the terminal raw.
+  const std::string shown = log.str();
+  const auto raw = std::find_if(shown.begin(), shown.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\n') || byte == 0x7f;
+  });
+  check(raw == shown.end(), "the log holds a raw control character: " + shown);
   checkPicturesFromCameras(session, std::hash<std::string_view>{}(input));
   return 0;
 }

@@ -59,6 +59,7 @@ bool Console::set(std::string_view name, std::string_view value) {
       fine = false;
     }
   }
+  if (changeObserver_ && settings_[id].value != oldValue) changeObserver_(settings_[id]);
   return fine;
 }
 
@@ -89,7 +90,11 @@ void Console::clear() {
   commands_.clear();
   settingIds_.clear();
   commandIndex_.clear();
-  for (Setting& setting : kept) addHostSetting(std::move(setting));
+  for (Setting& setting : kept) {
+    settingIds_.emplace(setting.name, static_cast<host::SettingId>(settings_.size()));
+    settings_.push_back(std::move(setting));
+  }
+  if (registrationObserver_) registrationObserver_();
 }
 
 host::SettingId Console::addHostSetting(Setting setting) {
@@ -97,6 +102,7 @@ host::SettingId Console::addHostSetting(Setting setting) {
   const auto [entry, added] =
       settingIds_.try_emplace(setting.name, static_cast<host::SettingId>(settings_.size()));
   if (added) settings_.push_back(std::move(setting));
+  if (added && registrationObserver_) registrationObserver_();
   return entry->second;
 }
 
@@ -130,6 +136,7 @@ host::SettingId Console::registerCvar(const std::string& name, const std::string
                          save,
                          false,
                          {}});
+    if (registrationObserver_) registrationObserver_();
   }
   return entry->second;
 }

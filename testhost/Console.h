@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,12 +25,24 @@ class Console final : public host::Console {
  public:
   explicit Console(ErrorSink errors, NoticeSink notices = {});
 
+  /// Told after a setting's value changed, once its handlers ran: the setting as it is now.
+  using ChangeObserver = std::function<void(const Setting& setting)>;
+  /// Told after the settings themselves changed: one registered, or the plug-in's forgotten.
+  using RegistrationObserver = std::function<void()>;
+
   /// Records every call a plug-in makes, from now on; null records nothing.
   void setTrace(Trace* trace) { trace_ = trace; }
+  /// Tells `changed` of every change of a value and `registered` of every change of the
+  /// settings from now on; empty ones tell nobody.
+  void setObservers(ChangeObserver changed, RegistrationObserver registered) {
+    changeObserver_ = std::move(changed);
+    registrationObserver_ = std::move(registered);
+  }
 
   /// Sets a setting and runs its change handlers, also when the value stays the same. The
   /// setting takes, clamps or refuses the value as settingChange says; refused, it keeps its
-  /// value and runs no handler. False when an error was reported.
+  /// value and runs no handler. The change observer is told when the value changed. False
+  /// when an error was reported.
   bool set(std::string_view name, std::string_view value);
 
   /// Runs a command with the words after its name. False when something was reported.
@@ -74,6 +87,8 @@ class Console final : public host::Console {
   ErrorSink errors_;
   NoticeSink notices_;
   Trace* trace_ = nullptr;
+  ChangeObserver changeObserver_;
+  RegistrationObserver registrationObserver_;
   std::optional<HandlerFailure> lastFailure_;
   // Deques keep every element in place while handlers register more.
   std::deque<Setting> settings_;

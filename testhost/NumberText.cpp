@@ -140,12 +140,10 @@ std::size_t utf8Character(std::string_view text, std::size_t at) {
   return size;
 }
 
-/// The text with its control characters and the bytes that are no UTF-8 escaped and, when
-/// `quoted`, its backslashes and double quotes too.
-std::string escaped(std::string_view text, bool quoted) {
+/// Appends `text` to `shown` with its control characters and the bytes that are no UTF-8
+/// escaped and, when `quoted`, its backslashes and double quotes too.
+void appendEscaped(std::string& shown, std::string_view text, bool quoted) {
   constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
@@ -178,10 +176,20 @@ std::string escaped(std::string_view text, bool quoted) {
       shown += kHex[byte & 0xf];
     }
   }
+}
+
+std::string escaped(std::string_view text, bool quoted) {
+  std::string shown;
+  shown.reserve(text.size());
+  appendEscaped(shown, text, quoted);
   return shown;
 }
 
 }  // namespace
+
+void appendEscapedControls(std::string& shown, std::string_view text) {
+  appendEscaped(shown, text, false);
+}
 
 std::string escapedControls(std::string_view text) { return escaped(text, false); }
 

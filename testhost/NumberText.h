@@ -48,6 +48,8 @@ std::string_view trimmedBlanks(std::string_view text);
 /// byte that is no part of a UTF-8 character as \xHH, so that nothing typed can move the
 /// terminal's cursor or change its colours when it is shown, and no byte is lost on it.
 std::string escapedControls(std::string_view text);
+/// Appends `text` to `shown` as escapedControls shows it, in the room `shown` has.
+void appendEscapedControls(std::string& shown, std::string_view text);
 
 /// A text as a message shows it between double quotes: escapedControls, and a backslash
 /// before each backslash and double quote.

@@ -35,7 +35,6 @@ libbenchmark-dev             test         make bench
 valgrind                     test         the demo under Valgrind, and the instruction counts
 nodejs                       test         drives the browser test
 chromium                     test         the replay page's test, headless
-nlohmann-json3-dev           test         JSON for the tests that read it
 librsvg2-bin                 test         rsvg-convert: pictures to PNG, to look at
 g++-mingw-w64-x86-64-posix   windows      the Windows cross compiler
 wine                         windows      runs the Windows tests
@@ -43,6 +42,7 @@ wine64                       windows      the 64-bit half of Wine
 clang-14                     fuzz         the fuzz targets' compiler
 libclang-rt-14-dev           fuzz         libFuzzer's runtime, which clang-14 only recommends
 libboost-dev                 build        Boost.Beast and Asio, for tolvek-sim --serve
+nlohmann-json3-dev           build        reads the messages of tolvek-sim --serve's page
 jq                           ci           reads JSON on the command line
 tmux                         ci           the console at 80 columns, as a person sees it
 END

@@ -1,20 +1,23 @@
 // The demo's replay page in headless Chromium, as a person meets it in windows from 800 to
 // 2560 pixels wide: at each, the picture, the play button, the timeline and every plot lie
-// inside the window with no sideways scroll, the picture keeps its canvas's aspect and is
-// drawn at the device's pixels, and opened at #tick=300 it shows tick 300 with the
-// plug-in's white lines where the trace puts them and the ball where the world table puts
-// it, scaled to the size shown. Then the keys, wherever the focus is, the clicks on the
-// picture, the timeline and a plot, the reading under the pointer; a sampled session says
-// so; pictures of other canvas sizes fit too; a session with no ticks, one with no ball
-// and one with no box show sentences in place of what they lack. No JavaScript error is
-// raised. The screenshots stay in the work folder for a person to look at.
+// inside the window with no scroll, no two labels of the plots or the timeline overlap (the
+// short sessions of the examples too), the picture keeps its canvas's aspect and is drawn
+// at the device's pixels, opened at #tick=300 it shows tick 300 with the plug-in's white
+// lines where the trace puts them and the ball where the world table puts it, scaled to the
+// size shown, and ? shows the keys and the colours in sight. Then the readout under the
+// pointer, clear of the axes; the keys, wherever the focus is, the clicks on the picture,
+// the timeline, a plot and the ? button, the reading under the pointer; a sampled session
+// says so; a million ticks cost as much to draw a frame late as early; pictures of other
+// canvas sizes fit too; a session with no ticks, one with no ball and one with no box show
+// sentences in place of what they lack. No JavaScript error is raised. The screenshots stay
+// in the work folder for a person to look at.
 //
 //   node replay_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 import { Browser } from "./DevTools.mjs";
 import { decodePng } from "./Png.mjs";
@@ -40,6 +43,11 @@ const sessions = {
   "no-ball": "tolvek_place\nsim_tick 600\n",
   "no-box": "sim_ball 0 0 800 300 0 0\nsim_tick 600\n",
 };
+// The short sessions of the examples, whose time axes hold few seconds.
+const examples = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../examples");
+for (const name of ["bounce", "motion"]) {
+  sessions[name] = fs.readFileSync(path.join(examples, `${name}.txt`), "utf8");
+}
 // A million ticks, a ball thrown onto the moving box every 10 000: made once a run.
 sessions.long = "tolvek_moving 1\ntolvek_x_speed 3\ntolvek_x_moving_distance 300\ntolvek_place\n" +
     "sim_ball -1000 250 1500 150 0 600\nsim_tick 10000\n".repeat(100);
@@ -170,16 +178,30 @@ const timer = setTimeout(() => {
   process.exit(1);
 }, 120_000);
 
-/// What the page shows of its layout: the window, the scroll width and the boxes of the
-/// parts that must be in sight, and the picture's pixel store.
+/// The box of an element of the page, as JSON takes it.
+const boxFunction = `(e) => { const r = e.getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+           height: r.height }; }`;
+
+/// What the page shows of its layout: the window, the scroll width and height and the boxes
+/// of the parts that must be in sight, the picture's pixel store, and the labels of the
+/// plots and the timeline: each with its text, its box, and the boxes of its panel and of
+/// its plotting area.
 const layoutExpression = `JSON.stringify((() => {
-  const box = (e) => { const r = e.getBoundingClientRect();
-    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
-             height: r.height }; };
+  const box = ${boxFunction};
   const picture = document.getElementById("picture");
+  const label = (text) => {
+    const panel = text.closest(".panel");
+    return { text: text.textContent, box: box(text), time: !!text.closest("g.time-axis"),
+             within: box(panel ?? text.closest("svg")),
+             area: panel ? box(panel.querySelector("svg.plot")) : null };
+  };
   return {
     width: innerWidth, height: innerHeight, scrollWidth: document.documentElement.scrollWidth,
     clientWidth: document.documentElement.clientWidth,
+    scrollHeight: document.documentElement.scrollHeight,
+    plotLabels: [...document.querySelectorAll("#plots text")].map(label),
+    timelineLabels: [...document.querySelectorAll("#timeline text")].map(label),
     parts: { picture: box(picture), play: box(document.getElementById("play")),
              timeline: box(document.getElementById("timeline")),
              ...Object.fromEntries([...document.querySelectorAll(".panel")]
@@ -195,12 +217,61 @@ async function checkLayout(page, where, panels = 4) {
         `${where}: the page scrolls sideways, ${layout.scrollWidth} wide in ${layout.clientWidth}`);
   const names = Object.keys(layout.parts);
   check(names.length === 3 + panels, `${where}: ${names.length - 3} plots, not ${panels}`);
+  check(layout.scrollHeight <= layout.height,
+        `${where}: the page is ${layout.scrollHeight} tall in a window ${layout.height} tall`);
   for (const [name, b] of Object.entries(layout.parts)) {
     check(b.width > 0 && b.height > 0 && b.left >= 0 && b.top >= 0 && b.right <= layout.width &&
           b.bottom <= layout.height,
           `${where}: the ${name} is not wholly in the window: ${JSON.stringify(b)}`);
   }
+  checkLabels(layout.plotLabels, `${where}, the plots`);
+  checkLabels(layout.timelineLabels, `${where}, the timeline`);
   return layout;
+}
+
+const inside = (b, within) => b.left >= within.left - 0.5 && b.right <= within.right + 0.5 &&
+    b.top >= within.top - 0.5 && b.bottom <= within.bottom + 0.5;
+const overlap = (a, b) =>
+  a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+/// Checks that no two labels overlap, that each lies in its panel (or its axis), and that a
+/// time label lies under its plotting area, from its left edge to its right.
+function checkLabels(labels, where) {
+  check(labels.length > 0, `${where}: no labels`);
+  labels.forEach((label, k) => {
+    check(inside(label.box, label.within),
+          `${where}: "${label.text}" runs out of its panel: ${JSON.stringify(label.box)} in ` +
+          `${JSON.stringify(label.within)}`);
+    if (label.time) {
+      check(label.box.left >= label.area.left - 0.5 && label.box.right <= label.area.right + 0.5,
+            `${where}: the time "${label.text}" runs past its plot's edge: ` +
+            `${JSON.stringify(label.box)} under ${JSON.stringify(label.area)}`);
+    }
+    for (const other of labels.slice(k + 1)) {
+      check(!overlap(label.box, other.box),
+            `${where}: "${label.text}" ${JSON.stringify(label.box)} and "${other.text}" ` +
+            `${JSON.stringify(other.box)} overlap`);
+    }
+  });
+}
+
+/// Checks that ? shows the keys and the colours in sight, over the player, and Escape hides
+/// them.
+async function checkHelp(page, where) {
+  const about = () => page.evaluate(`JSON.stringify((() => {
+    const box = ${boxFunction};
+    return { hidden: document.getElementById("about").hidden,
+             keys: box(document.getElementById("keys")),
+             legend: box(document.getElementById("legend")),
+             window: { left: 0, top: 0, right: innerWidth, bottom: innerHeight } };
+  })())`).then(JSON.parse);
+  check((await about()).hidden, `${where}: the keys and the colours are shown at first`);
+  await page.press("?", "Slash", 191, 8);
+  const shown = await about();
+  check(!shown.hidden && inside(shown.keys, shown.window) && inside(shown.legend, shown.window),
+        `${where}: after ?, the keys and the colours are not in sight: ${JSON.stringify(shown)}`);
+  await page.press("Escape", "Escape", 27);
+  check((await about()).hidden, `${where}: Escape does not hide the keys and the colours`);
 }
 
 /// Opens `url` anew in a window of the size given: by way of a blank page, since the same
@@ -253,6 +324,14 @@ try {
     check(await text(page, "time") === "2.50 s", `${where}: tick 300 is not shown at 2.50 s`);
     const shot = await screenshot(page, `replay-${width}x${height}${ratio === 1 ? "" : "x2"}`);
     if (ratio === 1) checkPicture(shot, shown, view, 300, where);
+    await checkHelp(page, where);
+    // Short sessions, whose time axes hold few seconds.
+    if (ratio === 1) {
+      for (const name of ["bounce", "motion"]) {
+        await open(page, pageUrl(name), width, height);
+        await checkLayout(page, `${name} ${where}`);
+      }
+    }
   }
   check((await page.evaluate("document.title")).endsWith("tick 300 (2.50 s)"),
         "the title does not name tick 300 and its time");
@@ -299,6 +378,16 @@ try {
   await page.mouse(picture.left + picture.width / 2, picture.top + picture.height / 2, true);
   check(!(await playing()), "a second click on the picture does not pause");
 
+  // The ? button shows the keys and the colours, the close button hides them.
+  const hidden = () => page.evaluate("document.getElementById('about').hidden");
+  for (const [id, shown] of [["help", true], ["close-about", false]]) {
+    const button = JSON.parse(await page.evaluate(
+        `JSON.stringify(document.getElementById('${id}').getBoundingClientRect())`));
+    await page.mouse(button.left + button.width / 2, button.top + button.height / 2, true);
+    check(await hidden() !== shown, `a click on #${id} does not ${shown ? "show" : "hide"} ` +
+                                    "the keys and the colours");
+  }
+
   // A click halfway along the timeline goes to the middle of the session.
   const timeline = JSON.parse(await page.evaluate(
       "JSON.stringify(document.getElementById('timeline').getBoundingClientRect())"));
@@ -322,6 +411,28 @@ try {
   await page.mouse(area.left + area.width / 4, area.top + area.height / 2, true);
   check(await shownTick(page) === readTick,
         `a click on the plot goes to tick ${await shownTick(page)}, not the ${readTick} it reads`);
+
+  // The readout stays within the plotting area, clear of the axes, wherever the pointer is:
+  // the widest, the box's offset, in the narrow panels of a narrow window too.
+  for (const [width, height] of [[1366, 768], [800, 1000]]) {
+    await open(page, pageUrl("tolvek-sim"), width, height);
+    for (const id of ["plot-height", "plot-offset"]) {
+      const box = (selector) => page.evaluate(
+          `JSON.stringify((${boxFunction})(document.querySelector("${selector}")))`).then(JSON.parse);
+      const plot = await box(`#${id}`);
+      const labels = JSON.parse(await page.evaluate(`JSON.stringify(
+          [...document.getElementById("${id}").querySelectorAll("text")].map(${boxFunction}))`));
+      for (const share of [0, 0.5, 0.995]) {
+        await page.mouse(plot.left + share * plot.width, plot.top + plot.height / 2);
+        const readout = await box(`#${id} + .readout`);
+        const where = `at ${width} x ${height}, the ${id} readout at ${share} of its way`;
+        check(inside(readout, plot), `${where} leaves the plot: ${JSON.stringify(readout)} ` +
+                                     `in ${JSON.stringify(plot)}`);
+        check(labels.every((label) => !overlap(readout, label)),
+              `${where} covers an axis's label`);
+      }
+    }
+  }
 
   // A sampled session says so.
   await open(page, pageUrl("sampled"), 1366, 768);
@@ -358,12 +469,12 @@ try {
     }
   })()`);
   await page.press("6", "Digit6", 54);
-  /// The drawing calls per frame shown over 40 frames played from where `keys` go.
+  /// The drawing calls per frame shown over 24 frames played from where `keys` go.
   async function callsPerFrame(keys) {
     for (const [key, code, keyCode] of keys) await page.press(key, code, keyCode);
     await page.evaluate("drawCalls.calls = 0, drawCalls.frames = 0");
     await page.press(" ", "Space", 32);
-    await page.waitFor("drawCalls.frames >= 40", 30);
+    await page.waitFor("drawCalls.frames >= 24", 30);
     const counts = JSON.parse(await page.evaluate("JSON.stringify(drawCalls)"));
     await page.press(" ", "Space", 32);
     return counts.calls / counts.frames;

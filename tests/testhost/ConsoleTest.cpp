@@ -37,6 +37,33 @@ class ConsoleTest : public ::testing::Test {
   std::vector<std::string> oldValues;
 };
 
+TEST_F(ConsoleTest, ObserversHearOfEachChangedValueAfterItsHandlersAndOfEachRegistration) {
+  std::vector<std::string> heard;
+  console.setObservers(
+      [&](const testhost::Setting& setting) {
+        heard.push_back(setting.name + "=" + setting.value + " after " +
+                        std::to_string(oldValues.size()) + " handler runs");
+      },
+      [&] { heard.push_back("registered"); });
+  console.set("limited", "7");
+  console.set("limited", "7");   // the same value: no change to tell
+  console.set("limited", "99");  // clamped: a change to the limit
+  console.set("limited", "x");   // refused: no change
+  console.registerCvar("more", "1", "", true, false, 0, false, 0, true);
+  console.registerCvar("more", "1", "", true, false, 0, false, 0, true);  // known: no news
+  testhost::Setting own;
+  own.name = "own";
+  console.addHostSetting(own);
+  console.clear();
+  EXPECT_EQ(heard, (std::vector<std::string>{"limited=7 after 1 handler runs",
+                                             "limited=10 after 3 handler runs", "registered",
+                                             "registered", "registered"}));
+  // The host's own setting outlives the plug-in's.
+  EXPECT_EQ(console.findSetting("limited"), nullptr);
+  ASSERT_NE(console.findSetting("own"), nullptr);
+  EXPECT_TRUE(console.findSetting("own")->host);
+}
+
 TEST_F(ConsoleTest, EverySetRunsTheHandlersEvenWithoutChange) {
   EXPECT_TRUE(console.set("limited", "7"));
   EXPECT_TRUE(console.set("limited", "7"));

@@ -7,6 +7,7 @@
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/app/Run.h"
 #include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -17,7 +18,7 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
   out << "tolvek-sim " << kVersion << '\n';
   bool loadFailed = false;
   testhost::Host host([&](const std::string& message) {
-    err << "tolvek-sim: " << message << '\n';
+    writeLine(err, "tolvek-sim: " + message);
     loadFailed = true;
   });
   if (!host.load(pluginOf(options)) || loadFailed) return kStatusUsage;
@@ -32,15 +33,19 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
 int runApp(const std::vector<std::string>& args, const AppConsole& console) {
   std::string error;
   const std::optional<Options> options = parseOptions(args, error);
+  // What is written here leaves escaped, as the run's lines do.
+  ShownLines out(console.out);
+  ShownLines err(console.err);
   if (!options) {
-    console.err << "tolvek-sim: " << error << "\ntry 'tolvek-sim --help'\n";
+    writeLine(err.stream(), "tolvek-sim: " + error);
+    err.stream() << "try 'tolvek-sim --help'\n";
     return kStatusUsage;
   }
   if (options->help) {
-    console.out << helpText();
+    out.stream() << helpText();
     return kStatusFine;
   }
-  if (options->version) return printVersions(*options, console.out, console.err);
+  if (options->version) return printVersions(*options, out.stream(), err.stream());
   Run run(*options, console);
   return run.exec();
 }

@@ -12,6 +12,7 @@
 #include "tolvek-sim/platform/TextFile.h"
 #include "tolvek-sim/server/LiveSession.h"
 #include "tolvek-sim/text/ConsoleLine.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -50,7 +51,8 @@ std::string welcome(const testhost::Host& host) {
 
 }  // namespace
 
-Run::Run(const Options& options, const AppConsole& console) : options_(options), console_(console) {
+Run::Run(const Options& options, const AppConsole& console)
+    : options_(options), console_(console), out_(console.out), err_(console.err) {
   if (options.demo) {
     lines_ = Lines::Demo;
   } else if (options.script && *options.script != "-") {
@@ -72,6 +74,8 @@ int Run::exec() {
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
+  // Without the settings file's lock its settings are unknown, and no line may run on them.
+  if (settings_ && settings_->refused()) return kStatusLineFailed;
   if (options_.serve) {
     serve();
     return finish();
@@ -82,28 +86,26 @@ int Run::exec() {
 }
 
 std::optional<int> Run::prepare() {
-  std::ostream& err = console_.err;
   // A log that cannot be written from the start (standard output closed) loses everything.
   if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr && log->failed()) {
-    err << "tolvek-sim: " << log->failure() << '\n';
+    tell(log->failure());
     return kStatusOutputFailed;
   }
   std::string error;
   if (options_.traceOnly && !options_.trace) {
-    err << "tolvek-sim: --trace-only chooses records of the trace, and needs --trace\n";
+    tell("--trace-only chooses records of the trace, and needs --trace");
     return kStatusUsage;
   }
   // Checked before the trace's file is opened, which empties it.
   if (std::ostringstream unused;
       options_.traceOnly && !testhost::Trace(unused).keepOnly(*options_.traceOnly, error)) {
-    err << "tolvek-sim: --trace-only: " << error << '\n';
+    tell("--trace-only: " + error);
     return kStatusUsage;
   }
   if (lines_ == Lines::Demo) script_ = kDemoScript;
   if (lines_ == Lines::File) {
     if (std::optional<std::string> problem = readTextFile(*options_.script, script_)) {
-      err << "tolvek-sim: cannot read the script \"" << *options_.script << "\": " << *problem
-          << '\n';
+      tell("cannot read the script \"" + *options_.script + "\": " + *problem);
       return kStatusUsage;
     }
   }
@@ -114,7 +116,7 @@ std::optional<int> Run::prepare() {
     problem = files_.check(output);
   }
   if (problem) {
-    err << "tolvek-sim: " << *problem << '\n';
+    tell(*problem);
     return kStatusUsage;
   }
   return std::nullopt;
@@ -156,7 +158,7 @@ std::optional<int> Run::openOutputs() {
     if (!*path) continue;
     file->emplace(**path, what);
     if ((*file)->failed()) {
-      console_.err << "tolvek-sim: " << (*file)->failure() << '\n';
+      tell((*file)->failure());
       return kStatusUsage;
     }
   }
@@ -180,8 +182,10 @@ bool Run::startSession() {
   if (csv_) simulator.setCsv(&*csv_);
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
-  if (!simulator.load(pluginOf(options_), &console_.err)) return false;
-  if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
+  if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
+  if (options_.settings) {
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+  }
   return true;
 }
 
@@ -191,7 +195,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
       std::unique_ptr<LineSource> typed;
       if (console_.lineEditor)
         typed = console_.lineEditor([this] { return simulator_->names(); }, false);
-      if (!typed) typed = std::make_unique<TypedLines>(console_.in, console_.out);
+      if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
     }
@@ -238,19 +242,23 @@ void Run::serve() {
     return;
   }
   if (options_.serveAddress) {
-    console_.err << "tolvek-sim: warning: serving on " << live->listening().address
-                 << ", which other machines may reach: whoever has the address with its token "
-                    "can drive this session\n";
+    tell("warning: serving on " + live->listening().address +
+         ", which other machines may reach: whoever has the address with its token can "
+         "drive this session");
   }
-  console_.out << "open " << live->address() << '\n';
+  out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
-  console_.out.flush();
+  out_.stream().flush();
   simulator.run(*live);
   live->end();
 }
 
+void Run::tell(std::string_view message) {
+  writeLine(err_.stream(), "tolvek-sim: " + std::string(message));
+}
+
 std::optional<std::string> Run::failedOutput() {
-  if (!console_.out.flush()) {
+  if (!out_.stream().flush()) {
     const OutputFile* log = OutputFile::of(console_.out);
     return log != nullptr ? log->failure() : "cannot write the log";
   }
@@ -277,10 +285,10 @@ int Run::finish() {
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }
-  console_.out << simulator.summary() << '\n';
+  out_.stream() << simulator.summary() << '\n';
   if (!failure) failure = failedOutput();
   if (failure) {
-    console_.err << "tolvek-sim: " << *failure << '\n';
+    tell(*failure);
     return kStatusOutputFailed;
   }
   return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;

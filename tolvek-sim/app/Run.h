@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testhost/Trace.h"
@@ -17,6 +18,7 @@
 #include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -63,9 +65,15 @@ class Run {
   int finish();
   /// The first output that failed: the log, the trace or the table.
   std::optional<std::string> failedOutput();
+  /// Writes "tolvek-sim: " and `message` to standard error, as one line.
+  void tell(std::string_view message);
 
   const Options& options_;
+  /// The streams as given: the session's log and the progress of long runs write to them
+  /// (each escaping its lines itself), and their descriptors are the run's files.
   const AppConsole& console_;
+  ShownLines out_;  ///< the log's lines the run writes itself
+  ShownLines err_;  ///< standard error's lines
   Lines lines_;
   std::string script_;              ///< the text of the demo or the SCRIPT file
   std::istringstream scriptLines_;  ///< `script_`, read a line at a time

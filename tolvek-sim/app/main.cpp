@@ -7,6 +7,7 @@
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   const int status = tolvek_sim::runApp(args, console);
   // A run that ended early (a plug-in that would not load) leaves its log here to write out.
   if (!log.close() && status != tolvek_sim::kStatusOutputFailed) {
-    std::cerr << "tolvek-sim: " << log.failure() << '\n';
+    tolvek_sim::writeLine(std::cerr, "tolvek-sim: " + log.failure());
     return tolvek_sim::kStatusOutputFailed;
   }
   return status;

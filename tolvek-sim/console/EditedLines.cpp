@@ -22,6 +22,7 @@
 #include "tolvek-sim/console/TypedBytes.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/platform/TextFile.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -172,7 +173,8 @@ EditedLines::~EditedLines() {
 }
 
 void EditedLines::warn(const std::string& message) {
-  warnings_ << "tolvek-sim: warning: " << message << '\n' << std::flush;
+  writeLine(warnings_, "tolvek-sim: warning: " + message);
+  warnings_.flush();
 }
 
 int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {

@@ -42,6 +42,17 @@ std::string coordinate(double value) {
   return {text, std::to_chars(text, text + sizeof text, rounded).ptr};
 }
 
+/// `pixels` in the picture's 12-pixel type as an SVG length: those pixels in the picture,
+/// and as many twelfths of the type's size on a page, whose type grows with its window.
+std::string typeLength(PlotsFor where, int pixels) {
+  if (where == PlotsFor::Picture) return std::to_string(pixels);
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, pixels / 12.0,
+                                         std::chars_format::fixed, 2)
+                               .ptr) +
+         "em";
+}
+
 /// `share` of the way along, as a percentage of an SVG length.
 std::string percent(double share) { return coordinate(share * 100) + "%"; }
 
@@ -139,16 +150,22 @@ class PlotWriter {
            << "\" height=\"" << kAreaHeight << '"';
       top_ += kAbove + kAreaHeight + kBelow + kBetween;
     } else {
-      out_ << " xmlns=\"http://www.w3.org/2000/svg\" font-family=\"monospace\" font-size=\"12\"";
+      out_ << " xmlns=\"http://www.w3.org/2000/svg\" font-family=\"monospace\"";
     }
     out_ << " overflow=\"visible\" data-first=\"" << first_ << "\" data-last=\"" << last_
          << "\">\n<rect width=\"100%\" height=\"100%\" fill=\"" << kAreaColor << "\" stroke=\""
-         << kFrameColor << "\"/>\n<text y=\"-9\" xml:space=\"preserve\" fill=\"" << kTextColor
-         << "\">";
+         << kFrameColor << "\"/>\n<text y=\"" << length(-9) << "\" xml:space=\"preserve\" fill=\""
+         << kTextColor << "\">";
     for (const Name& name : title) {
       out_ << "<tspan fill=\"" << name.color << "\">" << name.text << "</tspan>";
     }
     out_ << "</text>\n";
+    // A page marks time as wide as its panel is shown, with room for each label: its script
+    // fills this group.
+    if (where_ == PlotsFor::Page) {
+      out_ << "<g class=\"time-axis\"></g>\n";
+      return;
+    }
     // Time: a faint line and a label at each round time, the first at or after the first tick.
     const std::int64_t step = timeStep(last_ - first_, kTimeSteps);
     for (std::int64_t tick = (first_ + step - 1) / step * step; tick <= last_; tick += step) {
@@ -163,9 +180,12 @@ class PlotWriter {
     }
   }
 
+  /// `pixels` of the picture's type as a length of this output (typeLength).
+  std::string length(int pixels) const { return typeLength(where_, pixels); }
+
   /// A sentence in the middle of the area, in place of what it would hold.
   void sentence(const char* text) {
-    out_ << "<text x=\"50%\" y=\"50%\" dy=\"4\" fill=\"" << kLabelColor
+    out_ << "<text x=\"50%\" y=\"50%\" dy=\"" << length(4) << "\" fill=\"" << kLabelColor
          << "\" text-anchor=\"middle\">" << text << "</text>\n";
   }
 
@@ -205,9 +225,9 @@ class PlotWriter {
       const std::string y = percent(shareDown(mark));
       const bool zero = mark == 0 && mark != axis.low && mark != axis.high;
       out_ << "<line x1=\"0\" x2=\"100%\" y1=\"" << y << "\" y2=\"" << y << "\" stroke=\""
-           << (zero ? kZeroColor : kGridColor) << "\"/>\n<text x=\"-6\" y=\"" << y
-           << "\" dy=\"4\" fill=\"" << kLabelColor << "\" text-anchor=\"end\">" << axis.label(mark)
-           << "</text>\n";
+           << (zero ? kZeroColor : kGridColor) << "\"/>\n<text x=\"" << length(-6) << "\" y=\"" << y
+           << "\" dy=\"" << length(4) << "\" fill=\"" << kLabelColor << "\" text-anchor=\"end\">"
+           << axis.label(mark) << "</text>\n";
     }
     openValues();
     for (const Line& line : lines) {
@@ -276,8 +296,8 @@ class PlotWriter {
     openPanel("bounces", {{"bounces off the box", scene::kBoxBounce.color},
                           {", the room", scene::kRoomBounce.color}});
     for (const auto& [row, text] : {std::pair{"25%", "box"}, std::pair{"75%", "room"}}) {
-      out_ << "<text x=\"-6\" y=\"" << row << "\" dy=\"4\" fill=\"" << kLabelColor
-           << "\" text-anchor=\"end\">" << text << "</text>\n";
+      out_ << "<text x=\"" << length(-6) << "\" y=\"" << row << "\" dy=\"" << length(4)
+           << "\" fill=\"" << kLabelColor << "\" text-anchor=\"end\">" << text << "</text>\n";
     }
     const bool any = std::any_of(frames_.begin(), frames_.end(), [](const Recording::Frame& f) {
       return f.state.boxBounce || f.state.surfaces != 0;

@@ -34,8 +34,11 @@ enum class PlotsFor { Picture, Page };
 /// the plotting area (a page puts it in a <div class="panel"> that leaves room for its
 /// labels) with data-first and data-last, the ticks at its left and right edges: a value
 /// axis of rounded values whose title names the unit, a time axis in seconds, and the
-/// values drawn in an inner <svg> stretched to the area. A series with no value in any
-/// tick shows a sentence instead; a session with no ticks is a sentence alone.
+/// values drawn in an inner <svg> stretched to the area. On a page the time axis is an empty
+/// <g class="time-axis">, which the page's script marks as wide as the panel is shown, and
+/// the labels' offsets are in its type's size, which the page's style sheet gives. A series
+/// with no value in any tick shows a sentence instead; a session with no ticks is a
+/// sentence alone.
 std::string plotsSvg(const Recording& recording, PlotsFor where);
 
 }  // namespace tolvek_sim

@@ -15,8 +15,6 @@ namespace tolvek_sim {
 
 namespace {
 
-/// The log's lines a page that opens is sent.
-constexpr std::size_t kRecentLogLines = 200;
 /// How long the session waits for a line while paused, before it looks for a stop again.
 constexpr std::chrono::milliseconds kPausedWait{250};
 /// How often the state goes out while the ticks run.
@@ -35,8 +33,10 @@ std::unique_ptr<LiveSession> LiveSession::start(Simulator& simulator, LogLines& 
   live->server_ = WebServer::start(
       {live->setup_.address, live->setup_.port, &live->token_, livePage(), &live->inbox_}, error);
   if (!live->server_) return nullptr;
-  if (live->setup_.terminal)
-    live->terminalReader_ = std::thread([raw = live.get()] { raw->readTerminal(); });
+  if (live->setup_.terminal) {
+    live->terminal_ =
+        std::make_unique<TerminalReader>(std::move(live->setup_.terminal), live->inbox_);
+  }
   return live;
 }
 
@@ -48,18 +48,13 @@ LiveSession::LiveSession(Simulator& simulator, LogLines& log, Token token, Setup
       handler_(simulator, [this] { return names(); }),
       clock_(LiveClock::Clock::now()),
       scene_(sceneJson()),
-      lastStateTime_(LiveClock::Clock::now()),
-      rateStart_(LiveClock::Clock::now()) {
-  log_.setListener([this](const std::string& line) {
-    newLog_.push_back(line);
-    recentLog_.push_back(line);
-    if (recentLog_.size() > kRecentLogLines) recentLog_.pop_front();
-  });
-  for (const testhost::Setting& setting : simulator_.console().settings()) {
-    sentValues_.push_back(setting.value);
-  }
-  rateTicks_ = simulator_.ticks();
-  scannedTick_ = simulator_.ticks() - 1;
+      frames_(simulator),
+      news_(LiveClock::Clock::now()),
+      rate_(LiveClock::Clock::now(), simulator.ticks()) {
+  log_.setListener([this](const std::string& line) { news_.logLine(line); });
+  simulator_.console().setObservers(
+      [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
+      [this] { news_.settingsRegistered(); });
   for (const LiveCommand& command : kCommands) {
     simulator_.addCommand(command.name, command.usage, command.help,
                           [this, &command](const Arguments& args) {
@@ -73,6 +68,7 @@ LiveSession::LiveSession(Simulator& simulator, LogLines& log, Token token, Setup
 LiveSession::~LiveSession() {
   end();
   log_.setListener({});
+  simulator_.console().setObservers({}, {});
   for (const LiveCommand& command : kCommands) simulator_.removeCommand(command.name);
 }
 
@@ -85,22 +81,8 @@ std::string LiveSession::address() const {
 
 std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
 
-void LiveSession::readTerminal() {
-  while (std::optional<std::string> line = setup_.terminal->next()) {
-    std::unique_lock lock(typedMutex_);
-    const std::int64_t given = ++typedGiven_;
-    inbox_.push({Incoming::Kind::TypedLine, 0, std::move(*line), {}});
-    typedRan_.wait(lock, [&] { return typedDone_ >= given || readerReleased_; });
-  }
-  inbox_.push({Incoming::Kind::TypedEnd, 0, {}, {}});
-}
-
 void LiveSession::typedLineRan() {
-  {
-    const std::lock_guard lock(typedMutex_);
-    ++typedDone_;
-  }
-  typedRan_.notify_one();
+  if (terminal_) terminal_->lineRan();
 }
 
 std::optional<std::string> LiveSession::next() {
@@ -140,15 +122,14 @@ std::optional<std::string> LiveSession::takeLine() {
         simulator_.say() << "the terminal's lines ended; the page goes on until Ctrl-C or exit\n";
         break;
       case Incoming::Kind::TypedLine:
-        // The terminal shows what was typed; the pages see it in their log.
-        recentLog_.push_back("> " + item->text);
-        newLog_.push_back("> " + item->text);
+        // The terminal shows what was typed; the pages see it in their log, as it shows lines.
+        news_.logLine(testhost::escapedControls("> " + item->text));
         line = std::move(item->text);
         typedPending_ = true;
         break;
       case Incoming::Kind::Message:
         line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
-        if (line) simulator_.say() << "page> " << *line << '\n';
+        if (line) simulator_.sayLine("page> " + *line);
         break;
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));
@@ -188,47 +169,11 @@ void LiveSession::runDueTicks() {
   const LiveClock::Time now = LiveClock::Clock::now();
   const std::int64_t due = clock_.due(now);
   if (due > 0) simulator_.runTicks(due);
-  sendFrame();
-  sendNews(now - lastStateTime_ >= kStateEvery);
-}
-
-void LiveSession::sendFrame() {
   const LiveClock::Time tickEnded = LiveClock::Clock::now();
-  const WorldClock& world = simulator_.clock();
-  // The bounces and new balls of the ticks since those last looked at.
-  const std::vector<Recording::Frame>& kept = world.recording().frames();
-  std::size_t first = kept.size();
-  while (first > 0 && kept[first - 1].state.tick > scannedTick_) --first;
-  for (std::size_t i = first; i < kept.size(); ++i) {
-    const TickState& state = kept[i].state;
-    if (state.newBall) ++ballsPlaced_;
-    const std::uint8_t kinds =
-        static_cast<std::uint8_t>((state.boxBounce ? 1 : 0) | (state.surfaces << 1));
-    if (kinds != 0 && bounceCount_ < bounces_.size())
-      bounces_[bounceCount_++] = {kinds, state.bounceAt};
-    scannedTick_ = state.tick;
+  if (const std::optional<std::string_view> frame = frames_.next()) {
+    server_->publishFrame(*frame, tickEnded);
   }
-  if (world.frames() == sentFrame_ || world.frames() == 0) return;
-  sentFrame_ = world.frames();
-  const testhost::World& state = simulator_.host().world();
-  const Vector* ball = state.balls.empty() ? nullptr : &state.balls.front().location;
-  const Vector* car = state.car ? &state.car->location : nullptr;
-  const LiveFrame frame{world.ticks(),
-                        world.frames(),
-                        &world.camera(),
-                        world.canvas().size(),
-                        world.physics().shape,
-                        world.physics().ballRadius,
-                        &world.canvas().lines(),
-                        ball,
-                        car,
-                        &world.projected(),
-                        world.bounces(),
-                        ballsPlaced_,
-                        bounces_.data(),
-                        bounceCount_};
-  server_->publishFrame(frames_.write(frame), tickEnded);
-  bounceCount_ = 0;
+  sendNews(now - news_.lastStateTime() >= kStateEvery);
 }
 
 LiveState LiveSession::state() const {
@@ -237,7 +182,7 @@ LiveState LiveSession::state() const {
           clock_.speed(),
           simulator_.ticks(),
           clock_.behind(now),
-          ticksPerSecond_,
+          rate_.perSecond(),
           server_->connections(),
           ended_};
 }
@@ -247,44 +192,15 @@ std::string LiveSession::hello() const {
   if (const auto* descriptor = simulator_.host().descriptor()) {
     plugin = std::string(descriptor->displayName) + " " + descriptor->versionText;
   }
-  return helloMessage({plugin, scene_, &simulator_.host().console(), &recentLog_, state()});
+  return helloMessage({plugin, scene_, &simulator_.host().console(), &news_.recentLog(), state()});
 }
 
 void LiveSession::sendNews(bool stateDue) {
-  if (!newLog_.empty()) {
-    server_->send(0, logMessage(newLog_));
-    newLog_.clear();
+  const LiveClock::Time now = LiveClock::Clock::now();
+  rate_.update(now, simulator_.ticks());
+  if (news_.send(*server_, state(), stateDue, now, [this] { return hello(); })) {
     // The terminal shows the lines as soon as the pages do.
     log_.stream().flush();
-  }
-  const std::deque<testhost::Setting>& settings = simulator_.console().settings();
-  if (settings.size() != sentValues_.size()) {
-    // The plug-in registered anew: every page needs the registrations.
-    sentValues_.clear();
-    for (const testhost::Setting& setting : settings) sentValues_.push_back(setting.value);
-    server_->send(0, hello());
-  }
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    if (settings[i].value == sentValues_[i]) continue;
-    sentValues_[i] = settings[i].value;
-    server_->send(0, settingMessage(settings[i].name, settings[i].value));
-  }
-  const LiveClock::Time now = LiveClock::Clock::now();
-  if (now - rateStart_ >= std::chrono::seconds(1)) {
-    ticksPerSecond_ = static_cast<double>(simulator_.ticks() - rateTicks_) /
-                      std::chrono::duration<double>(now - rateStart_).count();
-    rateStart_ = now;
-    rateTicks_ = simulator_.ticks();
-  }
-  // The state goes out when it changed, or every kStateEvery with the tick.
-  const LiveState current = state();
-  const bool changed = current.paused != lastState_.paused || current.speed != lastState_.speed ||
-                       current.behind != lastState_.behind || current.pages != lastState_.pages ||
-                       current.ended != lastState_.ended;
-  if (changed || stateDue) {
-    lastState_ = current;
-    lastStateTime_ = now;
-    server_->send(0, stateMessage(current));
   }
 }
 
@@ -295,22 +211,7 @@ void LiveSession::end() {
     server_->stop();
   }
   ended_ = true;
-  {
-    const std::lock_guard lock(typedMutex_);
-    readerReleased_ = true;
-  }
-  typedRan_.notify_one();
-  if (terminalReader_.joinable()) {
-#if defined(_WIN32)
-    // A console read cannot be woken on Windows: the reader ends with the program.
-    terminalReader_.detach();
-    static_cast<void>(setup_.terminal.release());
-#else
-    wakeForStop(SIGTERM);
-    terminalReader_.join();
-    forgetStops();
-#endif
-  }
+  if (terminal_) terminal_->stop();
 }
 
 }  // namespace tolvek_sim

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "tolvek-sim/console/LineSource.h"
-#include "tolvek-sim/server/FrameMessage.h"
+#include "tolvek-sim/server/FrameFeed.h"
 #include "tolvek-sim/server/Inbox.h"
 #include "tolvek-sim/server/LiveClock.h"
+#include "tolvek-sim/server/LiveNews.h"
 #include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/server/PageHandler.h"
 #include "tolvek-sim/server/SessionMessages.h"
+#include "tolvek-sim/server/TerminalReader.h"
+#include "tolvek-sim/server/TickRate.h"
 #include "tolvek-sim/server/Token.h"
 #include "tolvek-sim/server/WebServer.h"
 #include "tolvek-sim/session/Simulator.h"
@@ -26,11 +24,12 @@
 namespace tolvek_sim {
 
 /// A session served live: the real-time clock runs its ticks, 120 a second times the
-/// speed, while the lines that pages and the terminal send run between them, all on the
-/// session's thread (the one that calls next()). It is the session's line source, so that
-/// Simulator::run runs its lines as typed ones, with their messages and errors; the live
-/// commands (sim_pause, sim_resume, sim_speed) it runs itself. Each frame drawn goes to
-/// the pages, with the log's lines, the settings that changed and the state.
+/// speed, while the lines that pages and the terminal (TerminalReader) send run between
+/// them, all on the session's thread (the one that calls next()). It is the session's line
+/// source, so that Simulator::run runs its lines as typed ones, with their messages and
+/// errors; the live commands (sim_pause, sim_resume, sim_speed) it runs itself. Each frame
+/// drawn goes to the pages (FrameFeed), with the news (LiveNews): the log's lines, the
+/// settings that changed as the console tells, and the state.
 class LiveSession final : public LineSource {
  public:
   /// How it serves.
@@ -88,53 +87,31 @@ class LiveSession final : public LineSource {
   CommandResult runLiveCommand(std::string_view name, const Arguments& args);
   /// Runs the ticks due and sends their frame.
   void runDueTicks();
-  /// Sends the newest frame drawn, if it is new.
-  void sendFrame();
-  /// Sends the log's new lines, the settings that changed and the state when it changed.
+  /// Sends the news, and the state when it changed or `stateDue`.
   void sendNews(bool stateDue);
   /// The state as the pages see it now.
   LiveState state() const;
   /// The hello message of the session now.
   std::string hello() const;
-  /// The terminal's reader's thread: each typed line to the inbox, then their end.
-  void readTerminal();
-  /// Lets the terminal's reader prompt again, the line it gave having run.
+  /// The line that ran was typed: the terminal may prompt again.
   void typedLineRan();
 
   Simulator& simulator_;
   LogLines& log_;  ///< the session's log, whose lines the pages get
   Token token_;    ///< what opens the socket
   Setup setup_;
-  Inbox inbox_;                        ///< what comes from the I/O thread and the terminal
-  std::unique_ptr<WebServer> server_;  ///< the I/O thread and the pages
-  PageHandler handler_;                ///< the pages' messages, understood
-  LiveClock clock_;                    ///< when ticks are due
-  std::string scene_;                  ///< the scene's constants, for each hello
-  FrameWriter frames_;
-  std::thread terminalReader_;  ///< reads the terminal's lines, when there is one
-  /// The terminal's reader waits for the line it gave to have run before it prompts again,
-  /// so that the line's messages come before the next prompt.
-  std::mutex typedMutex_;
-  std::condition_variable typedRan_;  ///< told when a typed line ran, or the session ended
-  std::int64_t typedGiven_ = 0;       ///< typed lines handed to the session
-  std::int64_t typedDone_ = 0;        ///< typed lines the session has run
-  bool typedPending_ = false;         ///< the line being run was typed
-  bool readerReleased_ = false;       ///< the session ended: the reader waits for no line
+  Inbox inbox_;                               ///< what comes from the I/O thread and the terminal
+  std::unique_ptr<WebServer> server_;         ///< the I/O thread and the pages
+  PageHandler handler_;                       ///< the pages' messages, understood
+  LiveClock clock_;                           ///< when ticks are due
+  std::string scene_;                         ///< the scene's constants, for each hello
+  FrameFeed frames_;                          ///< the frames, as the pages get them
+  LiveNews news_;                             ///< the rest the pages are told
+  TickRate rate_;                             ///< the ticks run a second
+  std::unique_ptr<TerminalReader> terminal_;  ///< reads the terminal's lines, when there is one
   std::string name_;
-  std::deque<std::string> recentLog_;    ///< the log's latest lines, for a page that opens
-  std::vector<std::string> newLog_;      ///< lines not yet sent
-  std::vector<std::string> sentValues_;  ///< each setting's value as the pages know it
-  std::int64_t sentFrame_ = -1;          ///< the frames drawn when the last one was sent
-  std::int64_t scannedTick_ = -1;        ///< the last tick whose bounces were looked at
-  std::int64_t ballsPlaced_ = 0;
-  std::array<FrameBounce, 16> bounces_{};  ///< the bounces since the last frame sent
-  std::size_t bounceCount_ = 0;
-  LiveState lastState_{};  ///< the state as last sent
-  LiveClock::Time lastStateTime_;
-  LiveClock::Time rateStart_;   ///< the start of the second ticks are counted over
-  std::int64_t rateTicks_ = 0;  ///< ticks completed at rateStart_
-  double ticksPerSecond_ = 0;
-  bool ended_ = false;  ///< the session ended: end() ran
+  bool typedPending_ = false;  ///< the line being run was typed
+  bool ended_ = false;         ///< the session ended: end() ran
 };
 
 }  // namespace tolvek_sim

@@ -5,12 +5,13 @@
 #include "tolvek-sim/console/Completion.h"
 #include "tolvek-sim/server/PageMessage.h"
 #include "tolvek-sim/server/SessionMessages.h"
+#include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {
 
 void PageHandler::logOnce(const std::string& topic, const std::string& text) {
   if (!logged_.insert(topic).second) return;
-  simulator_.say() << "server: " << text << " (logged once)\n";
+  simulator_.sayLine("server: " + text + " (logged once)");
 }
 
 std::optional<std::string> PageHandler::handle(ConnectionId from, std::string_view message,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,9 +11,10 @@
 
 #include "tolvek-sim/server/Inbox.h"
 #include "tolvek-sim/server/LineRate.h"
-#include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {
+
+class Simulator;
 
 /// What a live session does with the messages of its pages, on the session's thread: a
 /// console line becomes a line for the session to run, within each page's LineRate; a

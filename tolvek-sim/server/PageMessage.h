@@ -21,8 +21,9 @@ struct PageMessage {
 };
 
 /// The message `json` holds, or the reason it is none: not JSON, not one object of strings,
-/// numbers, booleans and nulls, or an unknown type or a field missing or of the wrong kind.
-/// Fields it does not know are left aside. Reads at most kMaxPageMessage bytes.
+/// numbers, booleans and nulls (nothing nested), a field twice, or an unknown type or a field
+/// missing or of the wrong kind. Fields it does not know are left aside. Reads at most
+/// kMaxPageMessage bytes, with nlohmann-json's parser, which stops at the first value nested.
 std::variant<PageMessage, std::string> parsePageMessage(std::string_view json);
 
 }  // namespace tolvek_sim

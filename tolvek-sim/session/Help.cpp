@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testhost/NumberText.h"
@@ -130,39 +131,38 @@ class HelpText {
   std::string text_;
 };
 
-/// The help of the one name, or of those that mention the word, or a failure naming the
-/// nearest names.
-CommandResult helpOn(Simulator& session, const std::string& name) {
+/// The help of the one entry named `name`: "NAME, a setting of the plug-in: ..."; empty when
+/// nothing has that name.
+std::string namedEntry(const Simulator& session, const std::string& name) {
   const testhost::Console& console = session.host().console();
-  std::ostream& out = session.say();
   const SimCommand* own = session.commands().find(name);
   const testhost::Setting* setting = console.findSetting(name);
   if (setting && !setting->host) {
-    out << setting->name << ", a setting of the plug-in: " << described(setting->description)
-        << "\n  value " << quoted(setting->value) << ", default " << quoted(setting->defaultValue)
-        << ", " << limits(*setting) << ", " << (setting->save ? "saved" : "not saved") << '\n';
-    return {};
+    return setting->name + ", a setting of the plug-in: " + described(setting->description) +
+           "\n  value " + quoted(setting->value) + ", default " + quoted(setting->defaultValue) +
+           ", " + limits(*setting) + ", " + (setting->save ? "saved" : "not saved") + "\n";
   }
   if (const testhost::Command* command = console.findCommand(name)) {
-    out << command->name << ", a command of the plug-in: " << described(command->description)
-        << '\n';
-    return {};
+    return command->name + ", a command of the plug-in: " + described(command->description) + "\n";
   }
-  if (own && own->kind == SimCommand::Kind::Setting && findWorldSetting(name)) {
-    out << own->synopsis() << ", a setting of the simulator: " << own->help << "\n  "
-        << worldState(session, *findWorldSetting(name)) << '\n';
-    return {};
+  if (own == nullptr) return "";
+  if (const WorldSetting* row = findWorldSetting(name);
+      row && own->kind == SimCommand::Kind::Setting) {
+    return own->synopsis() + ", a setting of the simulator: " + own->help + "\n  " +
+           worldState(session, *row) + "\n";
   }
-  if (own) {
-    out << own->synopsis() << ", a command of the simulator: " << own->help << '\n';
-    return {};
-  }
-  // No name is the word: what mentions it.
+  return own->synopsis() + ", a command of the simulator: " + own->help + "\n";
+}
+
+/// The entries whose name or text mentions `word`, and how many they are.
+std::pair<std::string, std::size_t> mentioningEntries(const Simulator& session,
+                                                      const std::string& word) {
+  const testhost::Console& console = session.host().console();
   HelpText found(session.helpWidth());
   std::size_t count = 0;
   const auto offer = [&](const std::string& entryName, const std::string& description,
                          const auto& add) {
-    if (!mentions(entryName, name) && !mentions(description, name)) return;
+    if (!mentions(entryName, word) && !mentions(description, word)) return;
     add();
     ++count;
   };
@@ -175,9 +175,20 @@ CommandResult helpOn(Simulator& session, const std::string& name) {
   for (const SimCommand& command : session.commands().all()) {
     offer(command.name, command.help, [&] { found.add(command, simBody(session, command)); });
   }
+  return {found.text(), count};
+}
+
+/// The help of the one name, or of those that mention the word, or a failure naming the
+/// nearest names.
+CommandResult helpOn(Simulator& session, const std::string& name) {
+  if (const std::string entry = namedEntry(session, name); !entry.empty()) {
+    session.say() << entry;
+    return {};
+  }
+  const auto [found, count] = mentioningEntries(session, name);
   if (name.empty() || count == 0) return CommandError::failed(session.noSuchName(name));
-  out << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count
-      << (count == 1 ? " name mentions it:\n" : " names mention it:\n") << found.text();
+  session.say() << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count
+                << (count == 1 ? " name mentions it:\n" : " names mention it:\n") << found;
   return {};
 }
 

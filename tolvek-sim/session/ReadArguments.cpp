@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "testhost/NumberText.h"
 #include "tolvek-sim/text/Text.h"
@@ -26,26 +27,31 @@ std::string limitText(double limit) {
   return testhost::floatText(static_cast<float>(limit));
 }
 
-CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
-                         double high, float& out) {
+CommandResult readNumber(std::string_view number, const std::string& typed, std::size_t position,
+                         const char* name, double low, double high, std::string_view unit,
+                         float& out) {
   using Kind = testhost::NumberReading::Kind;
-  const std::string& text = args[position - 1];
-  const testhost::NumberReading number = testhost::readNumberText(text);
-  const std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
-  if (number.kind == Kind::NotANumber) {
-    return CommandError::failed(argumentText(position, name, text) + " is not a number" + range);
-  }
-  if (number.kind == Kind::NotFinite) {
-    return CommandError::failed(argumentText(position, name, text) + " is not a finite number" +
-                                range);
-  }
+  const testhost::NumberReading reading = testhost::readNumberText(number);
+  std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
+  if (!unit.empty()) range += " " + std::string(unit);
+  const auto refused = [&](const char* problem) {
+    return CommandError::failed(argumentText(position, name, typed) + problem + range);
+  };
+  if (reading.kind == Kind::NotANumber) return refused(" is not a number");
+  if (reading.kind == Kind::NotFinite) return refused(" is not a finite number");
   // A Number rounds to a finite float, which is what the command gets and what is checked.
-  const float value = number.kind == Kind::Number ? static_cast<float>(number.value) : 0;
-  if (number.kind == Kind::OutOfRange || value < low || value > high) {
-    return CommandError::failed(argumentText(position, name, text) + " is out of range" + range);
+  const float value = reading.kind == Kind::Number ? static_cast<float>(reading.value) : 0;
+  if (reading.kind == Kind::OutOfRange || value < low || value > high) {
+    return refused(" is out of range");
   }
   out = value;
   return {};
+}
+
+CommandResult readNumber(const Arguments& args, std::size_t position, const char* name, double low,
+                         double high, float& out) {
+  const std::string& text = args[position - 1];
+  return readNumber(text, text, position, name, low, high, "", out);
 }
 
 CommandResult readNumbers(const Arguments& args, const char* const* names, std::size_t count,

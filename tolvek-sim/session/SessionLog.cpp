@@ -11,17 +11,19 @@ void SessionLog::error(const std::string& message) {
   lineFailed_ = true;
   if (progress_) progress_->clear();
   if (early_) {
-    *early_ << "tolvek-sim: " << message << '\n';
+    writeLine(*early_, "tolvek-sim: " + message);
   } else {
-    out_ << prefix_ << "error: " << message << '\n';
+    writeLine(out_, prefix_ + "error: " + message);
   }
   if (trace_) trace_->event("error").field("message", message);
 }
 
 void SessionLog::notice(const std::string& message) {
-  say() << prefix_ << message << '\n';
+  writeLine(say(), prefix_ + message);
   if (trace_) trace_->event("notice").field("message", message);
 }
+
+void SessionLog::line(std::string_view text) { writeLine(say(), text); }
 
 std::ostream& SessionLog::say() {
   if (progress_) progress_->clear();

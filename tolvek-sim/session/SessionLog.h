@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "testhost/Trace.h"
 #include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -13,11 +15,12 @@ class TickProgress;
 
 /// The session's log: errors, notices and what lines print, on one stream. Each error and
 /// notice starts with the name of the line being run ("demo.txt:12: "); a quiet log keeps
-/// only the errors. Counts the errors, and whether the line being run reported one.
+/// only the errors. Every line leaves through ShownLines, escaped. Counts the errors, and
+/// whether the line being run reported one.
 class SessionLog {
  public:
   /// Writes to `out`, which must outlive it.
-  explicit SessionLog(std::ostream& out) : out_(out) {}
+  explicit SessionLog(std::ostream& out) : shown_(out) {}
 
   /// Keeps only the errors from now on.
   void setQuiet(bool quiet) { quiet_ = quiet; }
@@ -31,11 +34,15 @@ class SessionLog {
   /// while none runs.
   void setProgress(TickProgress* progress) { progress_ = progress; }
 
-  /// Logs an error, naming the line being run when there is one, and counts it.
+  /// Logs an error, naming the line being run when there is one, and counts it. Each of
+  /// these one-line messages is one line of the log, whatever it holds.
   void error(const std::string& message);
   /// Logs a notice, naming the line being run: something changed that the user should know
   /// of, which is no error (a value clamped to a limit).
   void notice(const std::string& message);
+  /// Logs `text` as one line, whatever it holds (a page's line, a file's name); none when
+  /// quiet.
+  void line(std::string_view text);
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say();
 
@@ -51,7 +58,8 @@ class SessionLog {
   std::ostream& stream() { return out_; }
 
  private:
-  std::ostream& out_;
+  ShownLines shown_;  ///< where every line leaves
+  std::ostream& out_ = shown_.stream();
   std::ostream nowhere_{nullptr};  ///< swallows what a quiet log leaves out
   std::ostream* early_ = nullptr;  ///< where errors go before the run starts, if elsewhere
   testhost::Trace* trace_ = nullptr;

@@ -196,7 +196,7 @@ bool Simulator::run(LineSource& lines) {
     outputs_.check();
     // Ctrl-C stops a file a person sourced; the prompt they typed it at comes back.
     if (pendingStop() == SIGINT && typedSession_ && !lines.typed()) {
-      say() << "stopped by Ctrl-C; the rest of " << lines.name() << " is not run\n";
+      sayLine("stopped by Ctrl-C; the rest of " + lines.name() + " is not run");
       break;
     }
     if (const int signal = pendingStop(); signal != 0) {
@@ -291,9 +291,9 @@ std::optional<std::string> Simulator::writeOutputFile(Output output,
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
   if (output == Output::ReplayPage) {
-    say() << names.told << ": " << fileUrl(path) << " (open it in a browser)\n";
+    sayLine(std::string(names.told) + ": " + fileUrl(path) + " (open it in a browser)");
   } else {
-    say() << names.told << ": " << path.string() << '\n';
+    sayLine(std::string(names.told) + ": " + path.string());
   }
   return std::nullopt;
 }

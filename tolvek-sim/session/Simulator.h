@@ -75,11 +75,17 @@ class Simulator final : public SettingsSession {
   bool runAsLine(const std::string& prefix, std::string_view text, int number,
                  const std::function<void()>& body) override;
   void reportError(const std::string& message) override { log_.error(message); }
+  void reportWait(const std::string& message) override {
+    log_.notice(message);
+    log_.stream().flush();
+  }
 
   /// Logs a notice, naming the line being run when there is one.
   void reportNotice(const std::string& message) { log_.notice(message); }
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say() { return log_.say(); }
+  /// Logs `text` as one line, whatever it holds (a page's line, a file's name).
+  void sayLine(std::string_view text) { log_.line(text); }
 
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }

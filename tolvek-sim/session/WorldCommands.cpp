@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
@@ -23,12 +23,10 @@ CommandResult simTick(Simulator& session, const Arguments& args) {
     // A time: the ticks of that many seconds, to the nearest.
     constexpr double kMostSeconds =
         kMostTicks / static_cast<std::int64_t>(BallPhysics::kTicksPerSecond);
-    const std::vector<std::string> number{args[0].substr(0, args[0].size() - 1)};
+    const std::string_view number = std::string_view(args[0]).substr(0, args[0].size() - 1);
     float seconds = 0;
-    if (CommandResult error = readNumber({number, 0}, 1, "N", 0, kMostSeconds, seconds)) {
-      // The refusal names what was typed, the s with it.
-      error->reason.replace(error->reason.find(number[0]), number[0].size(), args[0]);
-      error->reason += " seconds";
+    if (CommandResult error =
+            readNumber(number, args[0], 1, "N", 0, kMostSeconds, "seconds", seconds)) {
       return error;
     }
     count = std::llround(double{seconds} * BallPhysics::kTicksPerSecond);

@@ -12,6 +12,15 @@
 namespace tolvek::test {
 namespace {
 
+/// Where `text` holds a control character other than a line's end, or npos.
+std::size_t rawControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
+  }
+  return std::string::npos;
+}
+
 struct StatusCase {
   const char* name;
   std::vector<std::string> args;  ///< "-" reads the script from standard input
@@ -34,6 +43,8 @@ TEST_P(ExitStatus, Run) {
   if (!c.err.empty()) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
+  EXPECT_EQ(rawControl(run.out), std::string::npos) << run.out;
+  EXPECT_EQ(rawControl(run.err), std::string::npos) << run.err;
 }
 
 const std::vector<std::string> kStdin{"-"};
@@ -85,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
             "<stdin>:1: error: sim_tick: argument 1 (N), \"99999999999999999999\", is out of "
             "range; it takes whole numbers from 0 to 1000000000000",
             ""},
+        // A time runs the ticks of that many seconds, to the nearest: 0.7 s is 83.99999
+        // ticks in single precision, 0.013 s 1.56, 0.011 s 1.32 and 0.004 s 0.48.
+        StatusCase{"SecondsAsTheHelpTells", kStdin, "sim_tick 2.5s\n", 0,
+                   "summary: 300 ticks (2.50 s), 300 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"SecondsJustBelowAWholeTickRoundUp", kStdin, "sim_tick 0.7s\n", 0,
+                   "summary: 84 ticks (0.70 s), 84 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"SecondsPastHalfATickRoundUp", kStdin, "sim_tick 0.013s\n", 0,
+                   "summary: 2 ticks (0.02 s), 2 frames, 0 bounces, 0 errors", ""},
+        StatusCase{"SecondsShortOfHalfATickRoundDown", kStdin, "sim_tick 0.011s\nsim_tick 0.004s\n",
+                   0, "summary: 1 tick (0.01 s), 1 frame, 0 bounces, 0 errors", ""},
+        StatusCase{"NegativeSeconds", kStdin, "sim_tick -1s\n", 1,
+                   "<stdin>:1: error: sim_tick: argument 1 (N), \"-1s\", is out of range; it takes "
+                   "numbers from 0 to 8333333333 seconds",
+                   ""},
+        StatusCase{"SecondsBeyondTheMostTicks", kStdin, "sim_tick 9e9s\n", 1,
+                   "<stdin>:1: error: sim_tick: argument 1 (N), \"9e9s\", is out of range; it "
+                   "takes numbers from 0 to 8333333333 seconds",
+                   ""},
         StatusCase{
             "NotAWholeNumber", kStdin, "sim_canvas 640 1.5\n", 1,
             "<stdin>:1: error: sim_canvas: argument 2 (H), \"1.5\", is not a whole number; it "
@@ -173,6 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "cannot read the script \"/no/such/script.txt\": there is no such file"},
+        StatusCase{"ScriptNameShownEscaped",
+                   {"/no/such/s\x1b[31m\x07\xff.txt"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: cannot read the script \"/no/such/s\\x1b[31m\\x07\\xff.txt\": "},
+        StatusCase{"CheckedOutputNameIsOneLine",
+                   {"--svg", "/no/such/p\x1b[2J\nerror: forged.svg", "-"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: the picture \"/no/such/p\\x1b[2J\\nerror: forged.svg\" cannot be "},
+        StatusCase{"PluginNameShownEscaped",
+                   {"--plugin", "/no/such/\x1b[31m\x07.so", "-"},
+                   "",
+                   2,
+                   "",
+                   "tolvek-sim: cannot load the plug-in \"/no/such/\\x1b[31m\\x07.so\": "},
+        StatusCase{"OptionShownEscaped",
+                   {"--fr\x1b]0;title\x07ob"},
+                   "",
+                   2,
+                   "",
+                   "there is no option --fr\\x1b]0;title\\x07ob"},
         StatusCase{"TraceOnlyAnUnknownName",
                    {"--trace", "/dev/null", "--trace-only", "line,SetVelocty", "-"},
                    "",
@@ -200,6 +253,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "the trace \"/no/such/folder/t.jsonl\" cannot be written: there is no folder "
                    "\"/no/such/folder\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// A time for sim_tick that is refused: the refusal names the word as typed, shown once.
+struct TimeWordCase {
+  const char* name;
+  std::string word;
+  std::string shown;    ///< the word as the refusal quotes it
+  std::string problem;  ///< what is wrong with it
+  friend void PrintTo(const TimeWordCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OddTimeWord : public SimulatorTest, public ::testing::WithParamInterface<TimeWordCase> {};
+
+TEST_P(OddTimeWord, IsRefusedByWhatWasTypedAndTheLinesGoOn) {
+  const TimeWordCase& c = GetParam();
+  const SimRun run = runScript("sim_tick " + c.word + "\nsim_tick 1s\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("<stdin>:1: error: sim_tick: argument 1 (N), \"" + c.shown + "\", " +
+                         c.problem + "; it takes numbers from 0 to 8333333333 seconds\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("summary: 120 ticks (1.00 s), 120 frames, 0 bounces, 1 error\n"),
+            std::string::npos)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, OddTimeWord,
+    ::testing::Values(TimeWordCase{"NotUtf8AfterDigits", "18\xcf\xcfs", "18\\xcf\\xcfs",
+                                   "is not a number"},
+                      TimeWordCase{"LoneByteNotUtf8", "\xffs", "\\xffs", "is not a number"},
+                      TimeWordCase{"Escape", "\x1bs", "\\x1bs", "is not a number"},
+                      TimeWordCase{"Bell", "1\x07s", "1\\x07s", "is not a number"},
+                      TimeWordCase{"Utf8KeptAsItIs", "2\xc3\xa9s", "2\xc3\xa9s", "is not a number"},
+                      TimeWordCase{"Backslash", "1\\x1bs", "1\\\\x1bs", "is not a number"},
+                      TimeWordCase{"EmptyNumber", "s", "s", "is not a number"},
+                      TimeWordCase{"TwoUnits", "2.5ss", "2.5ss", "is not a number"},
+                      TimeWordCase{"BeyondEveryFloat", "1e999s", "1e999s", "is out of range"},
+                      TimeWordCase{"NotFinite", "nans", "nans", "is not a finite number"},
+                      TimeWordCase{"Negative", "-1s", "-1s", "is out of range"},
+                      TimeWordCase{"AboveTheMost", "9e9s", "9e9s", "is out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// Windows takes no control character in a file's name.
+TEST_F(SimulatorTest, NamesTheLogShowsAreEscapedOnTheirWayOut) {
+  const std::string picture = path("p\x1b[31mred\x07.svg");
+  const std::string missing = path("n\x1bo\xff.txt");
+  const std::string unicode = path("\xc3\xa9\xf0\x9f\x99\x82.svg");
+  const SimRun run = runScript("sim_svg \"" + picture + "\"\nsource \"" + missing +
+                               "\"\nsim_svg \"" + unicode + "\"\n");
+  EXPECT_NE(run.out.find("picture: " + path("p\\x1b[31mred\\x07.svg") + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("<stdin>:2: error: source: cannot read \"" + path("n\\x1bo\\xff.txt") +
+                         "\": there is no such file\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("picture: " + unicode + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(rawControl(run.out), std::string::npos) << run.out;
+  // Shown escaped, kept as typed.
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+#endif
 
 TEST_F(SimulatorTest, HelpNamesEveryOption) {
   const std::string usage = runSim({"--help"}).out;
@@ -229,6 +344,49 @@ TEST_F(SimulatorTest, ErrorsNameTheScriptAndLineUnlessTyped) {
             std::string::npos)
       << typed.out;
 }
+
+/// Where a script's lines come from.
+enum class ScriptWay { StandardInput, Typed, ScriptFile, SourcedFile };
+
+/// The way's name, as the tests' names hold it.
+const char* wayName(ScriptWay way) {
+  static const char* const kNames[] = {"StandardInput", "Typed", "ScriptFile", "SourcedFile"};
+  return kNames[static_cast<int>(way)];
+}
+void PrintTo(ScriptWay way, std::ostream* os) { *os << wayName(way); }
+
+class LastLineWithoutANewline : public SimulatorTest,
+                                public ::testing::WithParamInterface<ScriptWay> {};
+
+TEST_P(LastLineWithoutANewline, Runs) {
+  const std::string script = "sim_tick 2\nsim_tick 3";
+  SimRun run{};
+  switch (GetParam()) {
+    case ScriptWay::StandardInput:
+      run = runSim({"-"}, script);
+      break;
+    case ScriptWay::Typed:
+      run = runSim({"-"}, script, false, true);
+      break;
+    case ScriptWay::ScriptFile:
+      write("script.txt", script);
+      run = runSim({path("script.txt")});
+      break;
+    case ScriptWay::SourcedFile:
+      write("script.txt", script);
+      run = runScript("source " + path("script.txt") + "\nsim_tick 10");
+      break;
+  }
+  EXPECT_EQ(run.status, 0) << run.out;
+  const int ticks = GetParam() == ScriptWay::SourcedFile ? 15 : 5;
+  EXPECT_NE(run.out.find("summary: " + std::to_string(ticks) + " ticks"), std::string::npos)
+      << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LastLineWithoutANewline,
+                         ::testing::Values(ScriptWay::StandardInput, ScriptWay::Typed,
+                                           ScriptWay::ScriptFile, ScriptWay::SourcedFile),
+                         [](const auto& info) { return std::string(wayName(info.param)); });
 
 TEST_F(SimulatorTest, LogsEveryVelocityThePluginSets) {
   // The box stands at (0, 0, 517); the ball, 450 above its centre, is thrown back up.

@@ -401,6 +401,9 @@ TEST_F(TerminalTest, BytesThatAreNoUtf8AreShownEscapedAndKeptAsTyped) {
              "names/\xff\xfe"
              "B.svg");
   EXPECT_TRUE(read("\xff\xfe.svg").starts_with("<")) << terminal.output();
+  // The log names it as the list shows it.
+  EXPECT_NE(terminal.output().find("picture: \\xff\\xfe.svg\r\n"), std::string::npos)
+      << terminal.output();
 }
 
 }  // namespace

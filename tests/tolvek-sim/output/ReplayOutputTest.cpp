@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -192,6 +194,84 @@ TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
   EXPECT_LT(read("r.html").size(), 4u << 20);
 }
 
+TEST_F(ReplayOutputTest, ASampledPageKeepsEveryBounceOfTheTicksItLeavesOut) {
+  // A moving box in an arena that loses nothing: the ball bounces off the box and the room
+  // all through a session that is sampled one tick in four, thinned twice on the way.
+  const SimRun run = runScript(
+      "sim_restitution 1\nsim_drag 0\ntolvek_x_size 3000\ntolvek_y_size 3000\ntolvek_moving 1\n"
+      "tolvek_x_speed 4\ntolvek_x_moving_distance 800\ntolvek_place\n"
+      "sim_ball 2000 300 500 900 700 0\nsim_tick 45000\n",
+      {"--replay", path("r.html"), "--csv", path("w.csv")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::optional<JsonValue> data = pageData(read("r.html"));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->find("stride")->number(), 4);
+  std::map<std::string, int> bitOf;
+  for (const JsonValue& name : array(*data, "bounceNames")) {
+    bitOf[name.string()] = 1 << static_cast<int>(bitOf.size());
+  }
+
+  /// A row of the world table: what the ball bounced off, as the page's bits, and where the
+  /// ball was at the tick's end.
+  struct Row {
+    int bounce = 0;
+    std::array<double, 3> ball{};
+  };
+  std::vector<Row> rows;
+  const std::vector<std::string> table = lines(read("w.csv"));
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    std::vector<std::string> cells;
+    std::istringstream row(table[i]);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    Row parsed;
+    for (int k = 0; k < 3; ++k) parsed.ball[k] = std::stod(cells[1 + k]);
+    std::istringstream kinds(cells.size() > 13 ? cells[13] : "");
+    for (std::string kind; std::getline(kinds, kind, '+');) {
+      ASSERT_TRUE(bitOf.contains(kind)) << kind;
+      parsed.bounce |= bitOf[kind];
+    }
+    rows.push_back(parsed);
+  }
+  ASSERT_EQ(rows.size(), 45000u);
+
+  // Each frame holds the bounces of its tick and of the ticks left out before it, and the
+  // place of the first of them: where a wall left the ball after the tick, or where the
+  // ball was when the box threw it, at the end of the tick before.
+  const JsonValue& frames = *data->find("frames");
+  const JsonValue::Array& ticks = array(frames, "tick");
+  const JsonValue::Array& bounces = array(frames, "bounce");
+  const JsonValue::Array& places = array(frames, "bounceAt");
+  int leftOutOffTheBox = 0;
+  int leftOutOffTheRoom = 0;
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    const auto tick = static_cast<std::size_t>(ticks[k].number());
+    int expected = 0;
+    std::optional<std::size_t> first;
+    for (; next <= tick; ++next) {
+      if (rows[next].bounce == 0) continue;
+      expected |= rows[next].bounce;
+      if (!first) first = next;
+      if (next == tick) continue;
+      leftOutOffTheBox += rows[next].bounce & 1;
+      leftOutOffTheRoom += (rows[next].bounce & ~1) != 0;
+    }
+    ASSERT_EQ(bounces[k].number(), expected) << "frame " << k << ", tick " << tick;
+    if (!first) {
+      ASSERT_FALSE(places[3 * k].isNumber()) << "frame " << k;
+      continue;
+    }
+    const bool offTheBox = (rows[*first].bounce & 1) != 0;
+    ASSERT_TRUE(!offTheBox || *first > 0);
+    const Row& at = rows[offTheBox ? *first - 1 : *first];
+    for (std::size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ(places[3 * k + c].number(), at.ball[c]) << "frame " << k << ", tick " << *first;
+    }
+  }
+  EXPECT_GT(leftOutOffTheBox, 5);
+  EXPECT_GT(leftOutOffTheRoom, 100);
+}
+
 /// The plots' panel `id`, from its opening tag to the next panel or the end.
 std::string panelOf(const std::string& plots, const std::string& id) {
   const std::size_t at = plots.find("<svg class=\"plot\" id=\"plot-" + id + "\"");
@@ -256,6 +336,24 @@ TEST_F(ReplayOutputTest, PlotsAreASvgFileOfFourPanelsWithAxesAndUnits) {
   EXPECT_NE(height.find(" x=\"64\" y=\"26\" width=\"640\" height=\"100\""), std::string::npos);
   EXPECT_EQ(textsWith(panelOf(svg, "bounces"), "text-anchor=\"end\""),
             (std::vector<std::string>{"box", "room"}));
+}
+
+TEST_F(ReplayOutputTest, PagePlotsLeaveTimeToTheScriptAndSizeLabelsInTheType) {
+  const SimRun run = runScript("tolvek_place\nsim_ball 100 200 1500 0 0 0\nsim_tick 600\n",
+                               {"--replay", path("r.html")});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string page = read("r.html");
+  for (const char* id : {"height", "speed", "offset", "bounces"}) {
+    const std::string panel = panelOf(page, id);
+    ASSERT_FALSE(panel.empty()) << id;
+    // Marked as wide as the panel is shown, by the page's script.
+    EXPECT_NE(panel.find("<g class=\"time-axis\"></g>"), std::string::npos) << id;
+    EXPECT_EQ(panel.find(" s</text>"), std::string::npos) << id;
+    EXPECT_NE(panel.find("<text y=\"-0.75em\""), std::string::npos) << id << ": the title";
+    EXPECT_FALSE(textsWith(panel, "x=\"-0.50em\"[^>]*dy=\"0.33em\"").empty()) << id;
+    EXPECT_EQ(panel.substr(0, panel.find('>')).find("font-size"), std::string::npos)
+        << id << ": the page's type";
+  }
 }
 
 struct EmptySessionCase {

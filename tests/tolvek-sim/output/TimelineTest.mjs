@@ -1,10 +1,11 @@
 // The replay page's words and marks for time (tolvek-sim/output/page/timeline.js): a tick
-// and its time as the log writes them, and the timeline's marks at round times.
+// and its time as the log writes them, and the marks of a time axis at round times, as
+// close as their labels let them.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
-  lengthText, secondsText, tickText, timeMarks, timeStep,
+  fittedTimeMarks, lengthText, secondsText, tickText, timeStep,
 } from "../../../tolvek-sim/output/page/timeline.js";
 
 // As the page's data has them (kRoundTimes in tolvek-sim/output/PlotAxes.h).
@@ -28,20 +29,46 @@ test("time is marked at the least round time that fits", () => {
   }
 });
 
-test("the timeline's marks lie at round times, far enough apart, labelled in seconds", () => {
-  // The demo: 1800 ticks on 800 pixels, marks 80 apart at most 10 gaps: every 2 s.
-  const marks = timeMarks(0, 1799, 800, 80, 120, steps);
-  assert.deepEqual(marks.map((m) => m.tick), [0, 240, 480, 720, 960, 1200, 1440, 1680]);
-  assert.deepEqual(marks.map((m) => m.seconds).slice(0, 3), ["0 s", "2 s", "4 s"]);
-  assert.equal(marks[1].x, (240 / 1799) * 800);
+test("marks lie at round times, labelled in seconds, as close as their labels stand apart", () => {
+  // Labels 7 pixels a character, 12 pixels apart at least.
+  const widthOf = (seconds) => 7 * seconds.length;
+  const marks = (first, last, width) =>
+    fittedTimeMarks(first, last, width, 120, steps, widthOf, 12);
+  // The demo: 1800 ticks on 800 pixels. Half seconds (27 pixels apart) leave no room for
+  // "0.5 s" (35 pixels); at whole seconds "10 s" (28) fits in 53.
+  const demo = marks(0, 1799, 800);
+  assert.deepEqual(demo.map((m) => m.tick), Array.from({ length: 15 }, (_, k) => 120 * k));
+  assert.deepEqual(demo.map((m) => m.seconds).slice(0, 3), ["0 s", "1 s", "2 s"]);
+  assert.equal(demo[1].x, (120 / 1799) * 800);
+  assert.equal(demo[1].left, demo[1].x - 10.5, "centred on its mark");
+  // Three seconds on 500 pixels: "0.5 s" every 83 pixels fits, the first label kept at the
+  // axis's start.
+  const short = marks(0, 359, 500);
+  assert.deepEqual(short.map((m) => m.seconds), ["0.0 s", "0.5 s", "1.0 s", "1.5 s", "2.0 s",
+                                                 "2.5 s"]);
+  assert.deepEqual([short[0].left, short[0].width], [0, 35]);
+  // On 150 pixels, half seconds 42 apart: centred, "0.5 s" would clear "0.0 s" by 7, but the
+  // first is kept within the axis, so whole seconds.
+  assert.deepEqual(marks(0, 359, 150).map((m) => m.seconds), ["0 s", "1 s", "2 s"]);
+  // A label at the end is kept within the axis too: 0.8 s of 100 ticks on 300 pixels.
+  const end = marks(0, 99, 300).at(-1);
+  assert.equal(end.seconds, "0.8 s");
+  assert.ok(end.left + end.width <= 300 && end.left < end.x - end.width / 2, `${end.left}`);
   // A sampled session that starts later: the first mark at the first round time after it.
-  const later = timeMarks(100, 700, 600, 100, 120, steps);
-  assert.deepEqual(later.map((m) => [m.tick, m.seconds]),
+  assert.deepEqual(marks(100, 700, 300).map((m) => [m.tick, m.seconds]),
                    [[120, "1 s"], [240, "2 s"], [360, "3 s"], [480, "4 s"], [600, "5 s"]]);
-  assert.deepEqual(timeMarks(0, 60, 600, 100, 120, steps).map((m) => m.seconds),
-                   ["0.0 s", "0.1 s", "0.2 s", "0.3 s", "0.4 s", "0.5 s"]);
-  assert.deepEqual(timeMarks(0, 10, 600, 100, 120, steps).map((m) => m.seconds),
+  assert.deepEqual(marks(0, 10, 600).map((m) => m.seconds),
                    ["0.00 s", "0.02 s", "0.03 s", "0.05 s", "0.07 s", "0.08 s"]);
-  assert.deepEqual(timeMarks(5, 5, 600, 100, 120, steps), [], "a single tick");
-  assert.deepEqual(timeMarks(0, 100, 0, 100, 120, steps), [], "no room");
+  // A million ticks every ten minutes; ten million on 100 pixels past the last round time,
+  // at its doubles.
+  assert.deepEqual(marks(0, 999999, 1000).map((m) => m.seconds).slice(0, 3),
+                   ["0 s", "600 s", "1200 s"]);
+  assert.deepEqual(marks(0, 9999999, 100).map((m) => m.tick), [0, 432000 * 16]);
+  // The widths come from the labels given, the tick with the seconds.
+  const ticks = fittedTimeMarks(0, 1799, 800, 120, steps, (s, tick) => 7 * `tick ${tick}`.length,
+                                12);
+  assert.deepEqual(ticks.map((m) => m.tick).slice(0, 3), [0, 240, 480]);
+  assert.deepEqual(marks(5, 5, 600), [], "a single tick");
+  assert.deepEqual(marks(0, 100, 0), [], "no room");
+  assert.deepEqual(marks(0, 100, 20).map((m) => m.seconds), ["0 s"], "room for one");
 });

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "tolvek-sim/server/ServedSession.h"
@@ -13,6 +15,7 @@ namespace tolvek::server_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::string_literals;
 
 /// One session for the fast tests, started once.
 class ServerTest : public ::testing::Test {
@@ -48,6 +51,7 @@ Clock::time_point ServerTest::started_;
 struct Refusal {
   const char* name;
   void (*spoil)(Handshake& handshake, const ServedSession& session);
+  friend void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
 };
 
 class RefusedHandshake : public ServerTest, public ::testing::WithParamInterface<Refusal> {};
@@ -56,8 +60,8 @@ TEST_P(RefusedHandshake, IsRefusedBeforeTheSocketOpens) {
   Handshake handshake = pageHandshake(*session_);
   GetParam().spoil(handshake, *session_);
   Client client(session_->port());
-  const beast::error_code error = client.open(handshake);
-  EXPECT_EQ(error, websocket::error::upgrade_declined) << error.message();
+  const Failure error = client.open(handshake);
+  EXPECT_EQ(error.kind, Failure::Kind::Declined) << error.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +77,20 @@ INSTANTIATE_TEST_SUITE_P(
                   token.back() = token.back() == '0' ? '1' : '0';
                   h.protocols = "tolvek, token-" + token;
                 }},
+        Refusal{"TokenShortOfItsLastDigit",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token().substr(0, 31);
+                }},
+        Refusal{"TheTokensFirstHalf",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token().substr(0, 16);
+                }},
+        Refusal{"TokenWithADigitMore",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token() + "0";
+                }},
+        Refusal{"EmptyToken",
+                [](Handshake& h, const ServedSession&) { h.protocols = "tolvek, token-"; }},
         Refusal{"NoToken", [](Handshake& h, const ServedSession&) { h.protocols = "tolvek"; }},
         Refusal{"TokenWithoutTheSubprotocol",
                 [](Handshake& h, const ServedSession& s) { h.protocols = "token-" + s.token(); }},
@@ -173,7 +191,7 @@ TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
 TEST_F(ServerTest, AnOversizedMessageClosesThatConnectionOnly) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"line","text":")" + std::string(70 * 1024, 'x') + "\"}");
-  beast::error_code error;
+  Failure error;
   while (client->read(error)) {
   }
   EXPECT_TRUE(error) << "the connection stayed open";
@@ -198,6 +216,30 @@ TEST_F(ServerTest, APageLineRunsInTheSessionWithItsMessages) {
   EXPECT_TRUE(client->readType("setting"));
 }
 
+TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"line","text":"sim_echo red\u001b[31m\u0007\u0000\nerror: forged"})");
+  // The pages are sent the line as the log shows it, its backslashes escaped by JSON.
+  const std::string sent = R"(page> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged")";
+  bool told = false;
+  for (int i = 0; i < 20 && !told; ++i) {
+    const std::optional<std::string> log = client->readType("log");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->find("\\u001b"), std::string::npos) << *log;
+    told = log->find(sent) != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+  const std::string echo = "\npage> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged\n";
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (session_->output().find(echo) == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string log = session_->output();
+  EXPECT_NE(log.find(echo), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nerror: forged"), std::string::npos) << log;
+  EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
+}
+
 TEST_F(ServerTest, LinesBeyondTheRateAreRefused) {
   std::unique_ptr<Client> client = openPage();
   for (int i = 0; i < 150; ++i) client->send(R"({"type":"line","text":"sim_echo fast"})");
@@ -212,7 +254,7 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   for (int i = 0; i < 200; ++i) {
     Client client(session_->port());
     ASSERT_FALSE(client.open(pageHandshake(*session_))) << i;
-    if (i % 2 == 0) client.stream().close(websocket::close_code::normal);
+    if (i % 2 == 0) client.close();
   }
   const std::size_t after = session_->residentBytes();
   EXPECT_LT(after, before + 16 * 1024 * 1024) << before << " bytes before, " << after << " after";
@@ -230,9 +272,7 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   Client stalled(session.port());
   ASSERT_FALSE(stalled.open(pageHandshake(session)));
   // Its receive buffer left small, so that frames back up at once.
-  beast::get_lowest_layer(stalled.stream())
-      .socket()
-      .set_option(net::socket_base::receive_buffer_size(4096));
+  stalled.setReceiveBuffer(4096);
   Client watcher(session.port());
   ASSERT_FALSE(watcher.open(pageHandshake(session)));
   std::this_thread::sleep_for(std::chrono::seconds(3));

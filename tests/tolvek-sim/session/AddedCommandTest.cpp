@@ -42,6 +42,18 @@ TEST(AddedCommand, RunsWithCheckedArgumentsAndIsListedUntilRemoved) {
   EXPECT_NE(text.find("error: sim_wave: there is no hand"), std::string::npos) << text;
   EXPECT_NE(text.find("  sim_wave [HAND]"), std::string::npos) << "help lists it: " << text;
 
+  // Added again, it replaces the first where it stands.
+  bool replaced = false;
+  simulator.addCommand("sim_wave", "", "waves", [&](const tolvek_sim::Arguments&) {
+    replaced = true;
+    return tolvek_sim::CommandResult{};
+  });
+  EXPECT_TRUE(simulator.runLine("sim_wave", 6));
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(given.size(), 3U);
+  const std::vector<std::string> again = simulator.names();
+  EXPECT_EQ(std::count(again.begin(), again.end(), "sim_wave"), 1);
+
   simulator.removeCommand("sim_wave");
   EXPECT_FALSE(simulator.runLine("sim_wave", 6));
   EXPECT_NE(log.str().find("there is no setting or command named \"sim_wave\""), std::string::npos);

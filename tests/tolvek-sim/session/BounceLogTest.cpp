@@ -11,7 +11,10 @@
 #include "SimulatorFixture.h"
 #include "host/BallWrapper.h"
 #include "host/GameWrapper.h"
+#include "tolvek-sim/session/BounceLog.h"
+#include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/world/VelocityChange.h"
 
 namespace tolvek::test {
 namespace {
@@ -103,6 +106,37 @@ INSTANTIATE_TEST_SUITE_P(
 /// How many lines `text` holds.
 std::size_t lineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// A run of small bounces off one face is told by its first and one line for the rest: from
+// the run's second bounce to its last, how many, and the last; another face ends it.
+TEST(BounceLogRun, ToldByItsFirstAndOneLineForTheRest) {
+  std::ostringstream out;
+  tolvek_sim::SessionLog log(out);
+  tolvek_sim::BounceLog bounces(log);
+  const auto bounce = [&](std::int64_t tick, const Vector& before, const Vector& after,
+                          float restingSpeed) {
+    bounces.velocitySet(tick, before, after, tolvek_sim::velocityChange(before, after),
+                        restingSpeed);
+  };
+  bounce(100, {0, 0, -5}, {0, 0, 5}, 1);
+  bounce(102, {0, 0, -5.5f}, {0, 0, 5.5f}, 1);
+  bounce(104, {0, 0, -6}, {0, 0, 6}, 1);
+  bounce(106, {0, 0, -6.5f}, {0, 0, 6.5f}, 1);
+  bounce(110, {-3, 0, 0}, {3, 0, 0}, 1);
+  bounce(200, {0, 0, -4}, {0, 0, 4}, 10);
+  bounce(202, {0, 0, -4}, {0, 0, 4}, 10);
+  bounce(204, {0, 0, -3.5f}, {0, 0, 3.5f}, 10);
+  bounces.flush();
+  EXPECT_EQ(out.str(),
+            "tick 100 (0.83 s): ball bounced off +Z: velocity (0, 0, -5) -> (0, 0, 5)\n"
+            "ticks 102-106 (0.85-0.88 s): 3 more bounces off +Z, each keeping the ball's speed "
+            "within 1 unit/s, the last (0, 0, -6.5) -> (0, 0, 6.5)\n"
+            "tick 110 (0.92 s): ball bounced off +X: velocity (-3, 0, 0) -> (3, 0, 0)\n"
+            "tick 200 (1.67 s): ball bounced off +Z: velocity (0, 0, -4) -> (0, 0, 4)\n"
+            "ticks 202-204 (1.68-1.70 s): 2 more bounces off +Z, each keeping the ball's speed "
+            "within 1 unit/s, the last (0, 0, -3.5) -> (0, 0, 3.5): the ball rests on the box, "
+            "and sinks into it slowly, since the box only sets velocities\n");
 }
 
 // A ball resting on the box is bounced every second tick, and sinks into it slowly, since

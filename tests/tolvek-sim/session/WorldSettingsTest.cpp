@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -149,7 +148,7 @@ TEST(WorldSettings, AreTheConsolesOwnUnsavedSettingsWhoseChangeSetsThePhysics) {
 }
 
 TEST_F(SimulatorTest, HelpTellsOfAWorldSettingAndASettingsFileNeverHoldsOne) {
-  std::ofstream(path("s.cfg")) << "tolvek_x_size 900\n";
+  write("s.cfg", "tolvek_x_size 900\n");
   const SimRun run =
       runScript("sim_gravity 300\ntolvek_x_size 1200\nhelp sim_gravity\nhelp downwards\n",
                 {"--settings", path("s.cfg")});

@@ -10,6 +10,7 @@
 
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/tolvek-sim/settings/EditingInput.h"
 #include "tolvek-sim/platform/TextFile.h"
 
 #if !defined(_WIN32)
@@ -104,6 +105,60 @@ TEST_F(SettingsFileTest, EditedFileReadsBackToTheSavedValues) {
             std::string::npos)
       << again.out;
 }
+
+/// A file's lines, read and saved: of a setting written on two lines, the line read last
+/// gives its value, and a save edits that line.
+struct LinesCase {
+  const char* name;
+  std::string file;
+  std::string script;
+  int status;
+  std::string shown;  ///< a line the log must hold, or empty
+  std::string after;  ///< the file after the run
+  friend void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettingsLines : public SimulatorTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(SettingsLines, AreReadAndSavedAtTheirPlace) {
+  const LinesCase& c = GetParam();
+  write("s.cfg", c.file);
+  const SimRun run = runScript(c.script, {"--settings", path("s.cfg")});
+  EXPECT_EQ(run.status, c.status) << run.out;
+  if (!c.shown.empty()) {
+    EXPECT_NE(run.out.find(c.shown + "\n"), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(read("s.cfg"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SettingsLines,
+    ::testing::Values(
+        LinesCase{"TheLaterLineIsReadAndEdited", "tolvek_x_size 300\ntolvek_x_size 700\n",
+                  "tolvek_x_size\ntolvek_x_size 1234\n", 0, "tolvek_x_size \"700\"",
+                  "tolvek_x_size 300\ntolvek_x_size \"1234\"\n"},
+        // Set to what the earlier line holds, which reading the file would not give.
+        LinesCase{"TheEarlierLinesValueIsSavedOnTheLaterLine",
+                  "tolvek_x_size 300\n# between\ntolvek_x_size 700\n", "tolvek_x_size 300\n", 0, "",
+                  "tolvek_x_size 300\n# between\ntolvek_x_size \"300\"\n"},
+        // Undone before the end: the file reads as the run ends, so it stays.
+        LinesCase{"AChangeUndoneLeavesBothLines", "tolvek_x_size 300\ntolvek_x_size 700\n",
+                  "tolvek_x_size 1234\ntolvek_x_size 700\n", 0, "",
+                  "tolvek_x_size 300\ntolvek_x_size 700\n"},
+        // A later line refused leaves the earlier one in force, and that one is edited.
+        LinesCase{"ARefusedLaterLineLeavesTheEarlierInForce",
+                  "tolvek_x_size 300\ntolvek_x_size wide\n", "tolvek_x_size\ntolvek_x_size 1234\n",
+                  1, "tolvek_x_size \"300\"", "tolvek_x_size \"1234\"\ntolvek_x_size wide\n"},
+        // The words after the name are the value, joined by a space as a console line's are.
+        LinesCase{"AValueOfTwoWordsIsBoth", "tolvek_x_size 1 500\n", "", 1,
+                  ":1: error: tolvek_x_size: \"1 500\" is not a number; it takes numbers from 10 "
+                  "to 8000 and keeps \"1000\"",
+                  "tolvek_x_size 1 500\n"},
+        // A last line ended by a carriage return alone keeps it when a line comes after.
+        LinesCase{"ALastLineEndedByACarriageReturnKeepsIt", "# mine\ntolvek_y_size 700\r",
+                  "tolvek_x_size 1500\n", 0, "",
+                  "# mine\ntolvek_y_size 700\r\ntolvek_x_size \"1500\"\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ANewFileHoldsOnlyWhatDiffersFromTheDefaults) {
   SimRun run = runScript("sim_tick\n", {"--settings", path("new.cfg")});
@@ -210,32 +265,6 @@ TEST_F(SettingsFileTest, RunsAtOnceOnOneFileNeverMixTheirValues) {
     EXPECT_EQ(otherFiles(folder, names), std::vector<std::string>{}) << "round " << round;
   }
 }
-
-/// Serves a text line by line and calls `edit` as line `editAt` (counted from 1) is read, as
-/// if another run or the user changed the file while the session ran.
-class EditingInput final : public std::streambuf {
- public:
-  EditingInput(const std::string& text, int editAt, std::function<void()> edit)
-      : editAt_(editAt), edit_(std::move(edit)) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines_.push_back(line + '\n');
-  }
-
- protected:
-  int_type underflow() override {
-    if (next_ == lines_.size()) return traits_type::eof();
-    if (static_cast<int>(next_) + 1 == editAt_) edit_();
-    std::string& line = lines_[next_++];
-    setg(line.data(), line.data(), line.data() + line.size());
-    return traits_type::to_int_type(line[0]);
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-  int editAt_;
-  std::function<void()> edit_;
-};
 
 /// A settings file changed while a session that uses it runs, and what the file holds after.
 struct EditCase {

@@ -173,6 +173,48 @@ TEST(BallPhysics, ADroppedBallComesToRestOnTheFloor) {
   EXPECT_EQ(ball.velocity.z, 0);
 }
 
+/// A ball reaching the floor within a tick, and whether its rebound is slow enough to rest:
+/// slower than gravity gives in two ticks, 2 * 650 / 120 = 10.83 units/s.
+struct RestCase {
+  const char* name;
+  float gravity;
+  float rebound;  ///< the speed the floor would give back, units/s
+  bool rests;
+  friend void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FloorRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(FloorRest, ARestingBallStaysOnTheFloorAndABouncingOneRises) {
+  const RestCase& c = GetParam();
+  BallPhysics physics;
+  physics.drag = 0;
+  physics.gravity = c.gravity;
+  // Gravity's pull this tick added first, so that the ball meets the floor at the speed that
+  // rebounds as `rebound`.
+  testhost::Body ball{{0, 0, r + 0.001f}, {0, 0, -c.rebound / 0.6f + c.gravity * kTick}};
+  const std::uint8_t bounced = physics.step(ball);
+  if (c.rests) {
+    EXPECT_EQ(bounced, 0);
+    EXPECT_EQ(ball.location.z, r);
+    EXPECT_EQ(ball.velocity.z, 0);
+  } else {
+    EXPECT_EQ(bounced, tolvek_sim::kFloor);
+    EXPECT_NEAR(ball.velocity.z, c.rebound, 0.01f);
+    EXPECT_GT(ball.location.z, r);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floor, FloorRest,
+    ::testing::Values(RestCase{"SlowerThanOneTickOfGravityRests", 650, 4, true},
+                      RestCase{"BetweenOneAndTwoTicksRests", 650, 10, true},
+                      RestCase{"BetweenTwoAndThreeTicksBounces", 650, 11.7f, false},
+                      RestCase{"FasterBounces", 650, 40, false},
+                      RestCase{"TwiceTheGravityRestsTwiceAsFast", 1300, 20, true},
+                      RestCase{"WithoutGravityEveryReboundBounces", 0, 0.5f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BallPhysics, ABallOutsideTheArenaOrARadiusTooLargeEndsOnItsSurfaces) {
   BallPhysics physics = still();
   testhost::Body ball{{9000, -9000, -50}, {0, 0, 10}};

@@ -1,7 +1,9 @@
 // The replay page: plays the session of its data (the JSON in #replay-data) frame by frame
 // as a video player does. The picture takes the room the window has, the controls and the
 // timeline under it, the plots beside it or under it, whichever leaves the picture larger;
-// the keys work wherever the focus is, except in a text field. The page holds viewer.js,
+// the keys work wherever the focus is, except in a text field; ? shows the keys and the
+// colours over the player. The type grows with the window (page.css), and the layout's
+// lengths, the timeline's and the time axes' with it. The page holds viewer.js,
 // timeline.js and this script in one inline module, in that order, so this script uses
 // their functions by name, without an import: the page stays one file that needs no
 // server.
@@ -43,17 +45,17 @@ function frameNearTick(tick) {
 }
 
 // Layout: the picture as large as it fits with the controls and the timeline under it and
-// the plots beside it, or under it when that leaves it larger; a pass on each resize.
-const gap = 12;
+// the plots beside it, or under it when that leaves it larger; a pass on each resize. The
+// lengths are in pixels of 13-pixel type, and grow with the page's type.
 const plotsBesideLeast = 300;
 const plotsBesideMost = 640;
 const plotsUnderLeast = 260;
 const stageLeast = 260;
 const pictureLeastHeight = 120;
 let laidOutFor = null;
-// The path and the rings so far, drawn once and kept: a frame late in a long session costs
-// what one at its start does.
-const past = new PastLayers((width, height) => new OffscreenCanvas(width, height));
+
+/** The size in pixels of the type of `element`. */
+const typeSize = (element) => parseFloat(getComputedStyle(element).fontSize);
 
 function outerHeight(element) {
   const style = getComputedStyle(element);
@@ -64,28 +66,35 @@ function outerHeight(element) {
 function layout() {
   const canvas = count ? replayView(data, shown).canvas : [16, 9];
   laidOutFor = canvas;
+  const k = typeSize(document.body) / 13;
+  const gap = parseFloat(getComputedStyle(player).columnGap);
   const width = document.documentElement.clientWidth;
   const free = window.innerHeight - outerHeight(document.querySelector("header")) -
       outerHeight(byId("controls")) - outerHeight(timeline) - gap;
-  const plotsWidth = clamp(0.24 * width, plotsBesideLeast, plotsBesideMost);
+  const plotsWidth = clamp(0.24 * width, k * plotsBesideLeast, k * plotsBesideMost);
   const beside = fittedSize(canvas, width - 3 * gap - plotsWidth,
-                            Math.max(free, pictureLeastHeight));
+                            Math.max(free, k * pictureLeastHeight));
   const under = fittedSize(canvas, width - 2 * gap,
-                           Math.max(free - gap - plotsUnderLeast, pictureLeastHeight));
+                           Math.max(free - gap - k * plotsUnderLeast, k * pictureLeastHeight));
   const isBeside = beside[0] * beside[1] >= under[0] * under[1];
   const size = isBeside ? beside : under;
   player.className = isBeside ? "beside" : "under";
-  const stageWidth = Math.max(size[0], stageLeast);
+  const stageWidth = Math.max(size[0], k * stageLeast);
   stage.style.width = stageWidth + "px";
   for (const element of [picture, noPicture]) {
     element.style.width = size[0] + "px";
     element.style.height = size[1] + "px";
   }
   plots.style.width = isBeside
-      ? Math.min(plotsBesideMost, width - 3 * gap - stageWidth) + "px" : "";
+      ? Math.min(k * plotsBesideMost, width - 3 * gap - stageWidth) + "px" : "";
   drawTimeline();
+  drawTimeAxes();
   draw();
 }
+
+// The path and the rings so far, drawn once and kept: a frame late in a long session costs
+// what one at its start does.
+const past = new PastLayers((width, height) => new OffscreenCanvas(width, height));
 
 function draw() {
   if (!count || !laidOutFor) return;
@@ -98,10 +107,29 @@ function draw() {
                  window.devicePixelRatio || 1, past);
 }
 
+// The widths of labels, measured once each in the type of the axis that shows them.
+const labelWidths = new Map();
+
+/** The width in pixels of `text` in a <text> of the SVG element `svg` with `attributes`. */
+function labelWidth(svg, text, attributes = {}) {
+  const key = `${typeSize(svg)} ${JSON.stringify(attributes)} ${text}`;
+  let width = labelWidths.get(key);
+  if (width === undefined) {
+    const probe = svgElement("text", attributes, svg);
+    probe.textContent = text;
+    width = probe.getComputedTextLength();
+    probe.remove();
+    labelWidths.set(key, width);
+  }
+  return width;
+}
+
 // Timeline: a mark for each bounce, off the box above and off the room below, the round
-// times under them in seconds and ticks, and the tick shown.
-const track = 16;
+// times under them in seconds and ticks, as close as their labels let them, and the tick
+// shown; its lengths in its type's size.
+let track = 16;
 let thumb = null;
+const tickLabel = { "font-size": "0.9em" };
 
 function xOnTimeline(tick, width) {
   return lastTick > firstTick ? ((tick - firstTick) / (lastTick - firstTick)) * width : 0;
@@ -110,6 +138,8 @@ function xOnTimeline(tick, width) {
 function drawTimeline() {
   timeline.replaceChildren();
   thumb = null;
+  const type = typeSize(timeline);
+  track = Math.round(1.8 * type);
   const width = timeline.clientWidth;
   svgElement("rect", { width, height: track, fill: "#141a25" }, timeline);
   if (!count) return;
@@ -119,35 +149,44 @@ function drawTimeline() {
   const mark = (x, y1, y2, color, lineWidth) =>
     svgElement("line", { x1: x, x2: x, y1, y2, stroke: color, "stroke-width": lineWidth },
                timeline);
-  // Two pixels wide, on whole pixels, one a column and row.
+  // Two pixels wide or more in larger type, on whole pixels, one a column and row.
+  const bounceWidth = Math.max(2, Math.round(type / 8));
   for (let k = 0; k < count; ++k) {
     if (!F.bounce[k]) continue;
     const x = Math.round(xOnTimeline(F.tick[k], width - 2)) + 1;
     if (F.bounce[k] & 1 && x !== lastBox) {
-      mark(x, 1, track / 2, palette.boxBounce.color, 2);
+      mark(x, 1, track / 2, palette.boxBounce.color, bounceWidth);
       lastBox = x;
     }
     if (F.bounce[k] & ~1 && x !== lastRoom) {
-      mark(x, track / 2, track - 1, palette.roomBounce.color, 2);
+      mark(x, track / 2, track - 1, palette.roomBounce.color, bounceWidth);
       lastRoom = x;
     }
   }
-  for (const time of timeMarks(firstTick, lastTick, width - 1, 84, rate, data.timeSteps)) {
+  const widthOf = (seconds, tick) =>
+    Math.max(labelWidth(timeline, seconds), labelWidth(timeline, "tick " + tick, tickLabel));
+  for (const time of fittedTimeMarks(firstTick, lastTick, width - 1, rate, data.timeSteps,
+                                     widthOf, 1.5 * type)) {
     const x = Math.round(time.x) + 0.5;
-    mark(x, track, track + 4, labelColor, 1);
-    const anchor = x < 24 ? "start" : x > width - 24 ? "end" : "middle";
-    svgElement("text", { x, y: track + 15, fill: "#d8dee9", "text-anchor": anchor }, timeline)
+    mark(x, track, track + 0.35 * type, labelColor, 1);
+    // Each of the two labels centred on its mark within the room the wider takes.
+    const left = (label) => clamp(time.x - label / 2, time.left, time.left + time.width - label);
+    svgElement("text", { x: left(labelWidth(timeline, time.seconds)), y: track + 1.3 * type,
+                         fill: "#d8dee9" }, timeline)
       .textContent = time.seconds;
-    svgElement("text", { x, y: track + 27, fill: labelColor, "font-size": 10,
-                         "text-anchor": anchor }, timeline)
+    svgElement("text", { x: left(labelWidth(timeline, "tick " + time.tick, tickLabel)),
+                         y: track + 2.4 * type, fill: labelColor, ...tickLabel }, timeline)
       .textContent = "tick " + time.tick;
   }
-  thumb = svgElement("rect", { y: 0, width: 3, height: track, fill: "#ffffff" }, timeline);
+  thumb = svgElement("rect", { y: 0, width: Math.max(3, Math.round(type / 4)), height: track,
+                               fill: "#ffffff" }, timeline);
   placeThumb();
 }
 
 function placeThumb() {
-  if (thumb) thumb.setAttribute("x", xOnTimeline(F.tick[shown], timeline.clientWidth - 3));
+  if (!thumb) return;
+  const width = timeline.clientWidth - Number(thumb.getAttribute("width"));
+  thumb.setAttribute("x", xOnTimeline(F.tick[shown], width));
 }
 
 function tickAtTimeline(event) {
@@ -228,6 +267,25 @@ const panels = Array.from(plots.querySelectorAll("svg.plot")).map((svg) => {
   return panel;
 });
 
+/**
+ * Each panel's time axis as wide as it is shown: a faint line and a label at each round
+ * time, as close as the labels let them, each label within the area.
+ */
+function drawTimeAxes() {
+  for (const panel of panels) {
+    const axis = panel.svg.querySelector("g.time-axis");
+    axis.replaceChildren();
+    const width = panel.svg.getBoundingClientRect().width;
+    const widthOf = (seconds) => labelWidth(panel.svg, seconds);
+    for (const time of fittedTimeMarks(panel.first, panel.last, width, rate, data.timeSteps,
+                                       widthOf, 1.5 * typeSize(panel.svg))) {
+      svgElement("line", { x1: time.x, x2: time.x, y1: 0, y2: "100%", stroke: "#232b3a" }, axis);
+      svgElement("text", { x: time.left, y: "100%", dy: "1.25em", fill: labelColor }, axis)
+        .textContent = time.seconds;
+    }
+  }
+}
+
 function xOfTick(panel, tick) {
   return panel.last > panel.first ? ((tick - panel.first) / (panel.last - panel.first)) * 100 : 0;
 }
@@ -246,12 +304,17 @@ function hover(panel, event) {
   const readout = panel.readout;
   readout.textContent = readingOf(panel.id, i).join("\n");
   readout.hidden = false;
+  // Within the plotting area, clear of its axes: beside the pointer on the side with room.
   const box = panel.svg.parentElement.getBoundingClientRect();
-  const pointer = area.left - box.left + (xOfTick(panel, F.tick[i]) / 100) * area.width;
-  const left = pointer + 10 + readout.offsetWidth <= box.width
-      ? pointer + 10 : Math.max(0, pointer - 10 - readout.offsetWidth);
+  const areaLeft = area.left - box.left;
+  readout.style.maxWidth = area.width + "px";
+  const pointer = areaLeft + (xOfTick(panel, F.tick[i]) / 100) * area.width;
+  const margin = 0.6 * typeSize(readout);
+  const width = readout.offsetWidth;
+  const left = pointer + margin + width <= areaLeft + area.width
+      ? pointer + margin : Math.max(areaLeft, pointer - margin - width);
   readout.style.left = left + "px";
-  readout.style.top = area.top - box.top + 4 + "px";
+  readout.style.top = area.top - box.top + margin / 2 + "px";
 }
 
 function show(i, remember) {
@@ -323,9 +386,21 @@ function isTextField(element) {
   return element.tagName === "INPUT" && !["button", "checkbox", "radio", "range", "submit",
                                           "reset", "color", "file", "image"].includes(element.type);
 }
+// The keys and the colours, over the player: ? and the button show and hide them.
+const about = byId("about");
+const helpButton = byId("help");
+function showAbout(shown) {
+  about.hidden = !shown;
+  helpButton.setAttribute("aria-expanded", String(shown));
+}
+helpButton.addEventListener("click", () => showAbout(about.hidden));
+byId("close-about").addEventListener("click", () => showAbout(false));
+
 function keyCommand(event) {
   const second = event.shiftKey;
   switch (event.key) {
+    case "?": return () => showAbout(about.hidden);
+    case "Escape": return about.hidden ? null : () => showAbout(false);
     case " ": return togglePlay;
     case "ArrowRight": return second ? () => goBy(rate) : () => goTo(shown + 1);
     case "ArrowLeft": return second ? () => goBy(-rate) : () => goTo(shown - 1);
@@ -347,7 +422,7 @@ document.addEventListener("keydown", (event) => {
   const command = keyCommand(event);
   if (!command) return;
   event.preventDefault();
-  if (count) command();
+  if (count || event.key === "?" || event.key === "Escape") command();
 }, true);
 // Some browsers take Space's release on a focused button as a click, its press prevented
 // or not.

@@ -30,20 +30,37 @@ export function timeStep(span, most, steps) {
   return step;
 }
 
+/** The round time after `step` of `steps` (as timeStep takes them), or it doubled. */
+function nextStep(step, steps) {
+  return steps.find((s) => s > step) ?? 2 * step;
+}
+
 /**
- * The marks of a timeline `width` pixels wide from tick `first` to tick `last`, at least
- * `spacing` pixels apart, at the round times of `steps` (as timeStep takes them): each
- * {tick, x, seconds}, seconds with the decimals the step needs ("2 s", "0.5 s", "0.05 s").
+ * The marks of an axis `width` pixels wide from tick `first` to tick `last`, at the least
+ * round time of `steps` (as timeStep takes them) at which the labels stand apart: each
+ * label, `widthOf(seconds, tick)` pixels wide, is centred on its mark but kept within the
+ * axis, and the next starts at least `gap` pixels after it ends. Each mark is {tick, x,
+ * seconds, left, width}: seconds with the decimals the step needs ("2 s", "0.5 s",
+ * "0.05 s"), its label from `left` for `width` pixels. None when the axis spans no time or
+ * no pixels.
  */
-export function timeMarks(first, last, width, spacing, rate, steps) {
+export function fittedTimeMarks(first, last, width, rate, steps, widthOf, gap) {
   const span = last - first;
   if (span <= 0 || width <= 0) return [];
-  const step = timeStep(span, Math.max(1, Math.floor(width / spacing)), steps);
-  const decimals = step % rate === 0 ? 0 : step % (rate / 10) === 0 ? 1 : 2;
-  const marks = [];
-  for (let tick = Math.ceil(first / step) * step; tick <= last; tick += step) {
-    marks.push({ tick, x: ((tick - first) / span) * width,
-                 seconds: (tick / rate).toFixed(decimals) + " s" });
+  // None finer than marks `gap` apart, which no label could stand between.
+  let step = timeStep(span, Math.max(1, Math.floor(width / Math.max(1, gap))), steps);
+  for (;; step = nextStep(step, steps)) {
+    const decimals = step % rate === 0 ? 0 : step % (rate / 10) === 0 ? 1 : 2;
+    const marks = [];
+    for (let tick = Math.ceil(first / step) * step; tick <= last; tick += step) {
+      const seconds = (tick / rate).toFixed(decimals) + " s";
+      const x = ((tick - first) / span) * width;
+      const labelWidth = widthOf(seconds, tick);
+      const left = Math.max(0, Math.min(width - labelWidth, x - labelWidth / 2));
+      marks.push({ tick, x, seconds, left, width: labelWidth });
+    }
+    if (marks.every((m, k) => k === 0 || m.left >= marks[k - 1].left + marks[k - 1].width + gap)) {
+      return marks;
+    }
   }
-  return marks;
 }

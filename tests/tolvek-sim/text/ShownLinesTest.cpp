@@ -1,0 +1,62 @@
+// What leaves for a terminal or a page: each line escaped on its way out, once.
+#include "tolvek-sim/text/ShownLines.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ShownCase {
+  const char* name;
+  std::vector<std::string> writes;  ///< written one after another
+  std::string shown;                ///< what the stream behind gets
+  friend void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ShownLinesWrite : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownLinesWrite, EscapesEachLineOnItsWayOut) {
+  std::ostringstream out;
+  {
+    tolvek_sim::ShownLines lines(out);
+    for (const std::string& text : GetParam().writes) lines.stream() << text;
+  }
+  EXPECT_EQ(out.str(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ShownLinesWrite,
+    ::testing::Values(
+        ShownCase{
+            "PlainLinesPassAsTheyAre", {"tick 1 (0.01 s): a\n", "b\n"}, "tick 1 (0.01 s): a\nb\n"},
+        ShownCase{"Controls", {"p\x1b[31mred\x07\0.svg\n"s}, "p\\x1b[31mred\\x07\\x00.svg\n"},
+        ShownCase{"ReturnTabAndDelete", {"a\rb\tc\x7f\n"}, "a\\rb\\tc\\x7f\n"},
+        ShownCase{"Utf8Kept", {"\xc3\xa9 \xf0\x9f\x99\x82\n"}, "\xc3\xa9 \xf0\x9f\x99\x82\n"},
+        ShownCase{"NotUtf8AndC1", {"\xff\xc3(\xc2\x9b\n"}, "\\xff\\xc3(\\xc2\\x9b\n"},
+        ShownCase{
+            "EscapedTextIsNotEscapedAgain", {"\"\\x1b\\n\\\\\\\"\"\n"}, "\"\\x1b\\n\\\\\\\"\"\n"},
+        ShownCase{"ACharacterSplitBetweenWrites", {"\xc3", "\xa9\n"}, "\xc3\xa9\n"},
+        ShownCase{
+            "ThePartOfALineLeftIsWrittenAtTheEnd", {"tolvek-sim> ", "\x1b"}, "tolvek-sim> \\x1b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShownLines, AFlushWritesThePartOfALineSoFar) {
+  std::ostringstream out;
+  tolvek_sim::ShownLines lines(out);
+  lines.stream() << "tolvek-sim> " << std::flush;
+  EXPECT_EQ(out.str(), "tolvek-sim> ");
+}
+
+TEST(ShownLines, OneLineStaysOneWhateverItHolds) {
+  std::ostringstream out;
+  tolvek_sim::writeLine(out, "page> sim_echo a\nerror: forged\x1b[2J");
+  EXPECT_EQ(out.str(), "page> sim_echo a\\nerror: forged\\x1b[2J\n");
+}
+
+}  // namespace
