@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "testhost/DynamicLibrary.h"
 #include "testhost/NumberText.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"
@@ -265,6 +265,15 @@ std::string helpText() {
 
 std::filesystem::path pluginOf(const Options& options) {
   return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
+}
+
+std::string missingPluginHint(const Options& options) {
+  const std::filesystem::path file = testhost::libraryFile(pluginOf(options));
+  std::error_code unused;
+  if (std::filesystem::exists(file, unused)) return "";
+  return "looked for the plug-in at \"" + file.string() + "\"" +
+         (options.plugin ? "" : ", beside tolvek-sim") +
+         "; --plugin PATH loads it from elsewhere";
 }
 
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }
