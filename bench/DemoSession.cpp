@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/Demo.h"
 
 namespace bench {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "testhost/DynamicLibrary.h"
-#include "testhost/SystemError.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "testhost/loader/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -30,10 +30,9 @@ struct AppConsole {
   bool inIsTerminal = false;   ///< a person types the lines of standard input
   bool errIsTerminal = false;  ///< `err` shows the progress of long runs
   /// Makes the line editor that reads typed lines for the session, completing the names
-  /// that its first argument gives (asked from the thread that reads the lines), and ending
-  /// its lines at Ctrl-C when the second is true; without one, or when it gives none, typed
-  /// lines are read from `in` after a prompt on `out`.
-  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>, bool)>
+  /// that its argument gives (asked from the thread that reads the lines); without one, or
+  /// when it gives none, typed lines are read from `in` after a prompt on `out`.
+  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>)>
       lineEditor;
   /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
   /// or 0, when `out` is no terminal.

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "testhost/DynamicLibrary.h"
 #include "testhost/NumberText.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"

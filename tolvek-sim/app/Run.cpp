@@ -4,7 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
@@ -81,7 +82,9 @@ int Run::exec() {
     return finish();
   }
   std::unique_ptr<LineSource> lines = lineSource();
+  const std::int64_t before = simulator_->errors();
   if (!simulator_->ended()) simulator_->run(*lines);
+  if (lines_ == Lines::Typed) typedErrors_ = simulator_->errors() - before;
   return finish();
 }
 
@@ -172,8 +175,7 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  if (options_.serve) logLines_.emplace(console_.out);
-  Simulator& simulator = simulator_.emplace(logLines_ ? logLines_->stream() : console_.out);
+  Simulator& simulator = simulator_.emplace(console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -182,6 +184,7 @@ bool Run::startSession() {
   if (csv_) simulator.setCsv(&*csv_);
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
+  simulator.host().setLoadProbe(childLoadProbe());
   if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
   if (options_.settings) {
     settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
@@ -194,7 +197,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
       if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); }, false);
+        typed = console_.lineEditor([this] { return simulator_->names(); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -216,7 +219,7 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
     names.emplace_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
-  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
+  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; });
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
   return typed;
@@ -235,8 +238,7 @@ void Run::serve() {
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
-  std::unique_ptr<LiveSession> live =
-      LiveSession::start(simulator, *logLines_, std::move(setup), error);
+  std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
     simulator.reportError("--serve: " + error);
     return;
@@ -250,7 +252,9 @@ void Run::serve() {
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
   out_.stream().flush();
+  const std::int64_t before = simulator.errors();
   simulator.run(*live);
+  typedErrors_ = simulator.errors() - before;
   live->end();
 }
 
@@ -292,7 +296,7 @@ int Run::finish() {
     tell(*failure);
     return kStatusOutputFailed;
   }
-  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
+  return simulator.errors() == typedErrors_ ? kStatusFine : kStatusLineFailed;
 }
 
 }  // namespace tolvek_sim

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 
 namespace tolvek_sim {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 #include "tolvek-sim/platform/InPlaceFile.h"
 

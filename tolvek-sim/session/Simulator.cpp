@@ -223,9 +223,14 @@ void Simulator::onStop(int signal, bool lineRead, int number) {
     return;
   }
   ended_ = true;
+  // A person's session (the console, a live page) ends as a server or a REPL does when
+  // told to: in order, with no error.
+  if (source_->typed()) {
+    sayLine(std::string("stopped by ") + stopName(signal));
+    return;
+  }
   log_.startLine(lineRead ? SessionLog::prefixOf(source_, number) : "");
-  log_.error(std::string("stopped by ") + stopName(signal) +
-             (source_->typed() ? "" : "; the rest of the lines are not run"));
+  log_.error(std::string("stopped by ") + stopName(signal) + "; the rest of the lines are not run");
   log_.endLine();
 }
 

@@ -86,6 +86,8 @@ class Simulator final : public SettingsSession {
   std::ostream& say() { return log_.say(); }
   /// Logs `text` as one line, whatever it holds (a page's line, a file's name).
   void sayLine(std::string_view text) { log_.line(text); }
+  /// The log, for those that show it elsewhere too (its listener) and echo lines into it.
+  SessionLog& log() { return log_; }
 
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }
@@ -163,8 +165,8 @@ class Simulator final : public SettingsSession {
   void runSettingLine(const testhost::Setting& setting, const std::vector<std::string>& words);
   /// Runs a command of the plug-in, which takes no arguments, and tells the box's news.
   void runPluginCommand(const std::vector<std::string>& words);
-  /// Logs and counts the stop a signal asked for, ending the session unless it was Ctrl-C
-  /// while a person types.
+  /// Logs the stop a signal asked for, ending the session unless it was Ctrl-C while a
+  /// person types; a script's stop is an error.
   void onStop(int signal, bool lineRead, int number);
   /// Writes `output` to `path`, telling the log where it went; the reason when it could not.
   std::optional<std::string> writeOutputFile(Output output, const std::filesystem::path& path);

@@ -126,9 +126,9 @@ bool ServedSession::running() {
   return !status_;
 }
 
-int ServedSession::terminate() {
+int ServedSession::terminate(int signal) {
   if (!status_) {
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     status_ = status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,8 +32,8 @@ class ServedSession {
   std::size_t residentBytes() const;
   /// True while it runs.
   bool running();
-  /// Ends it with SIGTERM and waits: its exit status.
-  int terminate();
+  /// Ends it with `signal` and waits: its exit status.
+  int terminate(int signal = SIGTERM);
 
  private:
   std::filesystem::path folder_;

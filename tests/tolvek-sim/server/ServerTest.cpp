@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -309,6 +310,41 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   EXPECT_GE(static_cast<double>(tick), seconds * 120 * 0.995 - 10) << seconds << " s";
   EXPECT_TRUE(session_->running());
 }
+
+/// A signal that ends a served session with no terminal, and how the log names it.
+struct Ending {
+  const char* name;
+  int signal;
+  const char* told;
+  friend void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+};
+
+class ServedEnding : public ::testing::TestWithParam<Ending> {};
+
+// A server told to stop ends in order and reports success, as servers do; a page's error
+// was answered on the page and leaves the status alone.
+TEST_P(ServedEnding, EndsInOrderWithStatusZero) {
+  ServedSession session(std::string("ending-") + GetParam().name);
+  Client client(session.port());
+  ASSERT_FALSE(client.open(pageHandshake(session)));
+  ASSERT_TRUE(client.readType("hello"));
+  client.send(R"({"type":"line","text":"no_such_thing"})");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (session.output().find("no_such_thing\"") == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(session.terminate(GetParam().signal), 0) << session.output();
+  const std::string log = session.output();
+  EXPECT_NE(log.find(std::string("\n") + GetParam().told + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(", 1 error\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error: stopped"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServedEnding,
+                         ::testing::Values(Ending{"Sigterm", SIGTERM, "stopped by SIGTERM"},
+                                           Ending{"Sighup", SIGHUP, "stopped by SIGHUP"},
+                                           Ending{"CtrlC", SIGINT, "stopped by Ctrl-C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrowsTheMemory) {
   ServedSession session("never-reads");

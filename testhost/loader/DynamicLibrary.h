@@ -9,9 +9,10 @@ namespace testhost {
 /// A dynamic library opened with the system's loader, closed when the object goes.
 class DynamicLibrary {
  public:
-  /// The library at `path`, or nothing with `error` set to the reason. A file that is no
-  /// library for this platform, or one cut short, is refused before the system's loader
-  /// sees it (libraryFileProblem); the loader, which would map it blindly, may crash on one.
+  /// The library at `path` opened with the system's loader in this process, or nothing with
+  /// `error` set to the loader's reason. The loader maps a file blindly and runs its
+  /// initialisers: a library not known to be sound is checked first (libraryFileProblem)
+  /// and loaded in a child process before (probeLoad), as the host does.
   static std::optional<DynamicLibrary> open(const std::filesystem::path& path, std::string& error);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept;
@@ -42,7 +43,10 @@ inline std::string pluginFileName(const std::string& stem) { return stem + libra
 /// never looked up along the system's library search path.
 std::filesystem::path libraryFile(const std::filesystem::path& path);
 
+/// The running executable's file.
+std::filesystem::path executableFile();
+
 /// The folder of the running executable.
-std::filesystem::path executableDirectory();
+inline std::filesystem::path executableDirectory() { return executableFile().parent_path(); }
 
 }  // namespace testhost

@@ -1,5 +1,6 @@
-#include "testhost/LibraryEdits.h"
+#include "testhost/loader/LibraryEdits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -22,11 +23,12 @@ constexpr unsigned char kTelling[] = {0x00, 0xff, 0x01, 0x80, 0x7f};
 
 std::string LibraryEdit::appliedTo(std::string file) const {
   for (const auto& [at, value] : bytes) file.at(at) = static_cast<char>(value);
+  if (size < file.size()) file.resize(size);
   return file;
 }
 
 std::string LibraryEdit::text() const {
-  std::string text;
+  std::string text = size == SIZE_MAX ? "" : "cut to " + std::to_string(size) + " bytes";
   for (const auto& [at, value] : bytes) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02x", value);
@@ -70,6 +72,40 @@ std::vector<LibraryEdit> singleByteEdits(const std::string& file,
       for (const unsigned char value : values) {
         if (static_cast<unsigned char>(file.at(at)) != value) edits.push_back({{{at, value}}});
       }
+    }
+  }
+  return edits;
+}
+
+std::size_t elfLoadedEnd(const std::string& file) {
+  const std::size_t tableAt = number(file, 32, 8);
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < number(file, 56, 2); ++i) {
+    const std::size_t at = tableAt + i * 56;
+    if (number(file, at, 4) == 1)
+      end = std::max(end, number(file, at + 8, 8) + number(file, at + 32, 8));
+  }
+  return end;
+}
+
+std::size_t peLoadedEnd(const std::string& file) {
+  const std::size_t pe = number(file, 0x3c, 4);
+  const std::size_t sectionsAt = pe + 24 + number(file, pe + 20, 2);
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < number(file, pe + 6, 2); ++i) {
+    const std::size_t at = sectionsAt + i * 40;
+    end = std::max(end, number(file, at + 20, 4) + number(file, at + 16, 4));
+  }
+  return end;
+}
+
+std::vector<LibraryEdit> truncations(const std::string& file, const std::vector<ByteRange>& headers,
+                                     std::size_t loadedEnd, std::size_t count) {
+  std::vector<LibraryEdit> edits;
+  for (std::size_t k = 0; k < count; ++k) edits.push_back({{}, k * loadedEnd / count});
+  for (const ByteRange& range : headers) {
+    for (const std::size_t size : {range.begin + 1, range.end - 1, range.end}) {
+      if (size < file.size()) edits.push_back({{}, size});
     }
   }
   return edits;

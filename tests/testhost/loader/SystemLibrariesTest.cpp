@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "testhost/LibraryImage.h"
+#include "testhost/loader/LibraryFile.h"
 
 #if defined(_WIN32)
 #include <windows.h>

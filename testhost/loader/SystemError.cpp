@@ -1,4 +1,4 @@
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 
 #include <cstring>
 

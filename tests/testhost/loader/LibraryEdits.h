@@ -14,9 +14,10 @@ struct ByteRange {
   std::size_t end;
 };
 
-/// Bytes of a library file set to new values.
+/// Bytes of a library file set to new values, or the file cut short.
 struct LibraryEdit {
   std::vector<std::pair<std::size_t, unsigned char>> bytes;  ///< each offset and its value
+  std::size_t size = SIZE_MAX;  ///< the length the file is cut to, when less than its own
 
   /// The file with the edit made.
   std::string appliedTo(std::string file) const;
@@ -39,6 +40,16 @@ std::vector<ByteRange> peHeaders(const std::string& file);
 std::vector<LibraryEdit> singleByteEdits(const std::string& file,
                                          const std::vector<ByteRange>& ranges,
                                          const std::vector<unsigned char>& values);
+
+/// Where the last of the bytes that an ELF library's load segments map from the file ends.
+std::size_t elfLoadedEnd(const std::string& file);
+/// Where the last of a PE library's sections' raw data ends.
+std::size_t peLoadedEnd(const std::string& file);
+
+/// The file cut to `count` lengths spread evenly before `loadedEnd` (what the loader maps of
+/// it), and to the ends of its headers (`headers`) and one byte short of them.
+std::vector<LibraryEdit> truncations(const std::string& file, const std::vector<ByteRange>& headers,
+                                     std::size_t loadedEnd, std::size_t count);
 
 /// `count` edits of `file` drawn from `seed`, each setting one to four bytes of `ranges`: a
 /// third of the values are of the few that break headers most (0x00, 0xff, 0x01, 0x80, 0x7f),

@@ -1,14 +1,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "testhost/LibraryImage.h"
-#include "testhost/SystemError.h"
+#include "testhost/loader/LibraryFile.h"
+#include "testhost/loader/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,57 +24,6 @@ std::string lowerFirst(std::string text) {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
-
-/// Reads a file through blocks kept once read: the checks read many small pieces close to each
-/// other, each of which would otherwise cost a call into the system.
-class BlockReader {
- public:
-  using Read = std::function<bool(std::uint64_t offset, std::size_t count, unsigned char* out)>;
-  explicit BlockReader(Read read) : read_(std::move(read)) {}
-
-  /// The file of `size` bytes as the checks read it.
-  FileBytes bytes(std::uint64_t size) {
-    return {size, [this, size](std::uint64_t offset, std::size_t count, unsigned char* out) {
-              return copy(offset, count, out, size);
-            }};
-  }
-
- private:
-  static constexpr std::uint64_t kBlockSize = 0x10000;
-  static constexpr std::size_t kBlocksKept = 32;
-
-  bool copy(std::uint64_t offset, std::size_t count, unsigned char* out, std::uint64_t size) {
-    if (count > kBlockSize) return read_(offset, count, out);
-    while (count > 0) {
-      const std::uint64_t index = offset / kBlockSize;
-      const std::vector<unsigned char>* block = this->block(index, size);
-      if (block == nullptr) return false;
-      const std::size_t from = static_cast<std::size_t>(offset - index * kBlockSize);
-      if (from >= block->size()) return false;
-      const std::size_t part = std::min(count, block->size() - from);
-      std::copy_n(block->data() + from, part, out);
-      offset += part;
-      out += part;
-      count -= part;
-    }
-    return true;
-  }
-
-  /// Block `index` of a file of `size` bytes, read once; null when it cannot be read.
-  const std::vector<unsigned char>* block(std::uint64_t index, std::uint64_t size) {
-    const auto found = blocks_.find(index);
-    if (found != blocks_.end()) return &found->second;
-    if (blocks_.size() >= kBlocksKept) blocks_.erase(blocks_.begin());
-    const std::uint64_t start = index * kBlockSize;
-    if (start >= size) return nullptr;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min(kBlockSize, size - start)));
-    if (!read_(start, bytes.size(), bytes.data())) return nullptr;
-    return &blocks_.emplace(index, std::move(bytes)).first->second;
-  }
-
-  Read read_;
-  std::map<std::uint64_t, std::vector<unsigned char>> blocks_;
-};
 
 #if defined(_WIN32)
 
@@ -156,23 +101,17 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
     return "its kind cannot be read: " + lowerFirst(lastWindowsErrorText());
   }
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a folder";
-  BlockReader reader([&file](std::uint64_t offset, std::size_t count, unsigned char* out) {
-    while (count > 0) {
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset);
-      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-      DWORD got = 0;
-      if (!ReadFile(file.get(), out, chunk, &got, &at) || got == 0) return false;
-      offset += got;
-      out += got;
-      count -= got;
-    }
-    return true;
-  });
   const std::uint64_t size =
       std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
-  return peLibraryProblem(reader.bytes(size));
+  std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(size, kLibraryStartBytes)),
+                    '\0');
+  DWORD got = 0;
+  if (!start.empty() &&
+      (!ReadFile(file.get(), start.data(), static_cast<DWORD>(start.size()), &got, nullptr) ||
+       got != start.size())) {
+    return "it cannot be read: " + lowerFirst(lastWindowsErrorText());
+  }
+  return peStartProblem(start, size);
 #else
   // Opened without blocking, so that a FIFO is named as one instead of waiting for a writer.
   const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -190,18 +129,18 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
     return "its kind cannot be read: " + lowerFirst(errorText(errno));
   }
   if (const char* kind = notRegular(status.st_mode)) return kind;
-  BlockReader reader([&file](std::uint64_t offset, std::size_t count, unsigned char* out) {
-    while (count > 0) {
-      const ssize_t got = pread(file.get(), out, count, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      offset += static_cast<std::uint64_t>(got);
-      out += got;
-      count -= static_cast<std::size_t>(got);
-    }
-    return true;
-  });
-  return elfLibraryProblem(reader.bytes(static_cast<std::uint64_t>(status.st_size)));
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::string start(static_cast<std::size_t>(std::min<std::uint64_t>(size, kLibraryStartBytes)),
+                    '\0');
+  for (std::size_t done = 0; done < start.size();) {
+    const ssize_t got =
+        pread(file.get(), start.data() + done, start.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return "it cannot be read: " + lowerFirst(errorText(errno));
+    if (got == 0) return "it cannot be read: it ended early";
+    done += static_cast<std::size_t>(got);
+  }
+  return elfStartProblem(start, size);
 #endif
 }
 

@@ -1,9 +1,8 @@
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
 
 #include <utility>
 
-#include "testhost/LibraryImage.h"
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -17,13 +16,11 @@ namespace testhost {
 
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path,
                                                    std::string& error) {
-  if (const std::optional<std::string> problem = libraryFileProblem(path)) {
-    error = *problem;
-    return std::nullopt;
-  }
   HMODULE module = LoadLibraryW(path.wstring().c_str());
   if (module == nullptr) {
-    error = lastWindowsErrorText();
+    // The system's loader catches a fault in the library's initialiser, and says only this.
+    error = GetLastError() == ERROR_NOACCESS ? "crashed while loading (access violation)"
+                                             : lastWindowsErrorText();
     return std::nullopt;
   }
   return DynamicLibrary(reinterpret_cast<void*>(module));
@@ -40,20 +37,16 @@ void DynamicLibrary::close() {
 
 std::string libraryExtension() { return ".dll"; }
 
-std::filesystem::path executableDirectory() {
+std::filesystem::path executableFile() {
   wchar_t buffer[32768];
   const DWORD length = GetModuleFileNameW(nullptr, buffer, sizeof buffer / sizeof buffer[0]);
-  return std::filesystem::path(std::wstring(buffer, length)).parent_path();
+  return std::filesystem::path(std::wstring(buffer, length));
 }
 
 #else
 
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& path,
                                                    std::string& error) {
-  if (const std::optional<std::string> problem = libraryFileProblem(path)) {
-    error = *problem;
-    return std::nullopt;
-  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
@@ -72,9 +65,7 @@ void DynamicLibrary::close() {
 
 std::string libraryExtension() { return ".so"; }
 
-std::filesystem::path executableDirectory() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
+std::filesystem::path executableFile() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
 #endif
 
