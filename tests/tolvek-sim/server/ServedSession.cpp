@@ -137,7 +137,7 @@ int ServedSession::terminate(int signal) {
 }
 
 Handshake pageHandshake(const ServedSession& session) {
-  return {session.host(), "http://" + session.host(), "tolvek, token-" + session.token(), {}};
+  return {session.host(), "http://" + session.host(), "tolvek, token-" + session.token()};
 }
 
 struct Client::Connection {

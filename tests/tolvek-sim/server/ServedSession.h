@@ -48,7 +48,8 @@ struct Handshake {
   std::string host;       ///< the Host header
   std::string origin;     ///< the Origin header; empty sends none
   std::string protocols;  ///< Sec-WebSocket-Protocol; empty sends none
-  std::vector<std::pair<std::string, std::string>> more;  ///< headers sent besides, as they are
+  std::vector<std::pair<std::string, std::string>> more =
+      {};  ///< headers sent besides, as they are
 };
 
 /// The handshake a page of `session` makes, with its token.

@@ -129,7 +129,7 @@ TEST_F(ServerTest, ThePageOpensWithItsTokenFromEachNameOfThisMachine) {
   for (const std::string name : {"127.0.0.1", "localhost", "[::1]"}) {
     const std::string host = name + ":" + std::to_string(session_->port());
     Client client(session_->port());
-    EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session_->token(), {}}))
+    EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session_->token()}))
         << name;
     const std::optional<std::string> hello = client.readType("hello");
     ASSERT_TRUE(hello) << name;
@@ -164,7 +164,7 @@ TEST(ServerBeyondLoopback, AnswersToTheMachinesNameAndSaysWhichNamesItAnswers) {
   const std::string port = ":" + std::to_string(session.port());
   const std::string host = name + port;
   Client client(session.port());
-  EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session.token(), {}}));
+  EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session.token()}));
   EXPECT_TRUE(client.readType("hello"));
   Client foreign(session.port());
   const Failure refused = foreign.open({"attacker.example" + port,
