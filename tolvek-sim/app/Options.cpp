@@ -268,6 +268,15 @@ std::filesystem::path pluginOf(const Options& options) {
   return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
 }
 
+std::string missingPluginHint(const Options& options) {
+  const std::filesystem::path file = testhost::libraryFile(pluginOf(options));
+  std::error_code unused;
+  if (std::filesystem::exists(file, unused)) return "";
+  return "looked for the plug-in at \"" + file.string() + "\"" +
+         (options.plugin ? "" : ", beside tolvek-sim") +
+         "; --plugin PATH loads it from elsewhere";
+}
+
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }
 
 }  // namespace tolvek_sim

@@ -43,6 +43,11 @@ std::string helpText();
 /// The plug-in library to load: the one asked for, or the one beside this program.
 std::filesystem::path pluginOf(const Options& options);
 
+/// What to tell after the plug-in failed to load, when its file is missing: where it was
+/// looked for and how to name another ("looked for ... beside tolvek-sim; --plugin PATH
+/// loads another"); empty when the file is there, its own problem being the reason.
+std::string missingPluginHint(const Options& options);
+
 /// The long name of every option, "--plugin" to "--help", in the order --help lists them.
 std::vector<std::string> optionNames();
 

@@ -185,7 +185,10 @@ bool Run::startSession() {
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
   simulator.host().setLoadProbe(childLoadProbe());
-  if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
+  if (!simulator.load(pluginOf(options_), &err_.stream())) {
+    if (const std::string hint = missingPluginHint(options_); !hint.empty()) tell(hint);
+    return false;
+  }
   if (options_.settings) {
     settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
   }

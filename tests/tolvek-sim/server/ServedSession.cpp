@@ -86,8 +86,7 @@ ServedSession::ServedSession(const std::string& name, const std::vector<std::str
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
   const std::regex address(R"(open http://[0-9.]+:(\d+)/#token=([0-9a-f]{32}))");
-  // Long enough for a loaded two-core machine under the sanitizers.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
   while (std::chrono::steady_clock::now() < until) {
     std::smatch found;
     const std::string text = output();
@@ -155,7 +154,8 @@ Client::~Client() = default;
 Failure Client::open(const Handshake& handshake) {
   auto& ws = connection_->ws;
   beast::error_code error;
-  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(5));
+  beast::get_lowest_layer(ws).expires_after(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(kPatience)));
   beast::get_lowest_layer(ws).connect(
       tcp::endpoint(net::ip::make_address("127.0.0.1"), connection_->port), error);
   if (error) return failureOf(error);

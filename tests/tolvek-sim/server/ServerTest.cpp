@@ -275,7 +275,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   }
   EXPECT_TRUE(told);
   const std::string echo = "\npage> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged\n";
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
   while (session_->output().find(echo) == std::string::npos && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
