@@ -236,7 +236,7 @@ void Run::serve() {
   if (simulator.ended() || simulator.outputs().failure()) return;
   LiveSession::Setup setup;
   if (options_.serveAddress) setup.address = *options_.serveAddress;
-  if (options_.port) setup.port = static_cast<std::uint16_t>(std::stoi(*options_.port));
+  setup.port = options_.portNumber;
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
@@ -248,7 +248,8 @@ void Run::serve() {
   if (options_.serveAddress) {
     tell("warning: serving on " + live->listening().address +
          ", which other machines may reach: whoever has the address with its token can "
-         "drive this session");
+         "drive this session; it answers at " +
+         answeredAt(live->listening()));
   }
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
