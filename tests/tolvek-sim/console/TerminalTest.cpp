@@ -34,9 +34,10 @@ constexpr const char* kLeaveOffer = "(press Ctrl-C again or Ctrl-D to leave)";
 class Terminal {
  public:
   Terminal(const std::filesystem::path& folder, const std::filesystem::path& stateHome,
-           const std::vector<std::string>& args, unsigned short columns = 120) {
+           const std::vector<std::string>& args, unsigned short columns = 120,
+           unsigned short rows = 40) {
     winsize size{};
-    size.ws_row = 40;
+    size.ws_row = rows;
     size.ws_col = columns;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -361,7 +362,7 @@ TEST_F(TerminalTest, LinesThatComeWhileTypingGoAboveThePrompt) {
 // What a person meets first: plain tolvek-sim at an 80-column terminal.
 TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
   write("long.txt", "sim_tick 1000000000\nsim_echo not run\n");
-  Terminal terminal(folder, stateHome(), {}, 80);
+  Terminal terminal(folder, stateHome(), {}, 80, 24);
   ASSERT_TRUE(terminal.started());
   const std::string beforePrompt = terminal.until(kPrompt);
   EXPECT_NE(beforePrompt.find("type help, or exit (Ctrl-D) to leave"), std::string::npos)
@@ -387,6 +388,7 @@ TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
   EXPECT_NE(help.find("tolvek_bouncyness"), std::string::npos) << help;
   EXPECT_LE(widestLine(help), 80u) << help;
   EXPECT_GT(widestLine(help), 70u) << "help uses the width it has: " << help;
+  EXPECT_LE(count(help, "\r\n"), 23u) << "help and the prompt fit on the screen: " << help;
   ASSERT_TRUE(terminal.waitForKeys()) << terminal.output();
   terminal.type("help bounce\r");
   EXPECT_NE(terminal.until(kPrompt).find("  tolvek_bouncyness "), std::string::npos)
