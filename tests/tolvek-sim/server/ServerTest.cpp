@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tolvek-sim/server/ServedSession.h"
 
@@ -266,6 +267,89 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   EXPECT_TRUE(session_->running());
 }
 
+/// Pages that send long lines for the log, each reading what comes back after each batch so
+/// that they keep up: `lines` lines of `bytes` bytes each, numbered, in batches of ten a page.
+void sendLongLines(std::vector<std::unique_ptr<Client>>& senders, int lines, std::size_t bytes) {
+  const std::string filler(bytes, 'x');
+  int sent = 0;
+  while (sent < lines) {
+    std::vector<std::string> lastOf(senders.size());
+    for (std::size_t page = 0; page < senders.size(); ++page) {
+      for (int i = 0; i < 10 && sent < lines; ++i, ++sent) {
+        lastOf[page] = "line" + std::to_string(sent) + " ";
+        senders[page]->send(R"({"type":"line","text":"sim_echo )" + lastOf[page] + filler + "\"}");
+      }
+    }
+    for (std::size_t page = 0; page < senders.size(); ++page) {
+      if (lastOf[page].empty()) continue;
+      bool echoed = false;
+      while (!echoed) {
+        const std::optional<std::string> log = senders[page]->readType("log", 20);
+        ASSERT_TRUE(log) << lastOf[page];
+        echoed = log->find("\"" + lastOf[page]) != std::string::npos;
+      }
+    }
+  }
+}
+
+/// Pages of `session` whose sockets are open and hello has come.
+std::vector<std::unique_ptr<Client>> openPages(const ServedSession& session, int count) {
+  std::vector<std::unique_ptr<Client>> pages;
+  for (int i = 0; i < count; ++i) {
+    pages.push_back(std::make_unique<Client>(session.port()));
+    EXPECT_FALSE(pages.back()->open(pageHandshake(session)));
+    EXPECT_TRUE(pages.back()->readType("hello"));
+  }
+  return pages;
+}
+
+/// Reads until the connection ends: the reason the session gave, when it closed it.
+std::string closeReason(Client& page) {
+  beast::error_code error;
+  while (page.read(error)) {
+  }
+  EXPECT_EQ(error, websocket::error::closed) << error.message();
+  return std::string(page.stream().reason().reason.c_str());
+}
+
+TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClosedSayingWhy) {
+  ServedSession session("long-lines");
+  // A page that reads nothing while the lines come, in a buffer small enough that they back
+  // up at once, and large enough that it reads what came quickly after.
+  Client idle(session.port());
+  ASSERT_FALSE(idle.open(pageHandshake(session)));
+  beast::get_lowest_layer(idle.stream())
+      .socket()
+      .set_option(net::socket_base::receive_buffer_size(64 * 1024));
+  std::vector<std::unique_ptr<Client>> senders = openPages(session, 3);
+  // 210 lines of 25 KB each, twice in the log (the page's line and its echo): ten times what
+  // a page may have waiting.
+  sendLongLines(senders, 210, 25000);
+  Client fresh(session.port());
+  ASSERT_FALSE(fresh.open(pageHandshake(session)));
+  const std::optional<std::string> hello = fresh.readType("hello");
+  ASSERT_TRUE(hello);
+  EXPECT_LT(hello->size(), std::size_t{1} << 20);
+  EXPECT_NE(hello->find("\"line209 x"), std::string::npos);
+  EXPECT_NE(hello->find("\"name\":\"tolvek_x_size\""), std::string::npos);
+  EXPECT_NE(hello->find("\"commands\":[{"), std::string::npos);
+  // It comes once, and the frames go on.
+  std::int64_t lastTick = -1;
+  for (int frames = 0; frames < 30;) {
+    beast::error_code error;
+    const std::optional<std::string> message = fresh.read(error);
+    ASSERT_TRUE(message) << error.message();
+    ASSERT_FALSE(message->starts_with(R"({"type":"hello")"));
+    if (!message->starts_with(R"({"type":"frame")")) continue;
+    EXPECT_GT(tickOf(*message), lastTick);
+    lastTick = tickOf(*message);
+    ++frames;
+  }
+  EXPECT_NE(closeReason(idle).find("this page read too slowly"), std::string::npos);
+  EXPECT_EQ(idle.stream().reason().code, websocket::close_code::try_again_later);
+  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
+}
+
 TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrowsTheMemory) {
   ServedSession session("never-reads");
   const Clock::time_point started = Clock::now();
@@ -296,6 +380,41 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   EXPECT_LE(tick, seconds * 120 * 1.005 + 10) << seconds << " s";
   const std::size_t after = session.residentBytes();
   EXPECT_LT(after, before + 24 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  EXPECT_TRUE(session.running());
+}
+
+TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
+  ServedSession session("two-hundred-stalled");
+  std::vector<std::unique_ptr<Client>> stalled;
+  for (int i = 0; i < 200; ++i) {
+    stalled.push_back(std::make_unique<Client>(session.port()));
+    ASSERT_FALSE(stalled.back()->open(pageHandshake(session))) << i;
+    beast::get_lowest_layer(stalled.back()->stream())
+        .socket()
+        .set_option(net::socket_base::receive_buffer_size(4096));
+  }
+  std::vector<std::unique_ptr<Client>> senders = openPages(session, 4);
+  const std::size_t before = session.residentBytes();
+  // 400 lines of 30 KB, twice in the log: 24 MB for each page that never reads.
+  sendLongLines(senders, 400, 30000);
+  const std::size_t after = session.residentBytes();
+  EXPECT_LT(after, before + 64 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  // The pages behind are closed; the senders, which read, stay.
+  Client watcher(session.port());
+  ASSERT_FALSE(watcher.open(pageHandshake(session)));
+  bool closed = false;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (!closed && Clock::now() < deadline) {
+    const std::optional<std::string> state = watcher.readType("state");
+    ASSERT_TRUE(state);
+    closed = state->find("\"pages\":5,") != std::string::npos;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(watcher.readType("frame"));
+  const std::string log = session.output();
+  const std::string told = "server: a page read too slowly";
+  EXPECT_NE(log.find(told), std::string::npos);
+  EXPECT_EQ(log.find(told, log.find(told) + 1), std::string::npos);
   EXPECT_TRUE(session.running());
 }
 
