@@ -363,10 +363,18 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   ASSERT_FALSE(watcher.open(pageHandshake(session)));
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const std::size_t before = session.residentBytes();
-  // Lines for the log, which the stalled page is sent too, while it reads nothing.
+  // Lines for the log, which the stalled page is sent too, while it reads nothing; the
+  // watcher reads them, keeping up.
   for (int second = 0; second < 27; ++second) {
     for (int i = 0; i < 20; ++i) {
-      watcher.send(R"({"type":"line","text":"sim_echo )" + std::string(2000, 'x') + "\"}");
+      watcher.send(R"({"type":"line","text":"sim_echo )" + std::to_string(second) + "-" +
+                   std::to_string(i) + " " + std::string(2000, 'x') + "\"}");
+    }
+    const std::string last = "\"" + std::to_string(second) + "-19 ";
+    for (bool echoed = false; !echoed;) {
+      const std::optional<std::string> log = watcher.readType("log");
+      ASSERT_TRUE(log) << last;
+      echoed = log->find(last) != std::string::npos;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
