@@ -7,7 +7,7 @@
 #include "box/BoxEdges.h"
 #include "host/BallWrapper.h"
 #include "host/GameFunctions.h"
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
 
 namespace bench {
 

@@ -3,12 +3,22 @@
 #   cmake -DROOT=<source dir> -DFOLDER=<folder, from ROOT> -DMAY_INCLUDE=<list> -P CheckIncludes.cmake
 # MAY_INCLUDE lists what the folder may include besides its own headers and the standard
 # library, separated by "|": folders ending in a slash ("testhost/"), or single headers ("box/BoxEdges.h").
+# The libraries that take long to compile (Boost's Beast and Asio, CLI11) stay in the one
+# source that uses each: a header that includes one fails too.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" MAY_INCLUDE "${MAY_INCLUDE}")
 file(GLOB sources ${ROOT}/${FOLDER}/*.h ${ROOT}/${FOLDER}/*.cpp ${ROOT}/${FOLDER}/*.in)
 set(wrong "")
 foreach(source IN LISTS sources)
+  if(source MATCHES "\\.h$")
+    file(STRINGS ${source} heavy REGEX "^[ \t]*#[ \t]*include[ \t]*<(boost|CLI)/")
+    foreach(line IN LISTS heavy)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*(<[^>]*>).*" "\\1" included "${line}")
+      file(RELATIVE_PATH shown ${ROOT} ${source})
+      string(APPEND wrong "\n  ${shown} includes ${included}, which only a source may")
+    endforeach()
+  endif()
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")

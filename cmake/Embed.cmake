@@ -3,7 +3,10 @@
 # `const char* const` holding the text of `file` (relative to the calling folder) byte for
 # byte, as a raw string; `header` (from the top of the tree) declares them. The build
 # writes the source (cmake/EmbedFiles.cmake) and writes it anew whenever a file changes; it
-# fails, naming the file, when a file holds the end of the raw string.
+# fails, naming the file, when a file holds the end of the raw string. The source is built
+# in a library of objects of its own, which links nothing: a command of TARGET itself would
+# wait for every library TARGET links, and TARGET's sources for that command, so that each
+# library embedding files would start only once those below it were built.
 function(tolvek_embed target)
   cmake_parse_arguments(PARSE_ARGV 1 embed "" "NAMESPACE;HEADER" "FILES")
   list(LENGTH embed_FILES count)
@@ -33,5 +36,7 @@ function(tolvek_embed target)
     DEPENDS ${files} ${script}
     COMMENT "Embedding the files of ${target}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${output})
+  add_library(${target}_embedded OBJECT ${output})
+  target_include_directories(${target}_embedded PRIVATE ${PROJECT_SOURCE_DIR})
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_embedded>)
 endfunction()

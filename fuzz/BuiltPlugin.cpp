@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/Check.h"
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
 
 namespace tolvek::fuzz {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "testhost/Trace.h"
+#include "testhost/loader/LibraryFile.h"
 
 namespace testhost {
 
@@ -22,8 +23,15 @@ void Host::setTrace(Trace* trace) {
 
 std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& library) {
   const std::string refused = "cannot load the plug-in \"" + library.string() + "\": ";
+  const std::filesystem::path file = libraryFile(library);
+  std::optional<std::string> problem = libraryFileProblem(file);
+  if (!problem && probe_) problem = probeLoad(file, *probe_);
+  if (problem) {
+    errors_(refused + *problem);
+    return std::nullopt;
+  }
   std::string reason;
-  std::optional<DynamicLibrary> opened = DynamicLibrary::open(libraryFile(library), reason);
+  std::optional<DynamicLibrary> opened = DynamicLibrary::open(file, reason);
   if (!opened) {
     errors_(refused + reason);
     return std::nullopt;
@@ -79,6 +87,11 @@ bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fi
     return false;
   }
   return true;
+}
+
+void Host::trialLoad(const std::filesystem::path& library, const std::function<void()>& loaded) {
+  Host trial([](const std::string&) {});
+  if (trial.load(library)) loaded();
 }
 
 void Host::unload() {

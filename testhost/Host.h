@@ -8,11 +8,12 @@
 #include "host/BakkesModPlugin.h"
 #include "host/PluginDescriptor.h"
 #include "testhost/Console.h"
-#include "testhost/DynamicLibrary.h"
 #include "testhost/ErrorSink.h"
 #include "testhost/Game.h"
 #include "testhost/Trace.h"
 #include "testhost/World.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "testhost/loader/LoadProbe.h"
 
 namespace testhost {
 
@@ -41,12 +42,22 @@ class Host {
   /// load and unload; null records nothing. Canvases take the trace themselves.
   void setTrace(Trace* trace);
 
+  /// Loads every plug-in first in a child process as `probe` says (probeLoad), after the
+  /// check of its file: one whose load there crashes, hangs or is stopped is refused. Without
+  /// a probe a library is loaded in this process alone.
+  void setLoadProbe(LoadProbe probe) { probe_ = std::move(probe); }
+
   /// Loads the plug-in library at `library` (see libraryFile for what the path may leave
-  /// out): opens it with the system's loader, checks its descriptor, creates the plug-in object,
-  /// hands it the console and the game and calls its onLoad. False, with the reason reported and
-  /// nothing left loaded, when any of this fails or a plug-in is loaded already. The trace's
-  /// load record holds the path, then what `fields` adds.
+  /// out): checks its file (libraryFileProblem), loads it first in a child process when a
+  /// probe is set, opens it with the system's loader, checks its descriptor, creates the
+  /// plug-in object, hands it the console and the game and calls its onLoad. False, with the
+  /// reason reported and nothing left loaded, when any of this fails or a plug-in is loaded
+  /// already. The trace's load record holds the path, then what `fields` adds.
   bool load(const std::filesystem::path& library, const LoadRecordFields& fields = {});
+
+  /// A probe's trial (LoadProbe::trial): loads `library` into a host of its own that reports
+  /// nothing, calls `loaded` once it has, and unloads it.
+  static void trialLoad(const std::filesystem::path& library, const std::function<void()>& loaded);
 
   /// Calls onUnload and the library's deleteFn, forgets the plug-in's settings, commands,
   /// drawables and hooks, and closes the library. Nothing when no plug-in is loaded.
@@ -75,6 +86,7 @@ class Host {
   Console console_;
   Game game_;
   Trace* trace_ = nullptr;
+  std::optional<LoadProbe> probe_;
   std::optional<LoadedPlugin> plugin_;
 };
 

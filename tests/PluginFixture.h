@@ -15,9 +15,9 @@
 #include "box/Axis.h"
 #include "host/GameFunctions.h"
 #include "testhost/Canvas.h"
-#include "testhost/DynamicLibrary.h"
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tests/support/DrawnBox.h"
 
 namespace tolvek::test {

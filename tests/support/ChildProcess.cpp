@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "testhost/DynamicLibrary.h"
-#include "testhost/SystemError.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "testhost/loader/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #endif
 
@@ -165,6 +166,18 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
 void ChildProcess::kill() { ::kill(pid_, SIGKILL); }
 
 void ChildProcess::signal(int signal) { ::kill(pid_, signal); }
+
+int runForked(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot fork: " + testhost::errorText(errno));
+  // The copy leaves at once, without the exit handlers and destructors of the test's process.
+  if (child == 0) _exit(body());
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 #endif
 

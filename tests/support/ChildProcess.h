@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,5 +50,12 @@ class ChildProcess {
 
 /// The tolvek-sim program built beside the running executable.
 std::filesystem::path simulatorProgram();
+
+#if !defined(_WIN32)
+/// Runs `body` in a copy of this process (fork), for what the test's own process must not
+/// become: another user, or one with a mount namespace of its own. Its exit status: what
+/// `body` returned, or 128 plus the signal that ended it.
+int runForked(const std::function<int()>& body);
+#endif
 
 }  // namespace tolvek::support

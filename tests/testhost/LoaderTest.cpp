@@ -11,8 +11,8 @@
 
 #include "PluginFixture.h"
 #include "support/TemporaryFolder.h"
-#include "testhost/DynamicLibrary.h"
 #include "testhost/Host.h"
+#include "testhost/loader/DynamicLibrary.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

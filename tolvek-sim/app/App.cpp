@@ -4,6 +4,7 @@
 #include <string>
 
 #include "testhost/Host.h"
+#include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/app/Run.h"
 #include "tolvek-sim/app/Version.h"
@@ -21,7 +22,13 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
     writeLine(err, "tolvek-sim: " + message);
     loadFailed = true;
   });
-  if (!host.load(pluginOf(options)) || loadFailed) return kStatusUsage;
+  host.setLoadProbe(childLoadProbe());
+  if (!host.load(pluginOf(options)) || loadFailed) {
+    if (const std::string hint = missingPluginHint(options); !hint.empty()) {
+      writeLine(err, "tolvek-sim: " + hint);
+    }
+    return kStatusUsage;
+  }
   const BakkesMod::Plugin::PluginDescriptor& plugin = *host.descriptor();
   out << "plug-in: " << plugin.displayName << ' ' << plugin.versionText << " (" << plugin.className
       << ", API build " << plugin.apiBuild << ")\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -8,12 +9,14 @@
 #include <vector>
 
 #include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/platform/BoundedWait.h"
 
 namespace tolvek_sim {
 
 /// The exit statuses of tolvek-sim.
 inline constexpr int kStatusFine = 0;  ///< every line was understood
-/// Some line was not, a signal stopped the run, or the settings were not saved.
+/// Some line was not, a signal stopped the run, the settings file's lock was not had, or the
+/// settings were not saved.
 inline constexpr int kStatusLineFailed = 1;
 inline constexpr int kStatusUsage = 2;         ///< wrong command line, clashing files, no plug-in
 inline constexpr int kStatusOutputFailed = 3;  ///< the log, the trace or a picture failed
@@ -27,14 +30,15 @@ struct AppConsole {
   bool inIsTerminal = false;   ///< a person types the lines of standard input
   bool errIsTerminal = false;  ///< `err` shows the progress of long runs
   /// Makes the line editor that reads typed lines for the session, completing the names
-  /// that its first argument gives (asked from the thread that reads the lines), and ending
-  /// its lines at Ctrl-C when the second is true; without one, or when it gives none, typed
-  /// lines are read from `in` after a prompt on `out`.
-  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>, bool)>
+  /// that its argument gives (asked from the thread that reads the lines); without one, or
+  /// when it gives none, typed lines are read from `in` after a prompt on `out`.
+  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>)>
       lineEditor;
   /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
   /// or 0, when `out` is no terminal.
   std::function<std::size_t()> columns;
+  /// The longest wait for another run's lock on the settings file; tests shorten it.
+  std::chrono::milliseconds settingsLockWait = kLongestWait;
 };
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). Files

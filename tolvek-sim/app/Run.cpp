@@ -4,7 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "testhost/DynamicLibrary.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/console/StreamLines.h"
@@ -74,12 +75,16 @@ int Run::exec() {
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
+  // Without the settings file's lock its settings are unknown, and no line may run on them.
+  if (settings_ && settings_->refused()) return kStatusLineFailed;
   if (options_.serve) {
     serve();
     return finish();
   }
   std::unique_ptr<LineSource> lines = lineSource();
+  const std::int64_t before = simulator_->errors();
   if (!simulator_->ended()) simulator_->run(*lines);
+  if (lines_ == Lines::Typed) typedErrors_ = simulator_->errors() - before;
   return finish();
 }
 
@@ -170,18 +175,23 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  if (options_.serve) logLines_.emplace(console_.out);
-  Simulator& simulator = simulator_.emplace(logLines_ ? logLines_->stream() : console_.out);
+  Simulator& simulator = simulator_.emplace(console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
   if (console_.columns) simulator.setColumns(console_.columns);
   if (trace_) simulator.setTrace(&*trace_);
   if (csv_) simulator.setCsv(&*csv_);
-  simulator.setRunFiles(std::move(files_));
-  simulator.setOutputCheck([this] { return failedOutput(); });
-  if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
-  if (options_.settings) settings_.emplace(*options_.settings).load(simulator);
+  simulator.outputs().setRunFiles(std::move(files_));
+  simulator.outputs().setCheck([this] { return failedOutput(); });
+  simulator.host().setLoadProbe(childLoadProbe());
+  if (!simulator.load(pluginOf(options_), &err_.stream())) {
+    if (const std::string hint = missingPluginHint(options_); !hint.empty()) tell(hint);
+    return false;
+  }
+  if (options_.settings) {
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+  }
   return true;
 }
 
@@ -189,8 +199,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
   switch (lines_) {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
-      if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); }, false);
+      if (console_.lineEditor) typed = console_.lineEditor([this] { return simulator_->names(); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -212,7 +221,7 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
     names.emplace_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
-  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; }, true);
+  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; });
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
   return typed;
@@ -224,15 +233,14 @@ void Run::serve() {
     std::unique_ptr<LineSource> script = lineSource();
     simulator.run(*script);
   }
-  if (simulator.ended() || simulator.outputFailure()) return;
+  if (simulator.ended() || simulator.outputs().failure()) return;
   LiveSession::Setup setup;
   if (options_.serveAddress) setup.address = *options_.serveAddress;
-  if (options_.port) setup.port = static_cast<std::uint16_t>(std::stoi(*options_.port));
+  setup.port = options_.portNumber;
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
-  std::unique_ptr<LiveSession> live =
-      LiveSession::start(simulator, *logLines_, std::move(setup), error);
+  std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
     simulator.reportError("--serve: " + error);
     return;
@@ -240,12 +248,15 @@ void Run::serve() {
   if (options_.serveAddress) {
     tell("warning: serving on " + live->listening().address +
          ", which other machines may reach: whoever has the address with its token can "
-         "drive this session");
+         "drive this session; it answers at " +
+         answeredAt(live->listening()));
   }
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
   out_.stream().flush();
+  const std::int64_t before = simulator.errors();
   simulator.run(*live);
+  typedErrors_ = simulator.errors() - before;
   live->end();
 }
 
@@ -266,18 +277,18 @@ std::optional<std::string> Run::failedOutput() {
 
 int Run::finish() {
   Simulator& simulator = *simulator_;
-  using Output = Simulator::Output;
+  using Output = SessionOutputs::Output;
   // A run that an output failure ended writes no more outputs.
   using Path = const std::optional<std::filesystem::path>*;
   for (auto [path, output] : {std::pair<Path, Output>{&picture_, Output::Picture},
                               std::pair<Path, Output>{&replay_, Output::ReplayPage},
                               std::pair<Path, Output>{&options_.plot, Output::Plots}}) {
-    if (*path && !simulator.outputFailure()) simulator.writeOutput(output, **path);
+    if (*path && !simulator.outputs().failure()) simulator.outputs().write(output, **path);
   }
   if (settings_) settings_->save(simulator);
   simulator.host().unload();
   if (trace_) trace_->flush();
-  std::optional<std::string> failure = simulator.outputFailure();
+  std::optional<std::string> failure = simulator.outputs().failure();
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }
@@ -287,7 +298,7 @@ int Run::finish() {
     tell(*failure);
     return kStatusOutputFailed;
   }
-  return simulator.errors() == 0 ? kStatusFine : kStatusLineFailed;
+  return simulator.errors() == typedErrors_ ? kStatusFine : kStatusLineFailed;
 }
 
 }  // namespace tolvek_sim

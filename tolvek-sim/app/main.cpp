@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "testhost/Host.h"
+#include "testhost/loader/LoadProbe.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
@@ -57,6 +59,12 @@ bool isTerminal(int descriptor) { return isatty(descriptor) != 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // This program started again to load a plug-in first, for the run that started it.
+  if (argc > 1 && std::string(argv[1]) == testhost::kProbeOption) {
+    return testhost::runProbeChild(&testhost::Host::trialLoad);
+  }
+#endif
   tolvek_sim::installStopHandlers();
   const bool outputOpen = tolvek_sim::OutputFile::reserveStandardDescriptors();
   // The log goes straight to standard output's descriptor, so that a failed write gives
@@ -73,9 +81,9 @@ int main(int argc, char** argv) {
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
   if (isTerminal(1)) {
-    console.lineEditor = [](std::function<std::vector<std::string>()> names, bool interruptEnds) {
+    console.lineEditor = [](std::function<std::vector<std::string>()> names) {
       return tolvek_sim::makeLineEditor({std::move(names), &tolvek_sim::Simulator::takesFile},
-                                        std::cerr, interruptEnds);
+                                        std::cerr);
     };
   }
 #endif

@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "testhost/NumberText.h"
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/console/Completion.h"
 #include "tolvek-sim/console/HistoryPath.h"
 #include "tolvek-sim/console/StreamLines.h"
@@ -89,15 +90,13 @@ std::optional<std::string> saveHistory(History* history, const std::filesystem::
 }  // namespace
 
 EditedLines::EditedLines(CompletionNames completion,
-                         std::optional<std::filesystem::path> historyFile, std::ostream& warnings,
-                         bool interruptEnds)
+                         std::optional<std::filesystem::path> historyFile, std::ostream& warnings)
     : completion_(std::move(completion)),
       historyFile_(std::move(historyFile)),
       warnings_(warnings),
       editor_(el_init("tolvek-sim", stdin, stdout, stderr)),
       history_(history_init()),
-      lineHistory_(history_winit()),
-      interruptEnds_(interruptEnds) {
+      lineHistory_(history_winit()) {
   HistEvent event;
   ::history(history_, &event, H_SETSIZE, kHistoryLines);
   ::history(history_, &event, H_SETUNIQUE, 1);
@@ -186,7 +185,17 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
     pollfd ready[] = {{STDIN_FILENO, POLLIN, 0}, {stopWakeup(), POLLIN, 0}};
     if (poll(ready, stopWakeup() < 0 ? 1 : 2, -1) < 0 && errno != EINTR) return -1;
     drainStopWakeup();
-    if (pendingStop() != 0) {
+    // A Ctrl-C is told by the count, since on a live session's terminal the session's
+    // thread may have forgotten the stop already.
+    if (const unsigned interrupts = interruptCount(); interrupts != self.interrupts_) {
+      self.interrupts_ = interrupts;
+      self.interrupted_ = true;
+      const LineInfoW* info = el_wline(editor);
+      self.droppedTyping_ = info->lastchar != info->buffer;
+      errno = EINTR;
+      return -1;
+    }
+    if (pendingStop() != 0 && pendingStop() != SIGINT) {
       errno = EINTR;
       return -1;
     }
@@ -202,33 +211,40 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
     }
     self.decoder_.take(byte, self.decoded_);
   }
+  self.leavingOffered_ = false;
   *character = self.decoded_.front();
   self.decoded_.erase(0, 1);
   return 1;
 }
 
 std::optional<std::string> EditedLines::next() {
-  // A Ctrl-C that came after the last command ended is no reason to drop the next line,
-  // unless Ctrl-C ends the session.
-  if (!interruptEnds_) clearInterrupt();
+  // A Ctrl-C that came after the last command ended is no reason to drop the next line.
+  clearInterrupt();
+  interrupts_ = interruptCount();
   while (true) {
     int count = 0;
     const wchar_t* line = el_wgets(editor_, &count);
     if (line != nullptr) {
+      leavingOffered_ = false;
       std::wstring_view typed(line, static_cast<std::size_t>(count));
       if (typed.ends_with(L'\n')) typed.remove_suffix(1);
       const std::string text = bytesOf(typed);
       addToHistory(text, typed);
       return text;
     }
-    // Ctrl-C drops the line being typed; any other stop ends the lines.
-    const bool interrupted = count < 0 && errno == EINTR;
-    if (interrupted && pendingStop() == SIGINT && !interruptEnds_) {
+    if (std::exchange(interrupted_, false)) {
       clearInterrupt();
-      std::fputs("\n", stdout);
+      // Ctrl-C drops the line being typed; on an empty line it offers to leave, and leaves
+      // when pressed again.
+      if (droppedTyping_ || !leavingOffered_) {
+        std::fputs(droppedTyping_ ? "\n" : (std::string("\n") + kLeaveOffer + "\n").c_str(),
+                   stdout);
+        leavingOffered_ = !droppedTyping_;
+        continue;
+      }
+    } else if (count < 0 && errno == EINTR && pendingStop() == 0) {
       continue;
     }
-    if (interrupted && pendingStop() == 0) continue;
     std::fputs("\n", stdout);
     return std::nullopt;
   }
@@ -271,13 +287,12 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   return CC_REDISPLAY;
 }
 
-std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings,
-                                           bool interruptEnds) {
+std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings) {
   // Lets libedit read and show the characters of the user's language.
   std::setlocale(LC_CTYPE, "");
   return std::make_unique<EditedLines>(
       std::move(completion), historyPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-      warnings, interruptEnds);
+      warnings);
 }
 
 }  // namespace tolvek_sim

@@ -29,8 +29,8 @@ struct CompletionNames {
 /// Lines typed at a terminal, edited with libedit on standard input and output: a prompt,
 /// the arrow keys and the usual editing keys, a history kept in a file between sessions,
 /// and Tab completing the simulator's names and, after a command that takes one, file
-/// names. Ctrl-C drops the line being typed and prompts anew; Ctrl-D on an empty line
-/// ends the lines. Each line comes back with the bytes typed, those that are no character
+/// names. Ctrl-C drops the line being typed and prompts anew; on an empty line it offers to
+/// leave, and a second Ctrl-C there ends the lines, as Ctrl-D on an empty line does. Each line comes back with the bytes typed, those that are no character
 /// of the user's language too (TypedBytes.h). The history file is a regular file or none:
 /// anything else is told, and no history is kept.
 class EditedLines final : public LineSource {
@@ -38,10 +38,8 @@ class EditedLines final : public LineSource {
   /// Completes what `completion` gives. The history lives in
   /// `historyFile`, whose folder is made when missing; a history that cannot be read or
   /// kept is told once on `warnings`, and the session goes on without it.
-  /// When `interruptEnds`, Ctrl-C ends the lines as any other stop does, for a session
-  /// that Ctrl-C ends.
   EditedLines(CompletionNames completion, std::optional<std::filesystem::path> historyFile,
-              std::ostream& warnings, bool interruptEnds = false);
+              std::ostream& warnings);
   ~EditedLines() override;
   EditedLines(const EditedLines&) = delete;
   EditedLines& operator=(const EditedLines&) = delete;
@@ -54,7 +52,7 @@ class EditedLines final : public LineSource {
   /// libedit's Tab key.
   static unsigned char onTab(editline* editor, int key);
   /// libedit's reading of a character: waits for a key or a stop, whichever comes first,
-  /// and ends the line being typed on a stop.
+  /// and ends the line being typed on a stop, a Ctrl-C pressed since the prompt among them.
   static int readCharacter(editline* editor, wchar_t* character);
   /// Reads the history file, when it is a regular file of at most 16 MiB.
   void loadHistory();
@@ -70,7 +68,10 @@ class EditedLines final : public LineSource {
   historyW* lineHistory_;  ///< the same lines as characters, as the editor recalls them
   ByteDecoder decoder_;    ///< the bytes typed, as characters
   std::wstring decoded_;   ///< characters decoded and not yet handed to the editor
-  bool interruptEnds_;     ///< Ctrl-C ends the lines instead of dropping the one typed
+  unsigned interrupts_ = 0;       ///< the Ctrl-Cs pressed before the line being read began
+  bool interrupted_ = false;      ///< the read ended at a Ctrl-C
+  bool droppedTyping_ = false;    ///< that Ctrl-C came with something typed on the line
+  bool leavingOffered_ = false;   ///< a Ctrl-C on an empty line offered to leave, nothing since
   std::string name_;
 };
 
@@ -78,9 +79,10 @@ class EditedLines final : public LineSource {
 /// as fit, each shown as the log shows text (testhost::escapedControls).
 std::string choicesText(const std::vector<std::string>& choices, std::size_t width);
 
-/// The line editor of main(): the user's history file, warnings on `warnings`; Ctrl-C ends
-/// its lines when `interruptEnds`.
-std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings,
-                                           bool interruptEnds = false);
+/// The line editor of main(): the user's history file, warnings on `warnings`.
+std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings);
+
+/// What a Ctrl-C on an empty line says.
+inline constexpr const char* kLeaveOffer = "(press Ctrl-C again or Ctrl-D to leave)";
 
 }  // namespace tolvek_sim

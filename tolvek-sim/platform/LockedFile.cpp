@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
+#include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/platform/TextFile.h"
 
 #if defined(_WIN32)
@@ -21,6 +23,16 @@
 namespace tolvek_sim {
 
 namespace {
+
+/// Why `wait` ended without the lock, in a person's words.
+std::string lockFailureOf(const BoundedWait& wait) {
+  if (wait.stoppedBy() != 0) {
+    return std::string("the wait for its lock was stopped by ") + stopName(wait.stoppedBy());
+  }
+  const auto time = wait.limit().count();
+  return "another run held its lock for " +
+         (time % 1000 == 0 ? std::to_string(time / 1000) + " s" : std::to_string(time) + " ms");
+}
 
 #if defined(_WIN32)
 /// The mutex name for a file: its full path, letter case aside, hashed (FNV-1a), since a
@@ -44,10 +56,19 @@ std::wstring mutexName(const std::filesystem::path& path) {
 
 #if defined(_WIN32)
 
-LockedFile::LockedFile(const std::filesystem::path& path) {
+LockedFile::LockedFile(const std::filesystem::path& path, std::chrono::milliseconds longestWait,
+                       std::function<void()> onLongWait) {
   mutex_ = CreateMutexW(nullptr, FALSE, mutexName(path).c_str());
+  BoundedWait wait(longestWait, std::move(onLongWait));
   // An abandoned mutex (its holder ended without letting go) is taken over as it is.
-  if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);
+  while (mutex_ != nullptr && WaitForSingleObject(mutex_, 0) == WAIT_TIMEOUT) {
+    if (!wait.pause()) {
+      lockFailure_ = lockFailureOf(wait);
+      CloseHandle(mutex_);
+      mutex_ = nullptr;
+      return;
+    }
+  }
   const int descriptor = openToRead(path);
   if (descriptor < 0) {
     if (errno != ENOENT) {
@@ -69,7 +90,9 @@ LockedFile::~LockedFile() {
 
 #else
 
-LockedFile::LockedFile(const std::filesystem::path& path) {
+LockedFile::LockedFile(const std::filesystem::path& path, std::chrono::milliseconds longestWait,
+                       std::function<void()> onLongWait) {
+  BoundedWait wait(longestWait, std::move(onLongWait));
   while (true) {
     descriptor_ = openToRead(path);
     if (descriptor_ < 0) {
@@ -85,7 +108,16 @@ LockedFile::LockedFile(const std::filesystem::path& path) {
       error_ = *problem;
       return;
     }
-    while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    // Only another's lock is waited for: on a file system without locks the file is read
+    // unlocked.
+    while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0 && (errno == EINTR || errno == EWOULDBLOCK)) {
+      if (errno == EWOULDBLOCK && !wait.pause()) {
+        lockFailure_ = lockFailureOf(wait);
+        ::close(descriptor_);
+        descriptor_ = -1;
+        exists_ = true;
+        return;
+      }
     }
     struct stat locked {};
     struct stat named {};

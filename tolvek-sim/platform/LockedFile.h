@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "tolvek-sim/platform/BoundedWait.h"
 
 namespace tolvek_sim {
 
@@ -19,12 +23,18 @@ namespace tolvek_sim {
 /// process holds open cannot be replaced), so there the lock is a named mutex of the
 /// session, named after the file's full path: runs that name the file by the same path,
 /// letter case aside, wait for each other.
+///
+/// A run waits at most a while for another to let go (BoundedWait: told after a second, and
+/// ended at once by Ctrl-C or SIGTERM); then it neither locks nor reads the file.
 class LockedFile {
  public:
   /// Locks the file at `path` and reads it whole, as readTextFile would: a regular file of
   /// at most kMostFileBytes, opened without waiting. What is there but is no such file is
-  /// neither locked nor read (error() says what it is).
-  explicit LockedFile(const std::filesystem::path& path);
+  /// neither locked nor read (error() says what it is). Waits at most `longestWait` for the
+  /// lock, calling `onLongWait` once the wait has lasted kWaitTold.
+  explicit LockedFile(const std::filesystem::path& path,
+                      std::chrono::milliseconds longestWait = kLongestWait,
+                      std::function<void()> onLongWait = {});
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
   /// Lets go of the lock.
@@ -36,11 +46,15 @@ class LockedFile {
   const std::string& text() const { return text_; }
   /// The system's reason when the file is there but could not be read; empty when it was.
   const std::string& error() const { return error_; }
+  /// Why the file is not locked, nor read: "another run held its lock for 10 s", "the wait
+  /// for its lock was stopped by SIGTERM"; empty when it is locked or missing.
+  const std::string& lockFailure() const { return lockFailure_; }
 
  private:
   bool exists_ = false;
   std::string text_;
   std::string error_;
+  std::string lockFailure_;
 #if defined(_WIN32)
   void* mutex_ = nullptr;
 #else

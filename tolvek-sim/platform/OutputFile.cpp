@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 
 #if defined(_WIN32)

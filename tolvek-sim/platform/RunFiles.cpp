@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <system_error>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/platform/WholeFile.h"
 
 #if defined(_WIN32)

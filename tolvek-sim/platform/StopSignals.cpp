@@ -15,6 +15,8 @@ namespace {
 
 std::atomic<int> pending{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+std::atomic<unsigned> interrupts{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "set from a signal handler");
 
 /// The pipe that stopWakeup() reads: each stop writes a byte.
 int wakeup[2] = {-1, -1};
@@ -36,12 +38,15 @@ extern "C" void recordStop(int signal) {
 void wakeForStop(int signal) { recordStop(signal); }
 
 void requestStop(int signal) {
+  if (signal == SIGINT) interrupts.fetch_add(1);
   int current = pending.load();
   while ((current == 0 || current == SIGINT) && !pending.compare_exchange_weak(current, signal)) {
   }
 }
 
 int pendingStop() { return pending.load(std::memory_order_relaxed); }
+
+unsigned interruptCount() { return interrupts.load(); }
 
 void clearInterrupt() {
   int interrupt = SIGINT;

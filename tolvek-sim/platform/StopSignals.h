@@ -30,6 +30,11 @@ void requestStop(int signal);
 /// program ends a reader of typed lines from another thread.
 void wakeForStop(int signal);
 
+/// How many times Ctrl-C was pressed since the program started, counted whether or not the
+/// stop was dealt with: a reader of typed lines on a thread of its own tells each new one by
+/// it, whoever forgets the stop.
+unsigned interruptCount();
+
 /// Forgets a Ctrl-C once the command it stopped has returned to the prompt.
 void clearInterrupt();
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 
 #if defined(_WIN32)

@@ -8,9 +8,11 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <vector>
 
-#include "testhost/SystemError.h"
+#include "testhost/loader/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
+#include "tolvek-sim/platform/InPlaceFile.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -100,24 +102,22 @@ constexpr int kMostLinks = 40;
 constexpr int kTemporaryNames = 100;
 
 #if !defined(_WIN32)
-/// Writes `text` over the regular file `target` where it stands, for a file that a new one
-/// in its place would part from its other names or its owner.
-WriteResult writeInPlace(const std::filesystem::path& target, std::string_view text,
-                         std::string& error) {
-  const int descriptor = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    error = errorText(errno);
-    return WriteResult::Failed;
-  }
-  const bool fine = writeAll(descriptor, text) &&
-                    ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 &&
-                    flushToDisk(descriptor);
-  return closedWell(descriptor, fine, error) ? WriteResult::Written : WriteResult::Failed;
+/// True when this user may give a file the group `group`: its own, or one it is a member of.
+bool memberOf(gid_t group) {
+  if (group == getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  const int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
-/// True when a new file made by this process can have `old`'s owner and group.
-bool ownerKept(const struct stat& old) {
-  return geteuid() == 0 || (old.st_uid == geteuid() && old.st_gid == getegid());
+/// True when a new file made by this user in the place of `old`, whose folder is
+/// `directory`, can be all that `old` is: its only name, with its owner and group, in a
+/// folder this user may add to.
+bool replaceable(const struct stat& old, const std::filesystem::path& directory) {
+  return old.st_nlink == 1 &&
+         (geteuid() == 0 || (old.st_uid == geteuid() && memberOf(old.st_gid))) &&
+         faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 /// Makes the new directory entry last: without this a crash may lose the rename.
@@ -146,7 +146,7 @@ struct Inherited {
   bool exact = false;    ///< it takes the bits below; otherwise those the creation mask leaves
   unsigned mode = 0666;  ///< the permission bits
   unsigned owner = 0;    ///< on Linux, for root: the owner's user id
-  unsigned group = 0;    ///< on Linux, for root: the group's id
+  unsigned group = 0;    ///< on Linux: the group's id
 };
 
 /// Writes `text` to a new temporary file beside `target` with what it inherits, flushed to
@@ -170,13 +170,13 @@ std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path&
   bool fine = writeAll(descriptor, text) && flushToDisk(descriptor);
 #else
   // The creation mask has taken bits away; the old file's bits come back exactly, and its
-  // owner with them (only root makes files of another; the owner first, as a change of
-  // owner clears some bits).
+  // group with them, and for root its owner (only root makes files of another; the owner
+  // first, as a change of owner clears some bits).
   const bool exact = inherited.exact;
-  bool fine =
-      (!exact || geteuid() != 0 || fchown(descriptor, inherited.owner, inherited.group) == 0) &&
-      (!exact || fchmod(descriptor, static_cast<mode_t>(inherited.mode)) == 0) &&
-      writeAll(descriptor, text) && flushToDisk(descriptor);
+  const auto owner = geteuid() == 0 ? static_cast<uid_t>(inherited.owner) : static_cast<uid_t>(-1);
+  bool fine = (!exact || fchown(descriptor, owner, inherited.group) == 0) &&
+              (!exact || fchmod(descriptor, static_cast<mode_t>(inherited.mode)) == 0) &&
+              writeAll(descriptor, text) && flushToDisk(descriptor);
 #endif
   if (closedWell(descriptor, fine, error)) return temporary;
   removeFile(temporary);
@@ -277,9 +277,12 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
     error = errorText(errno);
     return WriteResult::Failed;
   }
-  // A new file in its place would part it from its other names, or from an owner this
-  // user cannot give a file: it is written where it stands (under the caller's lock).
-  if (exists && (old.st_nlink > 1 || !ownerKept(old))) return writeInPlace(target, text, error);
+  // A new file in its place would part it from its other names, or from an owner or group
+  // this user cannot give a file, or cannot be made in its folder: it is written where it
+  // stands instead (under the caller's lock), all or nothing.
+  if (exists && !replaceable(old, directoryOf(target))) {
+    return writeInPlace(target, text, error) ? WriteResult::Written : WriteResult::Failed;
+  }
   Inherited inherited;
   if (exists) inherited = {true, old.st_mode & 07777u, old.st_uid, old.st_gid};
   const std::optional<std::filesystem::path> temporary =

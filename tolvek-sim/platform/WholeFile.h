@@ -21,18 +21,19 @@ enum class WriteResult {
 
 /// Writes `text` to `path` in full or not at all. The text goes to a temporary file of this
 /// run beside it, created afresh under a name no other run uses (".NAME.PID.N.tmp"), flushed
-/// to disk and given the old file's permission bits (and, for root, its owner); it then
-/// takes the file's place in one step, so that a reader sees the old file or the new one and
-/// never a part. On Linux a file with other names (hard links), or whose owner this user
-/// cannot give a new file, is written where it stands instead, keeping both: a reader may
-/// then see a part, so callers that share such a file hold its lock (LockedFile). The
-/// temporary files that runs killed meanwhile left beside the file, of processes no longer
-/// running and older than ten minutes, are removed first, once for each file in a run. A link is
-/// followed: the file it names is replaced, or created when it is missing, and the link stays. What
-/// is neither a regular file nor absent (a device such as /dev/null, a pipe) is written directly. A
-/// file this user may not write is not replaced. On Windows, ReplaceFile carries the old file's
-/// attributes and access rules over, and a read-only file is not replaced. Sets `error` to the
-/// system's reason when it fails.
+/// to disk and given the old file's permission bits and group (and, for root, its owner); it
+/// then takes the file's place in one step, so that a reader sees the old file or the new one
+/// and never a part. On Linux a file that no new file can stand in for, one with other names
+/// (hard links), of an owner or group this user cannot give a file, or in a folder this user
+/// may not write, is written where it stands instead (writeInPlace), all or nothing as well:
+/// a reader may then see a part, so callers that share such a file hold its lock
+/// (LockedFile). A file this user may not write is left alone. The temporary files that runs
+/// killed meanwhile left beside the file, of processes no longer running and older than ten
+/// minutes, are removed first, once for each file in a run. A link is followed: the file it
+/// names is replaced, or created when it is missing, and the link stays. What is neither a
+/// regular file nor absent (a device such as /dev/null, a pipe) is written directly. On
+/// Windows, ReplaceFile carries the old file's attributes and access rules over, and a
+/// read-only file is not replaced. Sets `error` to the system's reason when it fails.
 WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
                            Placement placement, std::string& error);
 

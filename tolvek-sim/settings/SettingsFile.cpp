@@ -9,6 +9,7 @@
 #include "tolvek-sim/platform/WholeFile.h"
 #include "tolvek-sim/settings/SettingsSession.h"
 #include "tolvek-sim/settings/SettingsText.h"
+#include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
 
@@ -16,6 +17,9 @@ namespace {
 
 /// How often a save reads and edits the file again when a file appeared where none was.
 constexpr int kSaveAttempts = 100;
+
+/// What the log says once a wait for the file's lock has lasted a while.
+constexpr const char* kWaitNotice = "waiting for the settings file's lock, held by another run";
 
 /// Runs one settings line: it sets a setting, or it is an error.
 void applyLine(SettingsSession& session, const SettingsLine& line) {
@@ -32,9 +36,16 @@ void applyLine(SettingsSession& session, const SettingsLine& line) {
   }
 }
 
-/// Edits `text` so that reading it gives each saved setting that this run changed (its value
-/// differs from `known`, or from its default when `known` has none) its value now; false when
-/// it does already.
+/// True when this run changed the saved setting `setting`: its value differs from `known`'s,
+/// or from its default when `known` has none.
+bool changedByRun(const testhost::Setting& setting, const SettingsFile::Values& known) {
+  const auto before = known.find(setting.name);
+  return setting.save &&
+         setting.value != (before == known.end() ? setting.defaultValue : before->second);
+}
+
+/// Edits `text` so that reading it gives each saved setting that this run changed its value
+/// now; false when it does already.
 bool holdChangedValues(const testhost::Console& console, const SettingsFile::Values& known,
                        SettingsText& text) {
   /// The line that gives a setting its value when the file is read, and that value.
@@ -54,9 +65,7 @@ bool holdChangedValues(const testhost::Console& console, const SettingsFile::Val
   }
   bool edited = false;
   for (const testhost::Setting& setting : console.settings()) {
-    if (!setting.save) continue;
-    const auto before = known.find(setting.name);
-    if (setting.value == (before == known.end() ? setting.defaultValue : before->second)) continue;
+    if (!changedByRun(setting, known)) continue;
     const auto found = held.find(setting.name);
     const std::string& fileValue = found == held.end() ? setting.defaultValue : found->second.value;
     if (setting.value == fileValue) continue;
@@ -68,6 +77,17 @@ bool holdChangedValues(const testhost::Console& console, const SettingsFile::Val
     edited = true;
   }
   return edited;
+}
+
+/// The saved settings that this run changed, each NAME "VALUE", joined by commas: what a
+/// save that fails loses.
+std::string changesOf(const testhost::Console& console, const SettingsFile::Values& known) {
+  std::string changes;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!changedByRun(setting, known)) continue;
+    changes += (changes.empty() ? "" : ", ") + setting.name + " " + quotedText(setting.value);
+  }
+  return changes;
 }
 
 SettingsFile::Values savedValues(const testhost::Console& console) {
@@ -83,7 +103,13 @@ SettingsFile::Values savedValues(const testhost::Console& console) {
 bool SettingsFile::load(SettingsSession& session) {
   std::string text;
   {
-    const LockedFile file(path_);
+    const LockedFile file(path_, longestLockWait_, [&] { session.reportWait(kWaitNotice); });
+    if (!file.lockFailure().empty()) {
+      refused_ = true;
+      session.reportError("cannot read the settings file \"" + path_.string() +
+                          "\": " + file.lockFailure() + "; the run does not start");
+      return false;
+    }
     if (!file.error().empty()) {
       unreadable_ = true;
       session.reportError("cannot read the settings file \"" + path_.string() +
@@ -108,16 +134,24 @@ bool SettingsFile::load(SettingsSession& session) {
 }
 
 bool SettingsFile::save(SettingsSession& session) {
+  if (refused_) return false;
+  const std::string changes = changesOf(session.console(), known_);
   const std::string notSaved = "the settings are not saved to \"" + path_.string() + "\": ";
+  const std::string lost = changes.empty() ? "" : "; lost: " + changes;
   if (unreadable_) {
-    session.reportError(notSaved + "it could not be read, and it is left as it is");
+    session.reportError(notSaved + "it could not be read, and it is left as it is" + lost);
     return false;
   }
+  if (changes.empty()) return true;
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-    const LockedFile file(path_);
+    const LockedFile file(path_, longestLockWait_, [&] { session.reportWait(kWaitNotice); });
+    if (!file.lockFailure().empty()) {
+      session.reportError(notSaved + file.lockFailure() + lost);
+      return false;
+    }
     if (!file.error().empty()) {
       session.reportError(notSaved + "it cannot be read (" + file.error() +
-                          "), and it is left as it is");
+                          "), and it is left as it is" + lost);
       return false;
     }
     SettingsText text(file.text());
@@ -127,14 +161,14 @@ bool SettingsFile::save(SettingsSession& session) {
           path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly, error);
       if (result == WriteResult::Exists) continue;
       if (result == WriteResult::Failed) {
-        session.reportError(notSaved + error);
+        session.reportError(notSaved + error + lost);
         return false;
       }
     }
     known_ = savedValues(session.console());
     return true;
   }
-  session.reportError(notSaved + "other runs kept creating it at the same time");
+  session.reportError(notSaved + "other runs kept creating it at the same time" + lost);
   return false;
 }
 

@@ -22,6 +22,8 @@ class SettingsSession {
                          const std::function<void()>& body) = 0;
   /// Logs an error and counts it.
   virtual void reportError(const std::string& message) = 0;
+  /// Logs a notice and writes the log out at once, as the session is about to wait.
+  virtual void reportWait(const std::string& message) = 0;
 
  protected:
   ~SettingsSession() = default;

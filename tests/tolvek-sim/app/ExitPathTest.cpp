@@ -113,13 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"<stdin>:2: error: stopped by SIGTERM; the rest of the lines are not run",
                  "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
-        EndCase{"SigtermEndsATypedSession",
+        EndCase{"SighupEndsAScript",
+                false,
+                SIGHUP,
+                kScript,
+                1,
+                {"<stdin>:2: error: stopped by SIGHUP; the rest of the lines are not run",
+                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
+        EndCase{"SigtermEndsATypedSessionInOrder",
                 true,
                 SIGTERM,
                 kScript,
-                1,
-                {"error: stopped by SIGTERM",
-                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}}),
+                0,
+                {"\nstopped by SIGTERM", kNoTicks}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

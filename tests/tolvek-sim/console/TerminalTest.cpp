@@ -27,6 +27,7 @@ constexpr const char* kCtrlC = "\x03";
 constexpr const char* kCtrlD = "\x04";
 constexpr const char* kCtrlU = "\x15";
 constexpr const char* kPrompt = "tolvek-sim> ";
+constexpr const char* kLeaveOffer = "(press Ctrl-C again or Ctrl-D to leave)";
 
 /// tolvek-sim running on a pseudo-terminal of its own, in a folder that is also its home.
 class Terminal {
@@ -207,10 +208,13 @@ TEST_F(TerminalTest, CtrlCStopsALongTickAndThePromptComesBack) {
   EXPECT_EQ(count(terminal.output(), "\ndropped"), 0u) << terminal.output();
 }
 
-/// A way to leave a typed session, and the exit status it gives.
+/// A way to leave a typed session, at the console or beside a live page, and the exit status
+/// it gives.
 struct WayOut {
   const char* name;
-  std::string keys;  ///< typed at the prompt; empty to send SIGTERM instead
+  bool served;       ///< --serve: the terminal beside the page
+  std::string keys;  ///< typed at the prompt; empty to send `signal` instead
+  int signal;
   int status;
   friend void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 };
@@ -218,25 +222,77 @@ struct WayOut {
 class LeavingTheTerminal : public TerminalTest, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(LeavingTheTerminal, SavesTheSettingsAndClosesTheTrace) {
-  Terminal terminal(folder, stateHome(),
-                    {"--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"});
+  const WayOut& way = GetParam();
+  std::vector<std::string> args{"--settings", path("s.cfg"), "--trace", path("t.jsonl")};
+  if (way.served) {
+    args.insert(args.end(), {"--serve", "--port", "0"});
+  } else {
+    args.emplace_back("-");
+  }
+  Terminal terminal(folder, stateHome(), args);
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  // A typo is answered at the prompt; it leaves the exit status alone.
+  terminal.type("tolvek_x_sise 1234\r");
+  ASSERT_TRUE(terminal.waitFor("did you mean tolvek_x_size?")) << terminal.output();
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
   terminal.type("tolvek_x_size 1234\r");
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
-  if (GetParam().keys.empty()) {
-    kill(terminal.pid(), SIGTERM);
+  if (way.keys.empty()) {
+    kill(terminal.pid(), way.signal);
   } else {
-    terminal.type(GetParam().keys);
+    terminal.type(way.keys);
   }
-  EXPECT_EQ(terminal.exitStatus(), GetParam().status) << terminal.output();
+  EXPECT_EQ(terminal.exitStatus(), way.status) << terminal.output();
+  EXPECT_EQ(count(terminal.output(), "error:"), 1u) << terminal.output();
+  EXPECT_NE(terminal.output().find(" 1 error"), std::string::npos) << terminal.output();
   EXPECT_NE(read("s.cfg").find("tolvek_x_size \"1234\"\n"), std::string::npos) << read("s.cfg");
   EXPECT_TRUE(read("t.jsonl").ends_with("\"event\":\"unload\"}\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheTerminal,
-                         ::testing::Values(WayOut{"CtrlD", kCtrlD, 0}, WayOut{"Exit", "exit\r", 0},
-                                           WayOut{"Sigterm", "", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavingTheTerminal,
+    ::testing::Values(WayOut{"CtrlD", false, kCtrlD, 0, 0}, WayOut{"Exit", false, "exit\r", 0, 0},
+                      WayOut{"Sigterm", false, "", SIGTERM, 0},
+                      WayOut{"Sighup", false, "", SIGHUP, 0},
+                      WayOut{"ServedCtrlD", true, kCtrlD, 0, 0},
+                      WayOut{"ServedExit", true, "exit\r", 0, 0},
+                      WayOut{"ServedSigterm", true, "", SIGTERM, 0},
+                      WayOut{"ServedSighup", true, "", SIGHUP, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CtrlCAtThePrompt : public TerminalTest, public ::testing::WithParamInterface<bool> {};
+
+// Ctrl-C as Node's REPL takes it: it drops what is typed; on an empty line it offers to
+// leave, and a second one leaves, unless something was typed between.
+TEST_P(CtrlCAtThePrompt, DropsTheLineAndLeavesWhenPressedTwice) {
+  const bool served = GetParam();
+  Terminal terminal(folder, stateHome(),
+                    served ? std::vector<std::string>{"--serve", "--port", "0"}
+                           : std::vector<std::string>{"-"});
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_echo dropped");
+  ASSERT_TRUE(terminal.waitFor("dropped")) << terminal.output();
+  terminal.type(kCtrlC);
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type(kCtrlC);
+  ASSERT_TRUE(terminal.waitFor(kLeaveOffer)) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_echo kept\r");
+  ASSERT_TRUE(terminal.waitFor("\nkept\r")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type(kCtrlC);
+  ASSERT_TRUE(terminal.waitFor(kLeaveOffer)) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type(kCtrlC);
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+  EXPECT_EQ(count(terminal.output(), kLeaveOffer), 2u) << terminal.output();
+  EXPECT_EQ(count(terminal.output(), "\ndropped"), 0u) << terminal.output();
+  EXPECT_NE(terminal.output().find("summary: "), std::string::npos) << terminal.output();
+  EXPECT_EQ(terminal.output().find("error:"), std::string::npos) << terminal.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, CtrlCAtThePrompt, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BesideThePage" : "Console"; });
 
 TEST_F(TerminalTest, CtrlCEndsAScriptAsAnErrorAndKeepsItsFiles) {
   write("script.txt", "tolvek_x_size 1234\nsim_tick 1000000000\nsim_tick 1\n");
@@ -305,8 +361,8 @@ TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
   EXPECT_TRUE(terminal.waitFor("the rest of long.txt is not run")) << terminal.output();
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
   terminal.type("quit\r");
-  EXPECT_EQ(terminal.exitStatus(), 1)
-      << "the unwritable picture was an error: " << terminal.output();
+  EXPECT_EQ(terminal.exitStatus(), 0)
+      << "the unwritable picture was answered at the prompt: " << terminal.output();
   EXPECT_EQ(count(terminal.output(), "not run\r\n"), 1u) << terminal.output();
 }
 
@@ -401,6 +457,9 @@ TEST_F(TerminalTest, BytesThatAreNoUtf8AreShownEscapedAndKeptAsTyped) {
              "names/\xff\xfe"
              "B.svg");
   EXPECT_TRUE(read("\xff\xfe.svg").starts_with("<")) << terminal.output();
+  // The log names it as the list shows it.
+  EXPECT_NE(terminal.output().find("picture: \\xff\\xfe.svg\r\n"), std::string::npos)
+      << terminal.output();
 }
 
 }  // namespace

@@ -12,6 +12,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
@@ -20,7 +27,20 @@ extern char** environ;
 
 namespace tolvek::server_test {
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
 namespace {
+
+Failure failureOf(const beast::error_code& error) {
+  if (!error) return {};
+  return {
+      error == websocket::error::upgrade_declined ? Failure::Kind::Declined : Failure::Kind::Other,
+      error.message()};
+}
 
 std::string readAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -31,11 +51,12 @@ std::string readAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-ServedSession::ServedSession(const std::string& name)
+ServedSession::ServedSession(const std::string& name, const std::vector<std::string>& moreArgs)
     : folder_(support::newTemporaryFolder("tolvek-served-" + name)) {
   const std::string program = support::simulatorProgram().string();
   const std::string log = (folder_ / "log.txt").string();
   std::vector<std::string> args{program, "--serve", "--port", "0", "--no-timing"};
+  args.insert(args.end(), moreArgs.begin(), moreArgs.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -64,9 +85,8 @@ ServedSession::ServedSession(const std::string& name)
       posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
-  const std::regex address(R"(open http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32}))");
-  // Long enough for a loaded two-core machine under the sanitizers.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const std::regex address(R"(open http://[0-9.]+:(\d+)/#token=([0-9a-f]{32}))");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
   while (std::chrono::steady_clock::now() < until) {
     std::smatch found;
     const std::string text = output();
@@ -105,9 +125,9 @@ bool ServedSession::running() {
   return !status_;
 }
 
-int ServedSession::terminate() {
+int ServedSession::terminate(int signal) {
   if (!status_) {
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     status_ = status;
@@ -119,51 +139,67 @@ Handshake pageHandshake(const ServedSession& session) {
   return {session.host(), "http://" + session.host(), "tolvek, token-" + session.token()};
 }
 
-Client::Client(std::uint16_t port) : ws_(io_), port_(port) {}
+struct Client::Connection {
+  explicit Connection(std::uint16_t p) : ws(io), port(p) {}
+  net::io_context io;
+  websocket::stream<beast::tcp_stream> ws;
+  beast::flat_buffer buffer;
+  std::uint16_t port;
+};
 
-beast::error_code Client::open(const Handshake& handshake) {
+Client::Client(std::uint16_t port) : connection_(std::make_unique<Connection>(port)) {}
+
+Client::~Client() = default;
+
+Failure Client::open(const Handshake& handshake) {
+  auto& ws = connection_->ws;
   beast::error_code error;
-  beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(5));
-  beast::get_lowest_layer(ws_).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_),
-                                       error);
-  if (error) return error;
-  ws_.set_option(websocket::stream_base::decorator([handshake](websocket::request_type& request) {
+  beast::get_lowest_layer(ws).expires_after(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(kPatience)));
+  beast::get_lowest_layer(ws).connect(
+      tcp::endpoint(net::ip::make_address("127.0.0.1"), connection_->port), error);
+  if (error) return failureOf(error);
+  ws.set_option(websocket::stream_base::decorator([handshake](websocket::request_type& request) {
     if (!handshake.origin.empty()) request.set(http::field::origin, handshake.origin);
     if (!handshake.protocols.empty()) {
       request.set(http::field::sec_websocket_protocol, handshake.protocols);
     }
+    for (const auto& [name, value] : handshake.more) request.insert(name, value);
   }));
-  ws_.handshake(handshake.host, "/socket", error);
-  beast::get_lowest_layer(ws_).expires_never();
-  return error;
+  ws.handshake(handshake.host, "/socket", error);
+  beast::get_lowest_layer(ws).expires_never();
+  return failureOf(error);
 }
 
-std::optional<std::string> Client::read(beast::error_code& error, double seconds) {
-  buffer_.clear();
+std::optional<std::string> Client::read(Failure& failure, double seconds) {
+  auto& [io, ws, buffer, port] = *connection_;
+  buffer.clear();
   bool done = false;
-  ws_.async_read(buffer_, [&](beast::error_code e, std::size_t) {
+  beast::error_code error;
+  ws.async_read(buffer, [&](beast::error_code e, std::size_t) {
     error = e;
     done = true;
   });
-  io_.restart();
-  io_.run_for(std::chrono::duration_cast<std::chrono::milliseconds>(
+  io.restart();
+  io.run_for(std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::duration<double>(seconds)));
   if (!done) {
-    beast::get_lowest_layer(ws_).cancel();
-    io_.restart();
-    io_.run();
-    error = net::error::timed_out;
+    beast::get_lowest_layer(ws).cancel();
+    io.restart();
+    io.run();
+    failure = failureOf(net::error::timed_out);
     return std::nullopt;
   }
+  failure = failureOf(error);
   if (error) return std::nullopt;
-  return beast::buffers_to_string(buffer_.data());
+  return beast::buffers_to_string(buffer.data());
 }
 
 std::optional<std::string> Client::readType(const std::string& type, double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   const std::string start = "{\"type\":\"" + type + "\"";
   while (std::chrono::steady_clock::now() < until) {
-    beast::error_code error;
+    Failure error;
     std::optional<std::string> message = read(error, seconds);
     if (!message) return std::nullopt;
     if (message->starts_with(start)) return message;
@@ -172,8 +208,16 @@ std::optional<std::string> Client::readType(const std::string& type, double seco
 }
 
 void Client::send(const std::string& text, bool binary) {
-  ws_.binary(binary);
-  ws_.write(net::buffer(text));
+  connection_->ws.binary(binary);
+  connection_->ws.write(net::buffer(text));
+}
+
+void Client::close() { connection_->ws.close(websocket::close_code::normal); }
+
+void Client::setReceiveBuffer(int bytes) {
+  beast::get_lowest_layer(connection_->ws)
+      .socket()
+      .set_option(net::socket_base::receive_buffer_size(bytes));
 }
 
 std::int64_t tickOf(const std::string& frame) {

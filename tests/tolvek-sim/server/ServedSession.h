@@ -1,34 +1,27 @@
 #pragma once
 
-// Boost 1.74's Asio uses std::exchange without including <utility>.
-#include <utility>
-
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 
 namespace tolvek::server_test {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
+/// How long a connect or a read waits at most, in seconds: long enough for a loaded
+/// two-core machine under the sanitizers. A wait that is met returns at once.
+constexpr double kPatience = 30;
 
 /// tolvek-sim --serve run as a process of its own on a port of its own, in a folder of its
 /// own; killed when the object goes, however the test ended.
 class ServedSession {
  public:
-  /// Starts it and waits for the address it prints.
-  explicit ServedSession(const std::string& name);
+  /// Starts it, with `moreArgs` after its own, and waits for the address it prints.
+  explicit ServedSession(const std::string& name, const std::vector<std::string>& moreArgs = {});
   ~ServedSession();
   ServedSession(const ServedSession&) = delete;
   ServedSession& operator=(const ServedSession&) = delete;
@@ -43,8 +36,8 @@ class ServedSession {
   std::size_t residentBytes() const;
   /// True while it runs.
   bool running();
-  /// Ends it with SIGTERM and waits: its exit status.
-  int terminate();
+  /// Ends it with `signal` and waits: its exit status.
+  int terminate(int signal = SIGTERM);
 
  private:
   std::filesystem::path folder_;
@@ -59,29 +52,47 @@ struct Handshake {
   std::string host;       ///< the Host header
   std::string origin;     ///< the Origin header; empty sends none
   std::string protocols;  ///< Sec-WebSocket-Protocol; empty sends none
+  std::vector<std::pair<std::string, std::string>> more =
+      {};  ///< headers sent besides, as they are
 };
 
 /// The handshake a page of `session` makes, with its token.
 Handshake pageHandshake(const ServedSession& session);
 
-/// A WebSocket client of the session, reading on demand.
+/// What ended an exchange with the session, if anything did.
+struct Failure {
+  enum class Kind { None, Declined, Other };
+  Kind kind = Kind::None;  ///< Declined: the session answered the handshake with a refusal
+  std::string message;     ///< what went wrong, for a test's output
+  explicit operator bool() const { return kind != Kind::None; }
+};
+
+/// A WebSocket client of the session, reading on demand. Its connection (Boost.Beast) is
+/// its source's alone, so that the tests that use it compile without Beast.
 class Client {
  public:
   explicit Client(std::uint16_t port);
-  /// Opens the socket; the error when the session refused it.
-  beast::error_code open(const Handshake& handshake);
-  /// The next message, or the error that ended the connection; waits at most `seconds`.
-  std::optional<std::string> read(beast::error_code& error, double seconds = 5);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  /// Opens the socket; what failed, when the session refused it.
+  Failure open(const Handshake& handshake);
+  /// The next message, or nothing with `error` saying what ended the connection; waits at
+  /// most `seconds`.
+  std::optional<std::string> read(Failure& error, double seconds = kPatience);
   /// The next message whose type is `type`, skipping others.
-  std::optional<std::string> readType(const std::string& type, double seconds = 5);
+  std::optional<std::string> readType(const std::string& type, double seconds = kPatience);
   void send(const std::string& text, bool binary = false);
-  websocket::stream<beast::tcp_stream>& stream() { return ws_; }
+  /// Closes the socket as a page leaving does.
+  void close();
+  /// Makes the socket's receive buffer `bytes` long, so that a client that never reads
+  /// backs the session's writes up soon.
+  void setReceiveBuffer(int bytes);
 
  private:
-  net::io_context io_;
-  websocket::stream<beast::tcp_stream> ws_;
-  beast::flat_buffer buffer_;
-  std::uint16_t port_;
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
 };
 
 /// The tick of a frame message.
@@ -89,6 +100,6 @@ std::int64_t tickOf(const std::string& frame);
 
 /// Sends `bytes` to the session's port as they are and reads what comes back until the
 /// connection closes or `seconds` pass.
-std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = 5);
+std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = kPatience);
 
 }  // namespace tolvek::server_test

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tolvek-sim/server/ServedSession.h"
 
@@ -61,8 +64,8 @@ TEST_P(RefusedHandshake, IsRefusedBeforeTheSocketOpens) {
   Handshake handshake = pageHandshake(*session_);
   GetParam().spoil(handshake, *session_);
   Client client(session_->port());
-  const beast::error_code error = client.open(handshake);
-  EXPECT_EQ(error, websocket::error::upgrade_declined) << error.message();
+  const Failure error = client.open(handshake);
+  EXPECT_EQ(error.kind, Failure::Kind::Declined) << error.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Refusal{"HostOnAnotherPort",
                 [](Handshake& h, const ServedSession&) { h.host = "127.0.0.1:1"; }},
+        Refusal{"TwoHostHeaders",
+                [](Handshake& h, const ServedSession&) {
+                  h.more = {{"Host", "attacker.example"}};
+                }},
+        Refusal{"TwoTokens",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token() + ", token-" + std::string(32, 'a');
+                }},
+        Refusal{
+            "TheTokenTwice",
+            [](Handshake& h, const ServedSession& s) { h.protocols += ", token-" + s.token(); }},
+        Refusal{"ATokenInEachOfTwoProtocolHeaders",
+                [](Handshake& h, const ServedSession& s) {
+                  h.more = {{"Sec-WebSocket-Protocol", "token-" + s.token()}};
+                }},
         Refusal{"ForeignOrigin",
                 [](Handshake& h, const ServedSession&) { h.origin = "http://attacker.example"; }},
         Refusal{"NoOrigin", [](Handshake& h, const ServedSession&) { h.origin.clear(); }},
@@ -132,6 +150,33 @@ TEST_F(ServerTest, ThePageHoldsNoTokenAndForeignHostsGetNoPage) {
   const std::string foreign = rawExchange(
       session_->port(), "GET / HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
   EXPECT_TRUE(foreign.starts_with("HTTP/1.1 403")) << foreign.substr(0, 200);
+  const std::string twice =
+      rawExchange(session_->port(), "GET / HTTP/1.1\r\nHost: " + session_->host() +
+                                        "\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
+  EXPECT_TRUE(twice.starts_with("HTTP/1.1 400")) << twice.substr(0, 200);
+}
+
+// Served beyond the loopback, the page opens by the machine's own name, and the warning
+// says which names are answered.
+TEST(ServerBeyondLoopback, AnswersToTheMachinesNameAndSaysWhichNamesItAnswers) {
+  ServedSession session("beyond", {"--serve-address", "0.0.0.0"});
+  char name[256] = {};
+  ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+  const std::string port = ":" + std::to_string(session.port());
+  const std::string host = name + port;
+  Client client(session.port());
+  EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session.token()}));
+  EXPECT_TRUE(client.readType("hello"));
+  Client foreign(session.port());
+  const Failure refused = foreign.open({"attacker.example" + port,
+                                        "http://attacker.example" + port,
+                                        "tolvek, token-" + session.token(),
+                                        {}});
+  EXPECT_EQ(refused.kind, Failure::Kind::Declined) << refused.message;
+  const std::string output = session.output();
+  EXPECT_NE(output.find("it answers at 127.0.0.1" + port + ", localhost" + port), std::string::npos)
+      << output;
+  EXPECT_NE(output.find(host), std::string::npos) << output;
 }
 
 TEST_F(ServerTest, MalformedOrOversizedRequestsAreRefusedAndLoggedOnce) {
@@ -192,7 +237,7 @@ TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
 TEST_F(ServerTest, AnOversizedMessageClosesThatConnectionOnly) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"line","text":")" + std::string(70 * 1024, 'x') + "\"}");
-  beast::error_code error;
+  Failure error;
   while (client->read(error)) {
   }
   EXPECT_TRUE(error) << "the connection stayed open";
@@ -231,7 +276,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   }
   EXPECT_TRUE(told);
   const std::string echo = "\npage> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged\n";
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
   while (session_->output().find(echo) == std::string::npos && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -255,7 +300,7 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   for (int i = 0; i < 200; ++i) {
     Client client(session_->port());
     ASSERT_FALSE(client.open(pageHandshake(*session_))) << i;
-    if (i % 2 == 0) client.stream().close(websocket::close_code::normal);
+    if (i % 2 == 0) client.close();
   }
   const std::size_t after = session_->residentBytes();
   EXPECT_LT(after, before + 16 * 1024 * 1024) << before << " bytes before, " << after << " after";
@@ -350,15 +395,48 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
   EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
 }
 
+/// A signal that ends a served session with no terminal, and how the log names it.
+struct Ending {
+  const char* name;
+  int signal;
+  const char* told;
+  friend void PrintTo(const Ending& ending, std::ostream* os) { *os << ending.name; }
+};
+
+class ServedEnding : public ::testing::TestWithParam<Ending> {};
+
+// A server told to stop ends in order and reports success, as servers do; a page's error
+// was answered on the page and leaves the status alone.
+TEST_P(ServedEnding, EndsInOrderWithStatusZero) {
+  ServedSession session(std::string("ending-") + GetParam().name);
+  Client client(session.port());
+  ASSERT_FALSE(client.open(pageHandshake(session)));
+  ASSERT_TRUE(client.readType("hello"));
+  client.send(R"({"type":"line","text":"no_such_thing"})");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (session.output().find("no_such_thing\"") == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(session.terminate(GetParam().signal), 0) << session.output();
+  const std::string log = session.output();
+  EXPECT_NE(log.find(std::string("\n") + GetParam().told + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(", 1 error\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("error: stopped"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServedEnding,
+                         ::testing::Values(Ending{"Sigterm", SIGTERM, "stopped by SIGTERM"},
+                                           Ending{"Sighup", SIGHUP, "stopped by SIGHUP"},
+                                           Ending{"CtrlC", SIGINT, "stopped by Ctrl-C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrowsTheMemory) {
   ServedSession session("never-reads");
   const Clock::time_point started = Clock::now();
   Client stalled(session.port());
   ASSERT_FALSE(stalled.open(pageHandshake(session)));
   // Its receive buffer left small, so that frames back up at once.
-  beast::get_lowest_layer(stalled.stream())
-      .socket()
-      .set_option(net::socket_base::receive_buffer_size(4096));
+  stalled.setReceiveBuffer(4096);
   Client watcher(session.port());
   ASSERT_FALSE(watcher.open(pageHandshake(session)));
   std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -10,6 +10,7 @@
 
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/tolvek-sim/settings/EditingInput.h"
 #include "tolvek-sim/platform/TextFile.h"
 
 #if !defined(_WIN32)
@@ -264,32 +265,6 @@ TEST_F(SettingsFileTest, RunsAtOnceOnOneFileNeverMixTheirValues) {
     EXPECT_EQ(otherFiles(folder, names), std::vector<std::string>{}) << "round " << round;
   }
 }
-
-/// Serves a text line by line and calls `edit` as line `editAt` (counted from 1) is read, as
-/// if another run or the user changed the file while the session ran.
-class EditingInput final : public std::streambuf {
- public:
-  EditingInput(const std::string& text, int editAt, std::function<void()> edit)
-      : editAt_(editAt), edit_(std::move(edit)) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines_.push_back(line + '\n');
-  }
-
- protected:
-  int_type underflow() override {
-    if (next_ == lines_.size()) return traits_type::eof();
-    if (static_cast<int>(next_) + 1 == editAt_) edit_();
-    std::string& line = lines_[next_++];
-    setg(line.data(), line.data(), line.data() + line.size());
-    return traits_type::to_int_type(line[0]);
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-  int editAt_;
-  std::function<void()> edit_;
-};
 
 /// A settings file changed while a session that uses it runs, and what the file holds after.
 struct EditCase {

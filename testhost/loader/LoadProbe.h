@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace testhost {
+
+/// What a child process does with a library it loads first: loads it as the host would,
+/// calls `loaded` once it has, then unloads it. Whatever it reports is its own; the child
+/// ends right after.
+using TrialLoad =
+    std::function<void(const std::filesystem::path& library, const std::function<void()>& loaded)>;
+
+/// How a library is loaded (and unloaded) first in a child process, so that one that crashes
+/// or hangs while it loads costs the child, not this process: the system's loader runs a
+/// library's initialisers and finalisers, and the host its getPlugin, onLoad and onUnload,
+/// none of which a check of the file can judge.
+struct LoadProbe {
+  /// What the child does: on Linux in a copy of this process (fork), on Windows in
+  /// `program`.
+  TrialLoad trial;
+  /// On Windows, the program started as the child, with kProbeOption, the report's pipe and
+  /// the library: its main hands them to runProbeChild with the same trial. Unused on Linux.
+  std::filesystem::path program;
+  /// How long the child may take before it counts as hung and is ended.
+  std::chrono::milliseconds deadline{std::chrono::seconds(10)};
+  /// The name of a stop that was asked for ("Ctrl-C", "SIGTERM"), which ends the wait and
+  /// the child, or nothing; none never stops.
+  std::function<std::optional<std::string>()> stopped;
+  /// A descriptor that turns readable when a stop is asked for, so that the wait wakes at
+  /// once (Linux; -1 for none, when a signal's interruption alone wakes it). On Windows the
+  /// wait looks at `stopped` every 20 ms.
+  int stopWakeup = -1;
+};
+
+/// The option with which a program is started as the child of a LoadProbe on Windows.
+inline constexpr const char* kProbeOption = "--load-probe-child";
+
+/// Loads and unloads `library` first in a child process as `probe` says, and waits for it.
+/// Nothing when the child came to its end, the library loaded or refused with a reason that
+/// this process's own load then gives again; otherwise why this process must not load it:
+/// "crashed while loading (segmentation fault)", "crashed while unloading (aborted)", "did
+/// not finish loading within 10 s", "stopped by Ctrl-C while loading", or why no child could
+/// be started.
+std::optional<std::string> probeLoad(const std::filesystem::path& library, const LoadProbe& probe);
+
+#if defined(_WIN32)
+/// The child's side, in a program whose command line starts with kProbeOption: runs `trial`
+/// on the library it names, reports through the pipe it names, and ends the process at once.
+/// Returns, with the exit status of a usage error, only when the rest of the command line is not
+/// what probeLoad gives.
+int runProbeChild(const TrialLoad& trial);
+#endif
+
+}  // namespace testhost

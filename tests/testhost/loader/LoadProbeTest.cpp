@@ -1,0 +1,90 @@
+// A host that loads (and unloads) each plug-in first in a child process refuses, with the
+// reason, a library that crashes or hangs there, and goes on to load one whose load there
+// came to its end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testhost/Host.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "testhost/loader/LoadProbe.h"
+#include "tests/support/ChildProcess.h"
+
+namespace tolvek::test {
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kCrash = "crashed while loading (access violation)";
+constexpr const char* kCrashAtTheEnd = "crashed while unloading (access violation)";
+#else
+constexpr const char* kCrash = "crashed while loading (segmentation fault)";
+constexpr const char* kCrashAtTheEnd = "crashed while unloading (segmentation fault)";
+#endif
+
+/// A library loaded with a probe, and what the host then says; no reason when it loads.
+struct ProbeCase {
+  const char* name;
+  const char* library;  ///< a library built beside the tests, without its extension
+  const char* reason;   ///< the refusal after the plug-in's path, or null when it loads
+  std::chrono::milliseconds deadline = std::chrono::seconds(10);
+  friend void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProbedLoad : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbedLoad, RefusesWhatCrashesOrHangsInTheChild) {
+  std::vector<std::string> errors;
+  testhost::Host host([&](const std::string& message) { errors.push_back(message); });
+  testhost::LoadProbe probe;
+  probe.trial = &testhost::Host::trialLoad;
+  probe.program = support::simulatorProgram();
+  probe.deadline = GetParam().deadline;
+  host.setLoadProbe(probe);
+  const std::filesystem::path library =
+      testhost::executableDirectory() / testhost::pluginFileName(GetParam().library);
+  const bool loaded = host.load(library);
+  if (GetParam().reason == nullptr) {
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return;
+  }
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(host.loaded());
+  EXPECT_EQ(errors, std::vector<std::string>{"cannot load the plug-in \"" + library.string() +
+                                             "\": " + GetParam().reason});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, ProbedLoad,
+    ::testing::Values(ProbeCase{"Plugin", "tolvekPlugin", nullptr},
+                      // Refused in the child as here: the host's own load says why.
+                      ProbeCase{"RefusedThereToo", "noDeleteMe", "it does not export \"deleteMe\""},
+                      ProbeCase{"CrashInItsInitialiser", "crashInInit", kCrash},
+                      ProbeCase{"CrashInOnLoad", "crashInOnLoad", kCrash},
+                      ProbeCase{"CrashInOnUnload", "crashInOnUnload", kCrashAtTheEnd},
+                      ProbeCase{"HangInItsInitialiser", "hangInInit",
+                                "did not finish loading within 300 ms",
+                                std::chrono::milliseconds(300)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProbedLoad, AStopEndsTheWait) {
+  std::vector<std::string> errors;
+  testhost::Host host([&](const std::string& message) { errors.push_back(message); });
+  testhost::LoadProbe probe;
+  probe.trial = &testhost::Host::trialLoad;
+  probe.program = support::simulatorProgram();
+  probe.stopped = []() -> std::optional<std::string> { return "Ctrl-C"; };
+  host.setLoadProbe(probe);
+  const std::filesystem::path library =
+      testhost::executableDirectory() / testhost::pluginFileName("hangInInit");
+  EXPECT_FALSE(host.load(library));
+  EXPECT_EQ(errors, std::vector<std::string>{"cannot load the plug-in \"" + library.string() +
+                                             "\": stopped by Ctrl-C while loading"});
+}
+
+}  // namespace
+}  // namespace tolvek::test

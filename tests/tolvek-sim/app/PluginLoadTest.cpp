@@ -1,0 +1,108 @@
+// A plug-in that crashes or hangs while it loads costs the child process that loads it
+// first: the run ends with status 2 and the reason, and a stop during the wait ends it at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "SimulatorFixture.h"
+#include "testhost/loader/DynamicLibrary.h"
+#include "tests/support/ChildProcess.h"
+
+#if !defined(_WIN32)
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace tolvek::test {
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kCrash = "crashed while loading (access violation)";
+#else
+constexpr const char* kCrash = "crashed while loading (segmentation fault)";
+#endif
+
+/// A library built beside the tests that a run refuses, and why.
+struct RefusalCase {
+  const char* name;
+  const char* library;
+  const char* reason;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedPlugin : public SimulatorTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedPlugin, EndsTheRunWithStatus2AndTheReason) {
+  const std::string library =
+      (testhost::executableDirectory() / testhost::pluginFileName(GetParam().library)).string();
+  const SimRun run = runScript("sim_tick\n", {"--plugin", library});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "tolvek-sim: cannot load the plug-in \"" + library + "\": " + GetParam().reason + "\n");
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RefusedPlugin,
+                         ::testing::Values(RefusalCase{"CrashInItsInitialiser", "crashInInit",
+                                                       kCrash},
+                                           RefusalCase{"CrashInOnLoad", "crashInOnLoad", kCrash},
+                                           RefusalCase{"HangInItsInitialiser", "hangInInit",
+                                                       "did not finish loading within 10 s"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+
+/// A signal sent to tolvek-sim while its plug-in hangs in the child, and the stop it names.
+struct StopCase {
+  const char* name;
+  int signal;
+  const char* stop;
+  friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopWhileLoading : public SimulatorTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopWhileLoading, EndsTheRunAtOnceAndTheChildWithIt) {
+  const std::filesystem::path mark = folder / "loading";
+  setenv("TOLVEK_HANG_MARK", mark.c_str(), 1);
+  support::ChildProcess run(
+      support::simulatorProgram(),
+      {"--plugin", (testhost::executableDirectory() / "hangInInit.so").string(), "-"},
+      folder / "out.txt", folder / "err.txt");
+  unsetenv("TOLVEK_HANG_MARK");
+  // The child writes its process id once its load has begun.
+  int child = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       child == 0 && std::chrono::steady_clock::now() < deadline;) {
+    std::ifstream(mark) >> child;
+    if (child == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(child, 0) << "the load never began";
+  run.signal(GetParam().signal);
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(5));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "no end after the stop";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(read("err.txt"), "tolvek-sim: cannot load the plug-in \"" +
+                                 (testhost::executableDirectory() / "hangInInit.so").string() +
+                                 "\": stopped by " + GetParam().stop + " while loading\n");
+  // The hanging child went before its parent ended.
+  EXPECT_EQ(kill(child, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopWhileLoading,
+                         ::testing::Values(StopCase{"CtrlC", SIGINT, "Ctrl-C"},
+                                           StopCase{"Sigterm", SIGTERM, "SIGTERM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#endif
+
+}  // namespace
+}  // namespace tolvek::test

@@ -1,0 +1,110 @@
+#include "tolvek-sim/platform/InPlaceFile.h"
+
+#if !defined(_WIN32)
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "testhost/loader/SystemError.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+/// Writes all of `text` at `offset`, as many calls as it takes.
+bool writeAllAt(int descriptor, std::string_view text, off_t offset) {
+  while (!text.empty()) {
+    const ssize_t written = ::pwrite(descriptor, text.data(), text.size(), offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
+  }
+  return true;
+}
+
+/// The file's `size` bytes, or nothing when they cannot be read.
+std::optional<std::string> bytesOf(int descriptor, std::size_t size) {
+  std::string bytes(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        ::pread(descriptor, bytes.data() + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+/// Takes the room for `size` bytes from the start of the file without changing its size, so
+/// that writing them needs no more; false only when the file system has no room for them.
+bool reserve(int descriptor, std::size_t size) {
+  if (size == 0) return true;
+  int result = 0;
+  while ((result = fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size))) != 0 &&
+         errno == EINTR) {
+  }
+  // A file system that cannot reserve room has the part past the end written first instead.
+  return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;
+}
+
+/// Cuts the file to `size` bytes, as far as the system lets it: the old end of a write undone.
+void cutAt(int descriptor, std::size_t size) {
+  const int reason = errno;
+  [[maybe_unused]] const int cut = ftruncate(descriptor, static_cast<off_t>(size));
+  errno = reason;
+}
+
+}  // namespace
+
+bool writeInPlace(const std::filesystem::path& target, std::string_view text, std::string& error) {
+  // Read too, for the old bytes that undo a write that fails; a file this user may write
+  // but not read is written without them.
+  int descriptor = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0 && errno == EACCES) {
+    descriptor = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  struct stat file {};
+  if (descriptor < 0 || fstat(descriptor, &file) != 0) {
+    error = testhost::errorText(errno);
+    if (descriptor >= 0) ::close(descriptor);
+    return false;
+  }
+  const auto oldSize = static_cast<std::size_t>(file.st_size);
+  const std::optional<std::string> old = bytesOf(descriptor, oldSize);
+  // The part past the old end first: where it fails, cutting it off again leaves the file
+  // as it was. Then the part over the old bytes, which takes no more room, and last the cut.
+  bool fine = reserve(descriptor, text.size());
+  if (fine && text.size() > oldSize) {
+    fine = writeAllAt(descriptor, text.substr(oldSize), static_cast<off_t>(oldSize));
+    if (!fine) cutAt(descriptor, oldSize);
+  }
+  // From here on a failure may have changed the file.
+  const bool overwriting = fine;
+  fine = fine && writeAllAt(descriptor, text.substr(0, std::min(oldSize, text.size())), 0) &&
+         (text.size() >= oldSize || ftruncate(descriptor, static_cast<off_t>(text.size())) == 0) &&
+         fsync(descriptor) == 0;
+  if (!fine) error = testhost::errorText(errno);
+  if (!fine && overwriting) {
+    // The old bytes back, and the old end: what the failed write may have changed.
+    if (old) writeAllAt(descriptor, *old, 0);
+    cutAt(descriptor, oldSize);
+    fsync(descriptor);
+  }
+  // Once on the disk, the text is there whatever the close says.
+  ::close(descriptor);
+  return fine;
+}
+
+}  // namespace tolvek_sim
+
+#endif

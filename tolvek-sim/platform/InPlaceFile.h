@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tolvek_sim {
+
+#if !defined(_WIN32)
+/// Writes `text` over the regular file at `target` where it stands, keeping its names, its
+/// owner and its bits, all or nothing: the room the text needs past the file's end is taken
+/// first (fallocate, or where the file system has none, by writing that part first), so
+/// that a full disk fails before a byte of the file changed, and a write that fails later is
+/// undone with the file's old bytes. A reader that does not lock may see a part meanwhile.
+/// False, with the system's reason in `error`, when the file keeps what it held.
+bool writeInPlace(const std::filesystem::path& target, std::string_view text, std::string& error);
+#endif
+
+}  // namespace tolvek_sim
