@@ -348,24 +348,13 @@ std::vector<std::unique_ptr<Client>> openPages(const ServedSession& session, int
   return pages;
 }
 
-/// Reads until the connection ends: the reason the session gave, when it closed it.
-std::string closeReason(Client& page) {
-  beast::error_code error;
-  while (page.read(error)) {
-  }
-  EXPECT_EQ(error, websocket::error::closed) << error.message();
-  return std::string(page.stream().reason().reason.c_str());
-}
-
 TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClosedSayingWhy) {
   ServedSession session("long-lines");
   // A page that reads nothing while the lines come, in a buffer small enough that they back
   // up at once, and large enough that it reads what came quickly after.
   Client idle(session.port());
   ASSERT_FALSE(idle.open(pageHandshake(session)));
-  beast::get_lowest_layer(idle.stream())
-      .socket()
-      .set_option(net::socket_base::receive_buffer_size(64 * 1024));
+  idle.setReceiveBuffer(64 * 1024);
   std::vector<std::unique_ptr<Client>> senders = openPages(session, 3);
   // 210 lines of 25 KB each, twice in the log (the page's line and its echo): ten times what
   // a page may have waiting.
@@ -381,17 +370,18 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
   // It comes once, and the frames go on.
   std::int64_t lastTick = -1;
   for (int frames = 0; frames < 30;) {
-    beast::error_code error;
+    Failure error;
     const std::optional<std::string> message = fresh.read(error);
-    ASSERT_TRUE(message) << error.message();
+    ASSERT_TRUE(message) << error.message;
     ASSERT_FALSE(message->starts_with(R"({"type":"hello")"));
     if (!message->starts_with(R"({"type":"frame")")) continue;
     EXPECT_GT(tickOf(*message), lastTick);
     lastTick = tickOf(*message);
     ++frames;
   }
-  EXPECT_NE(closeReason(idle).find("this page read too slowly"), std::string::npos);
-  EXPECT_EQ(idle.stream().reason().code, websocket::close_code::try_again_later);
+  const auto [code, reason] = idle.readToClose();
+  EXPECT_EQ(code, 1013);  // try again later
+  EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
   EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
 }
 
@@ -475,9 +465,7 @@ TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
   for (int i = 0; i < 200; ++i) {
     stalled.push_back(std::make_unique<Client>(session.port()));
     ASSERT_FALSE(stalled.back()->open(pageHandshake(session))) << i;
-    beast::get_lowest_layer(stalled.back()->stream())
-        .socket()
-        .set_option(net::socket_base::receive_buffer_size(4096));
+    stalled.back()->setReceiveBuffer(4096);
   }
   std::vector<std::unique_ptr<Client>> senders = openPages(session, 4);
   const std::size_t before = session.residentBytes();
