@@ -20,7 +20,8 @@ DemoSession::DemoSession(bool traced) {
   }
   std::istringstream demo(tolvek_sim::kDemoScript);
   for (std::string line; std::getline(demo, line);) {
-    if (!line.starts_with("sim_tick")) runLine(line);
+    // sim_print would draw a frame, the box placed since the last: frames come of ticks alone.
+    if (!line.starts_with("sim_tick") && !line.starts_with("sim_print")) runLine(line);
   }
 }
 

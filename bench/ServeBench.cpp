@@ -26,7 +26,6 @@
 #include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/server/LiveSession.h"
-#include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 
 namespace {
@@ -93,8 +92,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::stod(argv[1]) : 60;
   tolvek_sim::installStopHandlers();
   std::ostringstream sink;
-  tolvek_sim::LogLines log(sink);
-  tolvek_sim::Simulator simulator(log.stream());
+  tolvek_sim::Simulator simulator(sink);
   simulator.setTiming(false);
   if (!simulator.load(testhost::executableDirectory() / "tolvekPlugin")) {
     std::fprintf(stderr, "serve bench: the plug-in did not load: %s\n", sink.str().c_str());
@@ -107,7 +105,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   std::unique_ptr<tolvek_sim::LiveSession> live =
-      tolvek_sim::LiveSession::start(simulator, log, {}, error);
+      tolvek_sim::LiveSession::start(simulator, {}, error);
   if (!live) {
     std::fprintf(stderr, "serve bench: %s\n", error.c_str());
     return 1;

@@ -23,7 +23,12 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
     loadFailed = true;
   });
   host.setLoadProbe(childLoadProbe());
-  if (!host.load(pluginOf(options)) || loadFailed) return kStatusUsage;
+  if (!host.load(pluginOf(options)) || loadFailed) {
+    if (const std::string hint = missingPluginHint(options); !hint.empty()) {
+      writeLine(err, "tolvek-sim: " + hint);
+    }
+    return kStatusUsage;
+  }
   const BakkesMod::Plugin::PluginDescriptor& plugin = *host.descriptor();
   out << "plug-in: " << plugin.displayName << ' ' << plugin.versionText << " (" << plugin.className
       << ", API build " << plugin.apiBuild << ")\n";

@@ -219,6 +219,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
           "--port: \"" + testhost::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
       return std::nullopt;
     }
+    declared.options.portNumber = static_cast<std::uint16_t>(*port);
   }
   if (declared.options.demo && declared.options.script) {
     error = "--demo runs the built-in demo, and takes no SCRIPT";
@@ -265,6 +266,15 @@ std::string helpText() {
 
 std::filesystem::path pluginOf(const Options& options) {
   return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
+}
+
+std::string missingPluginHint(const Options& options) {
+  const std::filesystem::path file = testhost::libraryFile(pluginOf(options));
+  std::error_code unused;
+  if (std::filesystem::exists(file, unused)) return "";
+  return "looked for the plug-in at \"" + file.string() + "\"" +
+         (options.plugin ? "" : ", beside tolvek-sim") +
+         "; --plugin PATH loads it from elsewhere";
 }
 
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ struct Options {
   std::optional<std::filesystem::path> csv;       ///< --csv: the world, a row each tick
   std::optional<std::filesystem::path> settings;  ///< --settings: restored, then edited
   bool serve = false;                             ///< --serve: the session live in a browser
-  std::optional<std::string> port;                ///< --port: where --serve listens
+  std::optional<std::string> port;                ///< --port: where --serve listens, as given
+  std::uint16_t portNumber = 0;                   ///< --port as the number it was checked as
   std::optional<std::string> serveAddress;        ///< --serve-address: where, if not loopback
   bool demo = false;                              ///< --demo: run the built-in demo
   bool noTiming = false;                          ///< --no-timing: no speed in the summary
@@ -40,6 +42,11 @@ std::string helpText();
 
 /// The plug-in library to load: the one asked for, or the one beside this program.
 std::filesystem::path pluginOf(const Options& options);
+
+/// What to tell after the plug-in failed to load, when its file is missing: where it was
+/// looked for and how to name another ("looked for ... beside tolvek-sim; --plugin PATH
+/// loads another"); empty when the file is there, its own problem being the reason.
+std::string missingPluginHint(const Options& options);
 
 /// The long name of every option, "--plugin" to "--help", in the order --help lists them.
 std::vector<std::string> optionNames();

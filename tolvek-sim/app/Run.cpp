@@ -175,8 +175,7 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  if (options_.serve) logLines_.emplace(console_.out);
-  Simulator& simulator = simulator_.emplace(logLines_ ? logLines_->stream() : console_.out);
+  Simulator& simulator = simulator_.emplace(console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -186,7 +185,10 @@ bool Run::startSession() {
   simulator.setRunFiles(std::move(files_));
   simulator.setOutputCheck([this] { return failedOutput(); });
   simulator.host().setLoadProbe(childLoadProbe());
-  if (!simulator.load(pluginOf(options_), &err_.stream())) return false;
+  if (!simulator.load(pluginOf(options_), &err_.stream())) {
+    if (const std::string hint = missingPluginHint(options_); !hint.empty()) tell(hint);
+    return false;
+  }
   if (options_.settings) {
     settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
   }
@@ -235,12 +237,11 @@ void Run::serve() {
   if (simulator.ended() || simulator.outputFailure()) return;
   LiveSession::Setup setup;
   if (options_.serveAddress) setup.address = *options_.serveAddress;
-  if (options_.port) setup.port = static_cast<std::uint16_t>(std::stoi(*options_.port));
+  setup.port = options_.portNumber;
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
-  std::unique_ptr<LiveSession> live =
-      LiveSession::start(simulator, *logLines_, std::move(setup), error);
+  std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
     simulator.reportError("--serve: " + error);
     return;
@@ -248,7 +249,8 @@ void Run::serve() {
   if (options_.serveAddress) {
     tell("warning: serving on " + live->listening().address +
          ", which other machines may reach: whoever has the address with its token can "
-         "drive this session");
+         "drive this session; it answers at " +
+         answeredAt(live->listening()));
   }
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';

@@ -16,7 +16,6 @@
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/RunFiles.h"
-#include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/text/ShownLines.h"
@@ -85,8 +84,7 @@ class Run {
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;
   std::optional<WorldCsv> csv_;
-  std::ostream noPrompt_{nullptr};    ///< swallows the prompt of typed lines beside a page
-  std::optional<LogLines> logLines_;  ///< the log, handed to the pages too, when serving
+  std::ostream noPrompt_{nullptr};  ///< swallows the prompt of typed lines beside a page
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
   /// The errors of lines a person typed or a page sent, each answered where it was asked:

@@ -24,12 +24,12 @@ std::string speedText(double speed) { return testhost::floatText(static_cast<flo
 
 }  // namespace
 
-std::unique_ptr<LiveSession> LiveSession::start(Simulator& simulator, LogLines& log, Setup setup,
+std::unique_ptr<LiveSession> LiveSession::start(Simulator& simulator, Setup setup,
                                                 std::string& error) {
   std::optional<Token> token = Token::random(error);
   if (!token) return nullptr;
   std::unique_ptr<LiveSession> live(
-      new LiveSession(simulator, log, std::move(*token), std::move(setup)));
+      new LiveSession(simulator, std::move(*token), std::move(setup)));
   live->server_ = WebServer::start(
       {live->setup_.address, live->setup_.port, &live->token_, livePage(), &live->inbox_}, error);
   if (!live->server_) return nullptr;
@@ -40,9 +40,8 @@ std::unique_ptr<LiveSession> LiveSession::start(Simulator& simulator, LogLines& 
   return live;
 }
 
-LiveSession::LiveSession(Simulator& simulator, LogLines& log, Token token, Setup setup)
+LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
     : simulator_(simulator),
-      log_(log),
       token_(std::move(token)),
       setup_(std::move(setup)),
       handler_(simulator, [this] { return names(); }),
@@ -51,7 +50,7 @@ LiveSession::LiveSession(Simulator& simulator, LogLines& log, Token token, Setup
       frames_(simulator),
       news_(LiveClock::Clock::now()),
       rate_(LiveClock::Clock::now(), simulator.ticks()) {
-  log_.setListener([this](const std::string& line) { news_.logLine(line); });
+  simulator_.log().setListener([this](std::string_view line) { news_.logLine(std::string(line)); });
   simulator_.console().setObservers(
       [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
       [this] { news_.settingsRegistered(); });
@@ -67,7 +66,7 @@ LiveSession::LiveSession(Simulator& simulator, LogLines& log, Token token, Setup
 
 LiveSession::~LiveSession() {
   end();
-  log_.setListener({});
+  simulator_.log().setListener({});
   simulator_.console().setObservers({}, {});
   for (const LiveCommand& command : kCommands) simulator_.removeCommand(command.name);
 }
@@ -125,14 +124,14 @@ std::optional<std::string> LiveSession::takeLine() {
         simulator_.end();
         return std::nullopt;
       case Incoming::Kind::TypedLine:
-        // The terminal shows what was typed; the pages see it in their log, as it shows lines.
-        news_.logLine(testhost::escapedControls("> " + item->text));
+        // The terminal shows what was typed; the pages see it in their log.
+        simulator_.log().echo("> ", item->text, SessionLog::Echo::Typed);
         line = std::move(item->text);
         typedPending_ = true;
         break;
       case Incoming::Kind::Message:
         line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
-        if (line) simulator_.sayLine("page> " + *line);
+        if (line) simulator_.log().echo("page> ", *line, SessionLog::Echo::Page);
         break;
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));
@@ -203,7 +202,7 @@ void LiveSession::sendNews(bool stateDue) {
   rate_.update(now, simulator_.ticks());
   if (news_.send(*server_, state(), stateDue, now, [this] { return hello(); })) {
     // The terminal shows the lines as soon as the pages do.
-    log_.stream().flush();
+    simulator_.log().stream().flush();
   }
 }
 

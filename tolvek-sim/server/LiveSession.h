@@ -12,7 +12,6 @@
 #include "tolvek-sim/server/Inbox.h"
 #include "tolvek-sim/server/LiveClock.h"
 #include "tolvek-sim/server/LiveNews.h"
-#include "tolvek-sim/server/LogLines.h"
 #include "tolvek-sim/server/PageHandler.h"
 #include "tolvek-sim/server/SessionMessages.h"
 #include "tolvek-sim/server/TerminalReader.h"
@@ -40,10 +39,10 @@ class LiveSession final : public LineSource {
     std::unique_ptr<LineSource> terminal;
   };
 
-  /// Serves `simulator`, whose log is `log`; both must outlive it. Nothing, with `error`
-  /// saying why, when the token cannot be made or the address not bound.
-  static std::unique_ptr<LiveSession> start(Simulator& simulator, LogLines& log, Setup setup,
-                                            std::string& error);
+  /// Serves `simulator`, which must outlive it, its log's lines going to the pages too.
+  /// Nothing, with `error` saying why, when the token cannot be made or the address not
+  /// bound.
+  static std::unique_ptr<LiveSession> start(Simulator& simulator, Setup setup, std::string& error);
   ~LiveSession() override;
 
   /// The page's address with its token: http://127.0.0.1:PORT/#token=DIGITS
@@ -79,7 +78,7 @@ class LiveSession final : public LineSource {
   std::vector<std::string> names() const;
 
  private:
-  LiveSession(Simulator& simulator, LogLines& log, Token token, Setup setup);
+  LiveSession(Simulator& simulator, Token token, Setup setup);
 
   /// Handles what came in until a line is to be run; nothing when none is.
   std::optional<std::string> takeLine();
@@ -97,8 +96,7 @@ class LiveSession final : public LineSource {
   void typedLineRan();
 
   Simulator& simulator_;
-  LogLines& log_;  ///< the session's log, whose lines the pages get
-  Token token_;    ///< what opens the socket
+  Token token_;  ///< what opens the socket
   Setup setup_;
   Inbox inbox_;                               ///< what comes from the I/O thread and the terminal
   std::unique_ptr<WebServer> server_;         ///< the I/O thread and the pages

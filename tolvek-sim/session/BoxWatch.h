@@ -40,6 +40,10 @@ class BoxWatch {
   /// last frame and the box is drawn elsewhere than in the frame before. Empty otherwise.
   std::string afterFrame();
 
+  /// True when a line of the plug-in ran, the box on, since the last frame: that frame may
+  /// show the box where it no longer stands.
+  bool changedSinceFrame() const { return placeDue_; }
+
   /// "on, drawn at tick 12 (0.10 s) from (-500, -500, 17) to (500, 500, 1017), centre (0, 0, 517)"
   /// or "off, never drawn".
   std::string description() const;

@@ -53,10 +53,15 @@ std::string limits(const testhost::Setting& setting) {
   return "any text";
 }
 
+/// Whether the setting is kept from run to run: by a --settings file, which "saved" alone
+/// leaves unsaid.
+const char* savedText(const testhost::Setting& setting) {
+  return setting.save ? "saved with --settings" : "not saved";
+}
+
 std::string settingBody(const testhost::Setting& setting) {
   return sentence(setting.description) + " Now " + quoted(setting.value) + ", default " +
-         quoted(setting.defaultValue) + ", " + limits(setting) + ", " +
-         (setting.save ? "saved" : "not saved") + ".";
+         quoted(setting.defaultValue) + ", " + limits(setting) + ", " + savedText(setting) + ".";
 }
 
 /// True when `text` holds `word`, letter case aside, or a word that begins nearly as
@@ -140,7 +145,7 @@ std::string namedEntry(const Simulator& session, const std::string& name) {
   if (setting && !setting->host) {
     return setting->name + ", a setting of the plug-in: " + described(setting->description) +
            "\n  value " + quoted(setting->value) + ", default " + quoted(setting->defaultValue) +
-           ", " + limits(*setting) + ", " + (setting->save ? "saved" : "not saved") + "\n";
+           ", " + limits(*setting) + ", " + savedText(*setting) + "\n";
   }
   if (const testhost::Command* command = console.findCommand(name)) {
     return command->name + ", a command of the plug-in: " + described(command->description) + "\n";

@@ -12,6 +12,8 @@ namespace tolvek_sim {
 namespace {
 
 CommandResult simPrint(Simulator& session) {
+  // The box is known by where a frame draws it: one drawn now shows it as it stands.
+  if (session.clock().box().changedSinceFrame()) session.clock().drawFrame();
   const testhost::World& world = session.host().world();
   const WorldClock& clock = session.clock();
   std::ostream& out = session.say();
@@ -53,7 +55,8 @@ CommandResult simEcho(Simulator& session, const Arguments& args) {
 }  // namespace
 
 void addSessionCommands(Simulator& session) {
-  session.addCommand("sim_print", "", "prints the tick, free play, the car, the ball and the box",
+  session.addCommand("sim_print", "", "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
+                     "frame when the plug-in changed it since the last)",
                      [&session](const Arguments&) { return simPrint(session); });
   session.addCommand("sim_echo", "[TEXT...]", "prints the text",
                      [&session](const Arguments& args) { return simEcho(session, args); });

@@ -25,6 +25,16 @@ void SessionLog::notice(const std::string& message) {
 
 void SessionLog::line(std::string_view text) { writeLine(say(), text); }
 
+void SessionLog::echo(std::string_view prompt, std::string_view line, Echo from) {
+  std::string text(prompt);
+  text += line;
+  if (from == Echo::Page) {
+    this->line(text);
+  } else {
+    shown_.tellListener(text);
+  }
+}
+
 std::ostream& SessionLog::say() {
   if (progress_) progress_->clear();
   return quiet_ ? nowhere_ : out_;

@@ -46,6 +46,17 @@ class SessionLog {
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say();
 
+  /// Who gave a line that the log echoes.
+  enum class Echo {
+    Page,   ///< a page: the line goes to the log's stream too
+    Typed,  ///< the terminal, which shows what was typed: the listener alone hears it
+  };
+  /// Echoes a line given to run, after `prompt` ("page> "), as one line.
+  void echo(std::string_view prompt, std::string_view line, Echo from);
+  /// Told of each whole line of the log from now on, escaped as shown and without its end,
+  /// echoes included; empty tells nobody.
+  void setListener(ShownLines::Listener listener) { shown_.setListener(std::move(listener)); }
+
   /// "demo.txt:12: " for line `number` of `lines`; empty when they are typed.
   static std::string prefixOf(const LineSource* lines, int number);
   /// Names the line now run, by `prefix`, in each error and notice until endLine().

@@ -86,6 +86,8 @@ class Simulator final : public SettingsSession {
   std::ostream& say() { return log_.say(); }
   /// Logs `text` as one line, whatever it holds (a page's line, a file's name).
   void sayLine(std::string_view text) { log_.line(text); }
+  /// The log, for those that show it elsewhere too (its listener) and echo lines into it.
+  SessionLog& log() { return log_; }
 
   /// True once exit or quit was given or a signal ended the session: no line runs after.
   bool ended() const { return ended_; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "testhost/NumberText.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/ReadArguments.h"
@@ -31,7 +32,16 @@ CommandResult simTick(Simulator& session, const Arguments& args) {
     }
     count = std::llround(double{seconds} * BallPhysics::kTicksPerSecond);
   } else if (args.size() == 1) {
-    if (CommandResult error = readWholeNumber(args, 1, "N", 0, kMostTicks, count)) return error;
+    if (CommandResult error = readWholeNumber(args, 1, "N", 0, kMostTicks, count)) {
+      // A number with a fraction was most likely meant as seconds: the form that takes it.
+      const testhost::NumberReading reading = testhost::readNumberText(args[0]);
+      if (reading.kind == testhost::NumberReading::Kind::Number && reading.value >= 0 &&
+          reading.value != std::floor(reading.value)) {
+        error->reason += ", or seconds with an s after them: \"" +
+                         testhost::abbreviated(args[0]) + "s\"";
+      }
+      return error;
+    }
   }
   const std::int64_t done = session.runTicks(count);
   if (done < count) {

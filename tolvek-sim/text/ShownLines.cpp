@@ -18,6 +18,8 @@ std::streamsize ShownLines::xsputn(const char* text, std::streamsize count) {
     line_.append(given, start, end - start);
     writeLine();
     out_.put('\n');
+    if (listener_) listener_(heard_);
+    heard_.clear();
   }
   line_.append(given, start);
   return out_ ? count : 0;
@@ -33,7 +35,12 @@ void ShownLines::writeLine() {
   shown_.clear();
   testhost::appendEscapedControls(shown_, line_);
   out_.write(shown_.data(), static_cast<std::streamsize>(shown_.size()));
+  if (listener_) heard_ += shown_;
   line_.clear();
+}
+
+void ShownLines::tellListener(std::string_view line) {
+  if (listener_) listener_(testhost::escapedControls(line));
 }
 
 void writeLine(std::ostream& out, std::string_view line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -25,6 +26,14 @@ class ShownLines final : private std::streambuf {
   /// The stream to write to.
   std::ostream& stream() { return stream_; }
 
+  /// Told of each whole line written from now on, as it was written (escaped, without its
+  /// end); empty tells nobody.
+  using Listener = std::function<void(std::string_view line)>;
+  void setListener(Listener listener) { listener_ = std::move(listener); }
+  /// Tells the listener of `line`, escaped as one line, without writing it: a line that
+  /// `out` shows already (what a person typed on its terminal).
+  void tellListener(std::string_view line);
+
  private:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* text, std::streamsize count) override;
@@ -37,6 +46,8 @@ class ShownLines final : private std::streambuf {
   std::ostream stream_;  ///< writes through this buffer
   std::string line_;     ///< the line being written, as given
   std::string shown_;    ///< its escaped text, kept for its room
+  Listener listener_;
+  std::string heard_;  ///< the escaped text of the line being written, for the listener
 };
 
 /// Writes `line` to `out` as one line, whatever it holds (a page's line, a file's name): its

@@ -106,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "summary: 2 ticks (0.02 s), 2 frames, 0 bounces, 0 errors", ""},
         StatusCase{"SecondsShortOfHalfATickRoundDown", kStdin, "sim_tick 0.011s\nsim_tick 0.004s\n",
                    0, "summary: 1 tick (0.01 s), 1 frame, 0 bounces, 0 errors", ""},
+        StatusCase{"PrintShowsTheBoxAsItStandsAfterAShift", kStdin,
+                   "tolvek_place\nsim_tick 600\ntolvek_move_center x 300\nsim_print\n", 0,
+                   "box on, drawn at tick 600 (5.00 s) from (-200, -500, 17) to (800, 500, 1017), "
+                   "centre (300, 0, 517), standing; no bounce yet",
+                   ""},
+        StatusCase{"AFractionOfTicksPointsToSeconds", kStdin, "sim_tick 2.5\nsim_tick 7\n", 1,
+                   "<stdin>:1: error: sim_tick: argument 1 (N), \"2.5\", is not a whole number; it "
+                   "takes whole numbers from 0 to 1000000000000, or seconds with an s after them: "
+                   "\"2.5s\"",
+                   ""},
         StatusCase{"NegativeSeconds", kStdin, "sim_tick -1s\n", 1,
                    "<stdin>:1: error: sim_tick: argument 1 (N), \"-1s\", is out of range; it takes "
                    "numbers from 0 to 8333333333 seconds",
@@ -157,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "tolvek-sim: cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no "
-                   "such file"},
+                   "such file\ntolvek-sim: looked for the plug-in at \"/no/such/tolvekPlugin.so\"; "
+                   "--plugin PATH loads it from elsewhere\n"},
         StatusCase{"Version",
                    {"--version"},
                    "",
@@ -169,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    2,
                    "tolvek-sim 1.0",
-                   "cannot load the plug-in \"/no/such/tolvekPlugin.so\""},
+                   "cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no such "
+                   "file\ntolvek-sim: looked for the plug-in at \"/no/such/tolvekPlugin.so\"; "
+                   "--plugin PATH loads it from elsewhere\n"},
         StatusCase{"UnknownOption",
                    {"--frob"},
                    "",

@@ -65,7 +65,8 @@ TEST_F(SimulatorTest, HelpListsEveryRegistration) {
       EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
   };
-  holds("tolvek_x_size", {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ", "saved."});
+  holds("tolvek_x_size", {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ",
+                           "saved with --settings."});
   holds("tolvek_z_size", {", 10 to 2000 units, "});
   holds("tolvek_x_speed", {", 0 to 10 units/tick, "});
   holds("tolvek_bouncyness", {"default \"1.0\", ", ", 0 to 1, "});
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelpCase{"Setting", "help tolvek_z_size",
                  "tolvek_z_size, a setting of the plug-in: The size in z dimension\n"
-                 "  value \"1000\", default \"1000\", 10 to 2000 units, saved\n"},
+                 "  value \"1000\", default \"1000\", 10 to 2000 units, saved with --settings\n"},
         HelpCase{"UnsavedTextSetting", "help tolvek_move_center",
                  "  value \"\", default \"\", any text, not saved\n"},
         HelpCase{"PluginCommand", "help tolvek_deactivate",

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -57,6 +58,19 @@ TEST(ShownLines, OneLineStaysOneWhateverItHolds) {
   std::ostringstream out;
   tolvek_sim::writeLine(out, "page> sim_echo a\nerror: forged\x1b[2J");
   EXPECT_EQ(out.str(), "page> sim_echo a\\nerror: forged\\x1b[2J\n");
+}
+
+TEST(ShownLines, TheListenerHearsEachWholeLineAsWrittenAndTheLinesToldItAlone) {
+  std::ostringstream out;
+  tolvek_sim::ShownLines lines(out);
+  std::vector<std::string> heard;
+  lines.setListener([&](std::string_view line) { heard.emplace_back(line); });
+  lines.stream() << "tick 1: " << std::flush << "a\x1b\nb\n"
+                 << "c";
+  lines.tellListener("> typed\x07");
+  lines.stream() << "\n";
+  EXPECT_EQ(heard, (std::vector<std::string>{"tick 1: a\\x1b", "b", "> typed\\x07", "c"}));
+  EXPECT_EQ(out.str(), "tick 1: a\\x1b\nb\nc\n") << "the line told is not written";
 }
 
 }  // namespace
