@@ -16,6 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "tolvek-sim/server/MachineNames.h"
 #include "tolvek-sim/server/PageMessage.h"
 
 namespace tolvek_sim {
@@ -31,9 +32,15 @@ namespace {
 /// How long a browser may take to send a whole request or open the socket.
 constexpr std::chrono::seconds kRequestTime{30};
 /// The most bytes of messages other than frames that may wait for a slow page, and the
-/// most such messages.
-constexpr std::size_t kMostQueuedBytes = 4 << 20;
+/// most such messages: a page behind by more is closed, telling it why.
+constexpr std::size_t kMostQueuedBytes = 1 << 20;
 constexpr std::size_t kMostQueuedMessages = 4096;
+/// How long a page that fell behind has to take its close before its connection is cut.
+constexpr std::chrono::seconds kCloseTime{10};
+/// The system's send buffer of each page's socket: what waits for a page beyond its queue.
+constexpr int kSocketSendBuffer = 256 * 1024;
+/// A message on its way out, shared by every page it goes to.
+using SharedText = std::shared_ptr<const std::string>;
 /// The size of the frames for which each connection's buffer is reserved up front.
 constexpr std::size_t kFrameRoom = 64 * 1024;
 
@@ -157,7 +164,7 @@ class WebServer::Impl {
 
   struct Outgoing {
     ConnectionId to;  ///< 0 for every page
-    std::string text;
+    SharedText text;
     bool close;  ///< close the connection instead of sending
   };
 
@@ -181,8 +188,12 @@ class WebServer::Impl {
 /// A page's WebSocket, once opened; lives on the I/O thread.
 class Socket : public std::enable_shared_from_this<Socket> {
  public:
-  Socket(WebServer::Impl& server, tcp::socket socket) : server_(server), ws_(std::move(socket)) {
+  Socket(WebServer::Impl& server, tcp::socket socket)
+      : server_(server), ws_(std::move(socket)), closeTimer_(ws_.get_executor()) {
     frameOut_.reserve(kFrameRoom);
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(
+        net::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
   }
 
   /// Answers the upgrade `request`, already checked, and starts reading.
@@ -202,19 +213,17 @@ class Socket : public std::enable_shared_from_this<Socket> {
     });
   }
 
-  /// Queues a message other than a frame; when too much waits, drops it all and asks the
-  /// session to send the page everything afresh.
-  void queue(std::string text) {
+  /// Queues a message other than a frame. A message of any size goes to a page for which
+  /// nothing waits (its hello, however long); a page behind by more than the bounds is
+  /// closed, with the reason, instead of being sent less than the session said it was.
+  void queue(SharedText text) {
     if (closing_) return;
-    if (queuedBytes_ + text.size() > kMostQueuedBytes || queue_.size() >= kMostQueuedMessages) {
-      server_.setup_.inbox->push({Incoming::Kind::Resync, id_, {}, {}});
-      queue_.clear();
-      queuedBytes_ = 0;
-      // What was dropped is sent again after the Resync; the bytes of this one beyond the
-      // bound are not kept.
-      if (text.size() > kMostQueuedBytes) return;
+    if (!queue_.empty() &&
+        (queuedBytes_ + text->size() > kMostQueuedBytes || queue_.size() >= kMostQueuedMessages)) {
+      fallBehind();
+      return;
     }
-    queuedBytes_ += text.size();
+    queuedBytes_ += text->size();
     queue_.push_back(std::move(text));
     pump();
   }
@@ -226,20 +235,19 @@ class Socket : public std::enable_shared_from_this<Socket> {
     if (!queue_.empty()) {
       control_ = std::move(queue_.front());
       queue_.pop_front();
-      queuedBytes_ -= control_.size();
-      write(control_);
+      queuedBytes_ -= control_->size();
+      write(*control_, false);
       return;
     }
     if (closing_) {
       writing_ = true;
-      ws_.async_close(websocket::close_code::going_away,
-                      [self = shared_from_this()](beast::error_code) {
-                        self->writing_ = false;
-                        self->shut();
-                      });
+      ws_.async_close(closeReason_, [self = shared_from_this()](beast::error_code) {
+        self->writing_ = false;
+        self->shut();
+      });
       return;
     }
-    if (server_.newerFrame(frameSeen_, frameOut_, frameTickEnded_)) write(frameOut_);
+    if (server_.newerFrame(frameSeen_, frameOut_, frameTickEnded_)) write(frameOut_, true);
   }
 
   /// Closes once what is queued is sent.
@@ -251,6 +259,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
   void shut() {
     if (!open_) return;
     open_ = false;
+    closeTimer_.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -276,10 +285,28 @@ class Socket : public std::enable_shared_from_this<Socket> {
     }
   };
 
-  void write(const std::string& text) {
+  void write(const std::string& text, bool frame) {
     writing_ = true;
     ws_.text(true);
-    ws_.async_write(net::buffer(text), Written{shared_from_this(), &text == &frameOut_});
+    ws_.async_write(net::buffer(text), Written{shared_from_this(), frame});
+  }
+
+  /// Drops what waits for this page and closes it, telling it why; cuts the connection
+  /// when the page does not take the close in time either.
+  void fallBehind() {
+    server_.problem("behind", "a page read too slowly: it was closed when over " +
+                                  std::to_string(kMostQueuedBytes >> 20) +
+                                  " MiB of messages waited for it");
+    queue_.clear();
+    queuedBytes_ = 0;
+    closeReason_ = {websocket::close_code::try_again_later,
+                    "this page read too slowly: over " + std::to_string(kMostQueuedBytes >> 20) +
+                        " MiB of messages waited for it"};
+    closeTimer_.expires_after(kCloseTime);
+    closeTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+      if (!error) self->shut();
+    });
+    closeSoon();
   }
 
   void read() {
@@ -299,7 +326,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
       return;
     }
     if (!ws_.got_text()) {
-      queue(R"({"type":"error","message":"messages to the session are JSON text, not binary"})");
+      queue(std::make_shared<const std::string>(
+          R"({"type":"error","message":"messages to the session are JSON text, not binary"})"));
     } else if (!server_.setup_.inbox->push(
                    {Incoming::Kind::Message, id_, beast::buffers_to_string(in_.data()), {}})) {
       if (!std::exchange(toldBusy_, true))
@@ -307,8 +335,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
                         "a page sent messages faster than the session runs them; those "
                         "beyond " +
                             std::to_string(Inbox::kCapacity) + " waiting are refused");
-      queue(
-          R"({"type":"error","message":"the session is busy: this message was not run; send it again"})");
+      queue(std::make_shared<const std::string>(
+          R"({"type":"error","message":"the session is busy: this message was not run; send it again"})"));
     }
     in_.consume(in_.size());
     read();
@@ -317,13 +345,15 @@ class Socket : public std::enable_shared_from_this<Socket> {
   WebServer::Impl& server_;
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer in_;
-  std::deque<std::string> queue_;
+  std::deque<SharedText> queue_;
   std::size_t queuedBytes_ = 0;
-  std::string control_;   ///< the queued message being written
+  SharedText control_;    ///< the queued message being written
   std::string frameOut_;  ///< the frame being written, in room kept from frame to frame
   std::uint64_t frameSeen_ = 0;
   WebServer::Time frameTickEnded_;  ///< when the tick of the frame being written ended
   HandlerMemory writeMemory_;       ///< for the write on its way
+  net::steady_timer closeTimer_;    ///< cuts a page that fell behind and takes no close
+  websocket::close_reason closeReason_{websocket::close_code::going_away};
   ConnectionId id_ = 0;
   bool open_ = true;
   bool writing_ = false;
@@ -364,14 +394,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     }
     const http::request<http::string_body>& request = parser_->get();
     const Listening& listening = server_.listening_;
+    // HTTP asks for a 400 when a request names its host twice; which one a proxy or a
+    // check takes is not for the request to choose.
+    if (request.count(http::field::host) > 1) {
+      server_.problem("hosts", "a request named its host twice; it was refused");
+      respond(refusal(http::status::bad_request, request.version(),
+                      "tolvek-sim: a request names one host"));
+      return;
+    }
     const auto host = request[http::field::host];
     if (!hostAllowed({host.data(), host.size()}, listening)) {
       server_.problem("host", "a request named the host \"" + std::string(host.substr(0, 80)) +
                                   "\", which is not this machine's; it was refused");
       respond(refusal(http::status::forbidden, request.version(),
-                      "tolvek-sim answers only at 127.0.0.1:" + std::to_string(listening.port) +
-                          ", localhost:" + std::to_string(listening.port) +
-                          " or [::1]:" + std::to_string(listening.port)));
+                      "tolvek-sim answers only at " + answeredAt(listening)));
       return;
     }
     if (websocket::is_upgrade(request)) {
@@ -421,9 +457,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                       "tolvek-sim opens its socket to its own page only"));
       return;
     }
-    const auto protocols = request[http::field::sec_websocket_protocol];
-    const std::optional<std::string_view> token =
-        offeredToken({protocols.data(), protocols.size()});
+    // Headers of a list given twice are one list, and a token in each is two tokens.
+    std::string protocols;
+    const auto [first, last] = request.equal_range(http::field::sec_websocket_protocol);
+    for (auto field = first; field != last; ++field) {
+      if (!protocols.empty()) protocols += ", ";
+      protocols.append(field->value().data(), field->value().size());
+    }
+    const std::optional<std::string_view> token = offeredToken(protocols);
     if (!token || !server_.setup_.token->matches(*token)) {
       server_.problem("token", std::string("a page asked for the socket ") +
                                    (token ? "with a wrong token" : "without the token") +
@@ -479,7 +520,8 @@ bool WebServer::Impl::open(std::string& error) {
             status.message();
     return false;
   }
-  listening_ = {address.to_string(), acceptor_.local_endpoint().port()};
+  listening_ = {address.to_string(), acceptor_.local_endpoint().port(),
+                namesAnswered(address.to_string())};
   return true;
 }
 
@@ -488,6 +530,10 @@ void WebServer::Impl::accept() {
     if (error) {
       if (!acceptor_.is_open()) return;
     } else {
+      // A frame or a log line is small: without this it waits for the page's ACK of the
+      // one before (Nagle's algorithm against a delayed ACK), up to tens of milliseconds.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       std::make_shared<HttpConnection>(*this, std::move(socket))->read();
     }
     accept();
@@ -515,7 +561,7 @@ void WebServer::Impl::closed(ConnectionId id) {
 void WebServer::Impl::send(ConnectionId to, std::string text, bool close) {
   {
     const std::lock_guard lock(outMutex_);
-    outbox_.push_back({to, std::move(text), close});
+    outbox_.push_back({to, std::make_shared<const std::string>(std::move(text)), close});
   }
   wake();
 }

@@ -7,15 +7,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tolvek::server_test {
+
+/// How long a connect or a read waits at most, in seconds: long enough for a loaded
+/// two-core machine under the sanitizers. A wait that is met returns at once.
+constexpr double kPatience = 30;
 
 /// tolvek-sim --serve run as a process of its own on a port of its own, in a folder of its
 /// own; killed when the object goes, however the test ended.
 class ServedSession {
  public:
-  /// Starts it and waits for the address it prints.
-  explicit ServedSession(const std::string& name);
+  /// Starts it, with `moreArgs` after its own, and waits for the address it prints.
+  explicit ServedSession(const std::string& name, const std::vector<std::string>& moreArgs = {});
   ~ServedSession();
   ServedSession(const ServedSession&) = delete;
   ServedSession& operator=(const ServedSession&) = delete;
@@ -46,6 +52,8 @@ struct Handshake {
   std::string host;       ///< the Host header
   std::string origin;     ///< the Origin header; empty sends none
   std::string protocols;  ///< Sec-WebSocket-Protocol; empty sends none
+  std::vector<std::pair<std::string, std::string>> more =
+      {};  ///< headers sent besides, as they are
 };
 
 /// The handshake a page of `session` makes, with its token.
@@ -72,15 +80,18 @@ class Client {
   Failure open(const Handshake& handshake);
   /// The next message, or nothing with `error` saying what ended the connection; waits at
   /// most `seconds`.
-  std::optional<std::string> read(Failure& error, double seconds = 5);
+  std::optional<std::string> read(Failure& error, double seconds = kPatience);
   /// The next message whose type is `type`, skipping others.
-  std::optional<std::string> readType(const std::string& type, double seconds = 5);
+  std::optional<std::string> readType(const std::string& type, double seconds = kPatience);
   void send(const std::string& text, bool binary = false);
   /// Closes the socket as a page leaving does.
   void close();
   /// Makes the socket's receive buffer `bytes` long, so that a client that never reads
   /// backs the session's writes up soon.
   void setReceiveBuffer(int bytes);
+  /// Reads until the connection ends: the close's code and reason, when the session closed
+  /// it with them (0 and empty when it was cut).
+  std::pair<int, std::string> readToClose();
 
  private:
   struct Connection;
@@ -92,6 +103,6 @@ std::int64_t tickOf(const std::string& frame);
 
 /// Sends `bytes` to the session's port as they are and reads what comes back until the
 /// connection closes or `seconds` pass.
-std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = 5);
+std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds = kPatience);
 
 }  // namespace tolvek::server_test

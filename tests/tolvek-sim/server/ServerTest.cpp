@@ -9,6 +9,9 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "tolvek-sim/server/ServedSession.h"
 
@@ -101,6 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Refusal{"HostOnAnotherPort",
                 [](Handshake& h, const ServedSession&) { h.host = "127.0.0.1:1"; }},
+        Refusal{"TwoHostHeaders",
+                [](Handshake& h, const ServedSession&) {
+                  h.more = {{"Host", "attacker.example"}};
+                }},
+        Refusal{"TwoTokens",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token() + ", token-" + std::string(32, 'a');
+                }},
+        Refusal{
+            "TheTokenTwice",
+            [](Handshake& h, const ServedSession& s) { h.protocols += ", token-" + s.token(); }},
+        Refusal{"ATokenInEachOfTwoProtocolHeaders",
+                [](Handshake& h, const ServedSession& s) {
+                  h.more = {{"Sec-WebSocket-Protocol", "token-" + s.token()}};
+                }},
         Refusal{"ForeignOrigin",
                 [](Handshake& h, const ServedSession&) { h.origin = "http://attacker.example"; }},
         Refusal{"NoOrigin", [](Handshake& h, const ServedSession&) { h.origin.clear(); }},
@@ -132,6 +150,33 @@ TEST_F(ServerTest, ThePageHoldsNoTokenAndForeignHostsGetNoPage) {
   const std::string foreign = rawExchange(
       session_->port(), "GET / HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
   EXPECT_TRUE(foreign.starts_with("HTTP/1.1 403")) << foreign.substr(0, 200);
+  const std::string twice =
+      rawExchange(session_->port(), "GET / HTTP/1.1\r\nHost: " + session_->host() +
+                                        "\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
+  EXPECT_TRUE(twice.starts_with("HTTP/1.1 400")) << twice.substr(0, 200);
+}
+
+// Served beyond the loopback, the page opens by the machine's own name, and the warning
+// says which names are answered.
+TEST(ServerBeyondLoopback, AnswersToTheMachinesNameAndSaysWhichNamesItAnswers) {
+  ServedSession session("beyond", {"--serve-address", "0.0.0.0"});
+  char name[256] = {};
+  ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+  const std::string port = ":" + std::to_string(session.port());
+  const std::string host = name + port;
+  Client client(session.port());
+  EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session.token()}));
+  EXPECT_TRUE(client.readType("hello"));
+  Client foreign(session.port());
+  const Failure refused = foreign.open({"attacker.example" + port,
+                                        "http://attacker.example" + port,
+                                        "tolvek, token-" + session.token(),
+                                        {}});
+  EXPECT_EQ(refused.kind, Failure::Kind::Declined) << refused.message;
+  const std::string output = session.output();
+  EXPECT_NE(output.find("it answers at 127.0.0.1" + port + ", localhost" + port), std::string::npos)
+      << output;
+  EXPECT_NE(output.find(host), std::string::npos) << output;
 }
 
 TEST_F(ServerTest, MalformedOrOversizedRequestsAreRefusedAndLoggedOnce) {
@@ -231,7 +276,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   }
   EXPECT_TRUE(told);
   const std::string echo = "\npage> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged\n";
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
   while (session_->output().find(echo) == std::string::npos && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -285,6 +330,79 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   EXPECT_TRUE(session_->running());
 }
 
+/// Pages that send long lines for the log, each reading what comes back after each batch so
+/// that they keep up: `lines` lines of `bytes` bytes each, numbered, in batches of ten a page.
+void sendLongLines(std::vector<std::unique_ptr<Client>>& senders, int lines, std::size_t bytes) {
+  const std::string filler(bytes, 'x');
+  int sent = 0;
+  while (sent < lines) {
+    std::vector<std::string> lastOf(senders.size());
+    for (std::size_t page = 0; page < senders.size(); ++page) {
+      for (int i = 0; i < 10 && sent < lines; ++i, ++sent) {
+        lastOf[page] = "line" + std::to_string(sent) + " ";
+        senders[page]->send(R"({"type":"line","text":"sim_echo )" + lastOf[page] + filler + "\"}");
+      }
+    }
+    for (std::size_t page = 0; page < senders.size(); ++page) {
+      if (lastOf[page].empty()) continue;
+      bool echoed = false;
+      while (!echoed) {
+        const std::optional<std::string> log = senders[page]->readType("log", 20);
+        ASSERT_TRUE(log) << lastOf[page];
+        echoed = log->find("\"" + lastOf[page]) != std::string::npos;
+      }
+    }
+  }
+}
+
+/// Pages of `session` whose sockets are open and hello has come.
+std::vector<std::unique_ptr<Client>> openPages(const ServedSession& session, int count) {
+  std::vector<std::unique_ptr<Client>> pages;
+  for (int i = 0; i < count; ++i) {
+    pages.push_back(std::make_unique<Client>(session.port()));
+    EXPECT_FALSE(pages.back()->open(pageHandshake(session)));
+    EXPECT_TRUE(pages.back()->readType("hello"));
+  }
+  return pages;
+}
+
+TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClosedSayingWhy) {
+  ServedSession session("long-lines");
+  // A page that reads nothing while the lines come, in a buffer small enough that they back
+  // up at once, and large enough that it reads what came quickly after.
+  Client idle(session.port());
+  ASSERT_FALSE(idle.open(pageHandshake(session)));
+  idle.setReceiveBuffer(64 * 1024);
+  std::vector<std::unique_ptr<Client>> senders = openPages(session, 3);
+  // 210 lines of 25 KB each, twice in the log (the page's line and its echo): ten times what
+  // a page may have waiting.
+  sendLongLines(senders, 210, 25000);
+  Client fresh(session.port());
+  ASSERT_FALSE(fresh.open(pageHandshake(session)));
+  const std::optional<std::string> hello = fresh.readType("hello");
+  ASSERT_TRUE(hello);
+  EXPECT_LT(hello->size(), std::size_t{1} << 20);
+  EXPECT_NE(hello->find("\"line209 x"), std::string::npos);
+  EXPECT_NE(hello->find("\"name\":\"tolvek_x_size\""), std::string::npos);
+  EXPECT_NE(hello->find("\"commands\":[{"), std::string::npos);
+  // It comes once, and the frames go on.
+  std::int64_t lastTick = -1;
+  for (int frames = 0; frames < 30;) {
+    Failure error;
+    const std::optional<std::string> message = fresh.read(error);
+    ASSERT_TRUE(message) << error.message;
+    ASSERT_FALSE(message->starts_with(R"({"type":"hello")"));
+    if (!message->starts_with(R"({"type":"frame")")) continue;
+    EXPECT_GT(tickOf(*message), lastTick);
+    lastTick = tickOf(*message);
+    ++frames;
+  }
+  const auto [code, reason] = idle.readToClose();
+  EXPECT_EQ(code, 1013);  // try again later
+  EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
+  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
+}
+
 /// A signal that ends a served session with no terminal, and how the log names it.
 struct Ending {
   const char* name;
@@ -331,10 +449,18 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   ASSERT_FALSE(watcher.open(pageHandshake(session)));
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const std::size_t before = session.residentBytes();
-  // Lines for the log, which the stalled page is sent too, while it reads nothing.
+  // Lines for the log, which the stalled page is sent too, while it reads nothing; the
+  // watcher reads them, keeping up.
   for (int second = 0; second < 27; ++second) {
     for (int i = 0; i < 20; ++i) {
-      watcher.send(R"({"type":"line","text":"sim_echo )" + std::string(2000, 'x') + "\"}");
+      watcher.send(R"({"type":"line","text":"sim_echo )" + std::to_string(second) + "-" +
+                   std::to_string(i) + " " + std::string(2000, 'x') + "\"}");
+    }
+    const std::string last = "\"" + std::to_string(second) + "-19 ";
+    for (bool echoed = false; !echoed;) {
+      const std::optional<std::string> log = watcher.readType("log");
+      ASSERT_TRUE(log) << last;
+      echoed = log->find(last) != std::string::npos;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -348,6 +474,39 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   EXPECT_LE(tick, seconds * 120 * 1.005 + 10) << seconds << " s";
   const std::size_t after = session.residentBytes();
   EXPECT_LT(after, before + 24 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  EXPECT_TRUE(session.running());
+}
+
+TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
+  ServedSession session("two-hundred-stalled");
+  std::vector<std::unique_ptr<Client>> stalled;
+  for (int i = 0; i < 200; ++i) {
+    stalled.push_back(std::make_unique<Client>(session.port()));
+    ASSERT_FALSE(stalled.back()->open(pageHandshake(session))) << i;
+    stalled.back()->setReceiveBuffer(4096);
+  }
+  std::vector<std::unique_ptr<Client>> senders = openPages(session, 4);
+  const std::size_t before = session.residentBytes();
+  // 400 lines of 30 KB, twice in the log: 24 MB for each page that never reads.
+  sendLongLines(senders, 400, 30000);
+  const std::size_t after = session.residentBytes();
+  EXPECT_LT(after, before + 64 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  // The pages behind are closed; the senders, which read, stay.
+  Client watcher(session.port());
+  ASSERT_FALSE(watcher.open(pageHandshake(session)));
+  bool closed = false;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (!closed && Clock::now() < deadline) {
+    const std::optional<std::string> state = watcher.readType("state");
+    ASSERT_TRUE(state);
+    closed = state->find("\"pages\":5,") != std::string::npos;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(watcher.readType("frame"));
+  const std::string log = session.output();
+  const std::string told = "server: a page read too slowly";
+  EXPECT_NE(log.find(told), std::string::npos);
+  EXPECT_EQ(log.find(told, log.find(told) + 1), std::string::npos);
   EXPECT_TRUE(session.running());
 }
 

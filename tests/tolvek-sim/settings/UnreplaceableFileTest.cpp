@@ -2,6 +2,7 @@
 // nothing on a full disk, and alike whatever their group.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -29,39 +31,59 @@ constexpr int kCannotSetUp = 77;
 const std::string kPageOfSettings =
     "#" + std::string(4096 - 22, 'x') + "\n" + "tolvek_x_size \"500\"\n";
 
-/// A save to a file system with no room left.
-struct FullDiskCase {
+/// How a save runs out of room.
+enum class Room {
+  FullDisk,   ///< a file system of its own, full
+  SizeLimit,  ///< the process may make no file larger than 4 096 bytes (RLIMIT_FSIZE)
+};
+
+/// A save with no room for more than the file holds.
+struct NoRoomCase {
   const char* name;
+  Room room;
   bool secondName;     ///< the file has a hard link, so it is written where it stands
   std::string script;  ///< the changes the run saves
   std::string after;   ///< what the file holds after
   std::string told;    ///< what the log holds
-  friend void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const NoRoomCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class OnAFullDisk : public SimulatorTest, public ::testing::WithParamInterface<FullDiskCase> {};
+class WithNoRoom : public SimulatorTest, public ::testing::WithParamInterface<NoRoomCase> {};
 
-TEST_P(OnAFullDisk, ASaveIsAllOrNothing) {
-  const FullDiskCase& c = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "a file system of its own to fill needs root";
+TEST_P(WithNoRoom, ASaveIsAllOrNothing) {
+  const NoRoomCase& c = GetParam();
+  if (c.room == Room::FullDisk && geteuid() != 0) {
+    GTEST_SKIP() << "a file system of its own to fill needs root";
+  }
   const std::filesystem::path disk = folder / "disk";
   std::filesystem::create_directory(disk);
-  // A process of its own mounts a 64 KiB tmpfs that only it sees, fills it and runs there;
-  // it leaves the log and what the file holds after in the test's folder.
+  // A process of its own runs out of room: it mounts a 64 KiB tmpfs that only it sees and
+  // fills it, or takes a limit on the size of its files. It leaves the log and what the file
+  // holds after in the test's folder.
   const int status = support::runForked([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
-        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    if (c.room == Room::FullDisk &&
+        (unshare(CLONE_NEWNS) != 0 ||
+         mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)) {
       return kCannotSetUp;
     }
     std::ofstream(disk / "s.cfg", std::ios::binary) << kPageOfSettings;
     if (c.secondName) std::filesystem::create_hard_link(disk / "s.cfg", disk / "link.cfg");
-    const int filler = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const std::string page(4096, 'f');
-    while (::write(filler, page.data(), page.size()) > 0) {
+    if (c.room == Room::FullDisk) {
+      const int filler = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      const std::string page(4096, 'f');
+      while (::write(filler, page.data(), page.size()) > 0) {
+      }
+      const bool full = ::write(filler, "f", 1) < 0 && errno == ENOSPC;
+      ::close(filler);
+      if (!full) return kCannotSetUp;
+    } else {
+      // A write past the limit then fails with EFBIG, instead of the signal that kills.
+      const rlimit limit{kPageOfSettings.size(), kPageOfSettings.size()};
+      if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        return kCannotSetUp;
+      }
     }
-    const bool full = ::write(filler, "f", 1) < 0 && errno == ENOSPC;
-    ::close(filler);
-    if (!full) return kCannotSetUp;
     const SimRun run = runScript(c.script, {"--settings", (disk / "s.cfg").string()});
     write("log.txt", run.out);
     std::filesystem::copy_file(disk / "s.cfg", folder / "after.cfg");
@@ -78,19 +100,23 @@ TEST_P(OnAFullDisk, ASaveIsAllOrNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder / "parted.txt")) << "the link was parted";
 }
 
-const std::string kNoRoom =
-    "s.cfg\": No space left on device; lost: tolvek_x_size \"120\", tolvek_y_size \"1200\", "
-    "tolvek_z_size \"900\"\n";
 const std::string kLonger = "tolvek_x_size 120\ntolvek_y_size 1200\ntolvek_z_size 900\n";
+const std::string kLost =
+    "; lost: tolvek_x_size \"120\", tolvek_y_size \"1200\", tolvek_z_size \"900\"\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Saves, OnAFullDisk,
+    Saves, WithNoRoom,
     ::testing::Values(
-        FullDiskCase{"LongerWhereItStandsIsNotWritten", true, kLonger, kPageOfSettings, kNoRoom},
-        FullDiskCase{"LongerInANewFileIsNotWritten", false, kLonger, kPageOfSettings, kNoRoom},
+        NoRoomCase{"LongerWhereItStandsOnAFullDiskIsNotWritten", Room::FullDisk, true, kLonger,
+                   kPageOfSettings, "s.cfg\": No space left on device" + kLost},
+        NoRoomCase{"LongerInANewFileOnAFullDiskIsNotWritten", Room::FullDisk, false, kLonger,
+                   kPageOfSettings, "s.cfg\": No space left on device" + kLost},
         // Shorter, it needs no more room where it stands, and is saved.
-        FullDiskCase{"ShorterWhereItStandsIsWritten", true, "tolvek_x_size 12\n",
-                     kPageOfSettings.substr(0, 4096 - 5) + "12\"\n", "0 errors"}),
+        NoRoomCase{"ShorterWhereItStandsOnAFullDiskIsWritten", Room::FullDisk, true,
+                   "tolvek_x_size 12\n", kPageOfSettings.substr(0, 4096 - 5) + "12\"\n",
+                   "0 errors"},
+        NoRoomCase{"LongerWhereItStandsPastTheSizeLimitIsNotWritten", Room::SizeLimit, true,
+                   kLonger, kPageOfSettings, "s.cfg\": File too large" + kLost}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// A user's settings file that it may write, in a folder it may write or not, of its own

@@ -338,11 +338,12 @@ function showSharedSetupAlone() {
 
 // ---- The state ----
 
-/** Once the session has ended nothing on the page runs: its console line says so. */
-function showEnded() {
+/** Once the session has ended, or closed the page, nothing on the page runs: its console line
+ * says so with `note`. */
+function showEnded(note) {
   lineInput.disabled = true;
   lineInput.value = "";
-  lineInput.placeholder = "the session has ended: lines no longer run";
+  lineInput.placeholder = note;
   for (const control of document.querySelectorAll(
            "#controls button, #controls select, #controls input, #settings input, " +
            "#settings button, #world-settings input, #world-settings button, #commands button")) {
@@ -740,7 +741,7 @@ function onMessage(event) {
       showState();
       if (state.ended) {
         setConnection("closed", "The session has ended: tolvek-sim has stopped.");
-        showEnded();
+        showEnded("the session has ended: lines no longer run");
       }
       break;
     case "completion":
@@ -765,7 +766,7 @@ function connect() {
     setConnection("open", "");
   });
   socket.addEventListener("message", onMessage);
-  socket.addEventListener("close", () => {
+  socket.addEventListener("close", (event) => {
     if (!opened) {
       showSharedSetupAlone();
       setConnection("refused", token
@@ -773,10 +774,17 @@ function connect() {
             "tolvek-sim printed. Open the address tolvek-sim printed."
           : "The session refused this page: the address has no token. Open the address " +
             "tolvek-sim printed, which ends in #token=…");
+    } else if (event.reason) {
+      // The session closed this page, saying why (it read too slowly): reloading opens it anew.
+      setConnection("closed", "The session closed this page: " + event.reason +
+                              ". Reload the page to open it again.");
     } else if (document.body.dataset.connection !== "closed") {
       setConnection("closed", "The connection to the session was lost: tolvek-sim has stopped.");
     }
-    if (opened) showEnded();
+    if (opened) {
+      showEnded(event.reason ? "the session closed this page: reload it to run lines"
+                             : "the session has ended: lines no longer run");
+    }
   });
 }
 connect();
