@@ -286,6 +286,24 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
 }
 
+TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"quiet","text":"tolvek_x_size 1200"})");
+  const std::optional<std::string> setting = client->readType("setting");
+  ASSERT_TRUE(setting);
+  EXPECT_EQ(*setting, R"({"type":"setting","name":"tolvek_x_size","value":"1200"})");
+  // A line echoed after it: once its echo is out, the quiet one's would be too.
+  client->send(R"({"type":"line","text":"sim_echo after"})");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (session_->output().find("page> sim_echo after") == std::string::npos &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string log = session_->output();
+  EXPECT_NE(log.find("page> sim_echo after"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tolvek_x_size 1200"), std::string::npos) << log;
+}
+
 TEST_F(ServerTest, LinesBeyondTheRateAreRefused) {
   std::unique_ptr<Client> client = openPage();
   for (int i = 0; i < 150; ++i) client->send(R"({"type":"line","text":"sim_echo fast"})");
