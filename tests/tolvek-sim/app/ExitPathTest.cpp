@@ -113,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"<stdin>:2: error: stopped by SIGTERM; the rest of the lines are not run",
                  "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
+#if !defined(_WIN32)  // Windows has no SIGHUP
+        EndCase{"SighupEndsAScript",
+                false,
+                SIGHUP,
+                kScript,
+                1,
+                {"<stdin>:2: error: stopped by SIGHUP; the rest of the lines are not run",
+                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
+#endif
         EndCase{"SigtermEndsATypedSessionInOrder",
                 true,
                 SIGTERM,
@@ -120,21 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"\nstopped by SIGTERM", kNoTicks}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-#if !defined(_WIN32)
-// Windows has no SIGHUP.
-INSTANTIATE_TEST_SUITE_P(
-    Hangup, SessionEnd,
-    ::testing::Values(EndCase{
-        "SighupEndsAScript",
-        false,
-        SIGHUP,
-        kScript,
-        1,
-        {"<stdin>:2: error: stopped by SIGHUP; the rest of the lines are not run",
-         "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-#endif
 
 }  // namespace
 }  // namespace tolvek::test
