@@ -276,6 +276,27 @@ try {
   await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
   fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
 
+  // While the box moves, nine animation frames in ten or more draw a frame not drawn before:
+  // frames come as the ticks make them, not bunched. Counted in the page over 120 animation
+  // frames, against the frames received when fewer come than the screen shows (a loaded
+  // machine slows the session, a fast screen outpaces its 120 a second).
+  for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
+    await typeLine(page, line);
+  }
+  const boxLeft = "tolvekLive.frame().box[0]";
+  await second.waitFor(`${boxLeft} !== ${await second.evaluate(boxLeft)}`, patience);
+  const shownBefore = await second.evaluate("tolvekLive.shown()");
+  await second.waitFor(`tolvekLive.shown().animationFrames >= ${shownBefore.animationFrames + 120}`,
+                       patience);
+  const shownAfter = await second.evaluate("tolvekLive.shown()");
+  const newPictures = shownAfter.newPictures - shownBefore.newPictures;
+  const animationFrames = shownAfter.animationFrames - shownBefore.animationFrames;
+  const received = shownAfter.framesReceived - shownBefore.framesReceived;
+  check(newPictures >= 0.9 * Math.min(animationFrames, received),
+        `${newPictures} of ${animationFrames} animation frames drew a new picture, ` +
+        `with ${received} frames received`);
+  await typeLine(page, "tolvek_moving 0");
+
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
   // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.
   await typeLine(page, "sim_ball 3000 3000 1000 0 0 0");

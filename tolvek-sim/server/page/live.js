@@ -32,6 +32,10 @@ let state = null;
 let socket = null;
 let setupApplied = false;
 let redraw = true;
+// The animation frames so far, those that drew a frame not drawn before, and the frames
+// received: how smoothly the picture moves, which the page's test reads.
+const shown = { animationFrames: 0, newPictures: 0, framesReceived: 0 };
+let drawnTick = null;
 // The ball's path and the bounces so far, in the viewer's shapes.
 const path = { points: [], breaks: [], count: 0 };
 const bounces = { kinds: [], at: [], count: 0 };
@@ -324,6 +328,7 @@ function onFrame(message) {
     bounces.count = 200;
   }
   frame = message;
+  ++shown.framesReceived;
   picture.dataset.tick = message.tick;
   document.body.dataset.boxBounces = message.bounces;
   redraw = true;
@@ -343,6 +348,7 @@ const stage = $("view");
  * and draws the newest frame into it with the viewer, at the screen's own pixels. */
 function draw() {
   requestAnimationFrame(draw);
+  ++shown.animationFrames;
   if (!frame || !scene) return;
   const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
   const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
@@ -354,6 +360,8 @@ function draw() {
   }
   if (!redraw) return;
   redraw = false;
+  if (frame.tick !== drawnTick) ++shown.newPictures;
+  drawnTick = frame.tick;
   drawFrameShown(picture, scene, frame.view, {
     room: room[frame.view.world],
     car: frame.car,
@@ -537,6 +545,7 @@ window.tolvekLive = {
             box.top + (at[1] * box.height) / frame.view.canvas[1]];
   },
   frame: () => frame,
+  shown: () => ({ ...shown }),
 };
 
 // ---- The socket ----
