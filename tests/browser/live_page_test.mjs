@@ -362,10 +362,13 @@ try {
   // size and the same centre: placed at the car anew, then shifted.
   await clickElement(page, "reset-tolvek_x_size");
   await page.waitFor(`${boxWidth} === 1000`, patience);
+  // The page opened last, in front, which the animation frames are counted on below.
+  let latest = null;
   for (const time of [1, 2]) {
     await typeLine(page, 'tolvek_move_center "x 300"');
     await page.waitFor(`${boxCentre}?.[0] === 300`, patience);
     const second = await open(`${shared}&token=${token}`, 1920, 1080);
+    latest = second;
     await second.waitFor(ready, patience);
     await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
     await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1 && ${boxCentre}?.[0] === 0`, patience);
@@ -374,6 +377,27 @@ try {
     await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
     if (time === 1) fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
   }
+
+  // While the box moves, nine animation frames in ten or more draw a frame not drawn before:
+  // frames come as the ticks make them, not bunched. Counted in the page over 120 animation
+  // frames, against the frames received when fewer come than the screen shows (a loaded
+  // machine slows the session, a fast screen outpaces its 120 a second).
+  for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
+    await typeLine(page, line);
+  }
+  const boxLeft = "tolvekLive.frame().box[0]";
+  await latest.waitFor(`${boxLeft} !== ${await latest.evaluate(boxLeft)}`, patience);
+  const shownBefore = await latest.evaluate("tolvekLive.shown()");
+  await latest.waitFor(`tolvekLive.shown().animationFrames >= ${shownBefore.animationFrames + 120}`,
+                       patience);
+  const shownAfter = await latest.evaluate("tolvekLive.shown()");
+  const newPictures = shownAfter.newPictures - shownBefore.newPictures;
+  const animationFrames = shownAfter.animationFrames - shownBefore.animationFrames;
+  const received = shownAfter.framesReceived - shownBefore.framesReceived;
+  check(newPictures >= 0.9 * Math.min(animationFrames, received),
+        `${newPictures} of ${animationFrames} animation frames drew a new picture, ` +
+        `with ${received} frames received`);
+  await typeLine(page, "tolvek_moving 0");
 
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
   // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.

@@ -39,6 +39,10 @@ let state = null;
 let socket = null;
 let setupApplied = false;
 let redraw = true;
+// The animation frames so far, those that drew a frame not drawn before, and the frames
+// received: how smoothly the picture moves, which the page's test reads.
+const shown = { animationFrames: 0, newPictures: 0, framesReceived: 0 };
+let drawnTick = null;
 // The ball's path and the bounces so far, in the viewer's shapes.
 const path = { points: [], breaks: [], count: 0 };
 /** The tick of each point of the path. */
@@ -464,6 +468,7 @@ function onFrame(message) {
     bounces.count = 200;
   }
   frame = message;
+  ++shown.framesReceived;
   $("start-hint").hidden = !!message.box || message.lines.length > 0;
   picture.dataset.tick = message.tick;
   document.body.dataset.boxBounces = message.bounces;
@@ -494,6 +499,7 @@ const stage = $("view");
  * and draws the newest frame into it with the viewer, at the screen's own pixels. */
 function draw() {
   requestAnimationFrame(draw);
+  ++shown.animationFrames;
   if (!frame || !scene) return;
   const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
   const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
@@ -505,6 +511,8 @@ function draw() {
   }
   if (!redraw) return;
   redraw = false;
+  if (frame.tick !== drawnTick) ++shown.newPictures;
+  drawnTick = frame.tick;
   drawFrameShown(picture, scene, frame.view, {
     room: room[frame.view.world],
     car: frame.car,
@@ -697,6 +705,7 @@ window.tolvekLive = {
             box.top + (at[1] * box.height) / frame.view.canvas[1]];
   },
   frame: () => frame,
+  shown: () => ({ ...shown }),
   /** How much of the past the picture holds: its trail's points and its rings. */
   past: () => ({ trail: path.count, rings: bounces.count }),
 };
