@@ -2,7 +2,8 @@
 // a wrong one, and saying so; with it, tolvek_place typed on its console line draws the box's
 // white lines; the tolvek_x_size slider makes them wider and the console's value follows; a
 // ball thrown by a drag onto the box bounces, in the log and on the page; a step while
-// paused moves the tick on by one; the replay page it downloads opens; the setup's lines
+// paused moves the tick on by one; the replay page of 20 000 frames more downloads whole and
+// opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
 // the sim_gravity slider dragged upwards makes a falling ball rise and logs one line; the
 // camera turned by a drag and the wheel logs nothing, and its reset puts it back; Space
@@ -318,12 +319,22 @@ try {
   await page.waitFor("window.tolvekLive?.past().rings === 0 && tolvekLive.past().trail === 0",
                      patience);
 
-  // The replay page of the session so far, downloaded, opens.
+  // The replay page of a session of over 20 000 frames, downloaded, is whole (the size the
+  // log tells) and opens.
+  await typeLine(page, "sim_tick 20000");
+  await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) >= ${stepped + 20000}`,
+                     patience);
   await browser.send("Browser.setDownloadBehavior",
                      { behavior: "allow", downloadPath: path.join(work, "downloads") });
   await clickElement(page, "download");
   const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
   await waitUntil(() => fs.existsSync(replayFile), patience, "the downloaded replay page");
+  await page.waitFor(`/ready for the page that asked to download \\((\\d+) bytes\\)/.test(${logShown})`,
+                     patience);
+  const told = Number(/ready for the page that asked to download \((\d+) bytes\)/
+    .exec(await logText(page))[1]);
+  check(fs.statSync(replayFile).size === told,
+        `the replay page downloaded has ${fs.statSync(replayFile).size} bytes, not the ${told} told`);
   const replay = await open(pathToFileURL(replayFile).href, 1366, 768);
   await replay.waitFor("document.body?.dataset.ready === 'true'", patience);
 

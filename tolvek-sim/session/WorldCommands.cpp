@@ -43,6 +43,7 @@ CommandResult simTick(Simulator& session, const Arguments& args) {
       return error;
     }
   }
+  if (session.takeTicks(count)) return {};
   const std::int64_t done = session.runTicks(count);
   if (done < count) {
     session.say() << "sim_tick: stopped by " << stopName(pendingStop()) << " after " << done
