@@ -74,7 +74,7 @@ void checkPicturesFromCameras(tolvek_sim::Simulator& session, std::uint64_t seed
     for (int i = 0; i < 6; ++i) line += " " + testhost::floatText(coordinate(state, range));
     line += " " + std::to_string(1 + nextRandom(state) % 179);
     session.runLine(line, 0);
-    checkPicture(session.picture());
+    checkPicture(session.outputs().picture());
   }
 }
 

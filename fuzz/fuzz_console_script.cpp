@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.runLine(line, ++number);
     const auto& pictures = script.pictureLines;
     if (std::find(pictures.begin(), pictures.end(), number) != pictures.end()) {
-      checkPicture(session.picture());
+      checkPicture(session.outputs().picture());
     }
   }
   check(session.ticks() == script.ticks, "the script ran " + std::to_string(script.ticks) +

@@ -219,6 +219,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
           "--port: \"" + testhost::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
       return std::nullopt;
     }
+    declared.options.portNumber = static_cast<std::uint16_t>(*port);
   }
   if (declared.options.demo && declared.options.script) {
     error = "--demo runs the built-in demo, and takes no SCRIPT";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ struct Options {
   std::optional<std::filesystem::path> csv;       ///< --csv: the world, a row each tick
   std::optional<std::filesystem::path> settings;  ///< --settings: restored, then edited
   bool serve = false;                             ///< --serve: the session live in a browser
-  std::optional<std::string> port;                ///< --port: where --serve listens
+  std::optional<std::string> port;                ///< --port: where --serve listens, as given
+  std::uint16_t portNumber = 0;                   ///< --port as the number it was checked as
   std::optional<std::string> serveAddress;        ///< --serve-address: where, if not loopback
   bool demo = false;                              ///< --demo: run the built-in demo
   bool noTiming = false;                          ///< --no-timing: no speed in the summary

@@ -182,8 +182,8 @@ bool Run::startSession() {
   if (console_.columns) simulator.setColumns(console_.columns);
   if (trace_) simulator.setTrace(&*trace_);
   if (csv_) simulator.setCsv(&*csv_);
-  simulator.setRunFiles(std::move(files_));
-  simulator.setOutputCheck([this] { return failedOutput(); });
+  simulator.outputs().setRunFiles(std::move(files_));
+  simulator.outputs().setCheck([this] { return failedOutput(); });
   simulator.host().setLoadProbe(childLoadProbe());
   if (!simulator.load(pluginOf(options_), &err_.stream())) {
     if (const std::string hint = missingPluginHint(options_); !hint.empty()) tell(hint);
@@ -199,8 +199,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
   switch (lines_) {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
-      if (console_.lineEditor)
-        typed = console_.lineEditor([this] { return simulator_->names(); });
+      if (console_.lineEditor) typed = console_.lineEditor([this] { return simulator_->names(); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -234,10 +233,10 @@ void Run::serve() {
     std::unique_ptr<LineSource> script = lineSource();
     simulator.run(*script);
   }
-  if (simulator.ended() || simulator.outputFailure()) return;
+  if (simulator.ended() || simulator.outputs().failure()) return;
   LiveSession::Setup setup;
   if (options_.serveAddress) setup.address = *options_.serveAddress;
-  if (options_.port) setup.port = static_cast<std::uint16_t>(std::stoi(*options_.port));
+  setup.port = options_.portNumber;
   setup.terminal = terminalBesidePage();
   const bool typed = setup.terminal != nullptr;
   std::string error;
@@ -249,7 +248,8 @@ void Run::serve() {
   if (options_.serveAddress) {
     tell("warning: serving on " + live->listening().address +
          ", which other machines may reach: whoever has the address with its token can "
-         "drive this session");
+         "drive this session; it answers at " +
+         answeredAt(live->listening()));
   }
   out_.stream() << "open " << live->address() << '\n';
   if (typed) simulator.say() << welcome(simulator.host()) << '\n';
@@ -277,18 +277,18 @@ std::optional<std::string> Run::failedOutput() {
 
 int Run::finish() {
   Simulator& simulator = *simulator_;
-  using Output = Simulator::Output;
+  using Output = SessionOutputs::Output;
   // A run that an output failure ended writes no more outputs.
   using Path = const std::optional<std::filesystem::path>*;
   for (auto [path, output] : {std::pair<Path, Output>{&picture_, Output::Picture},
                               std::pair<Path, Output>{&replay_, Output::ReplayPage},
                               std::pair<Path, Output>{&options_.plot, Output::Plots}}) {
-    if (*path && !simulator.outputFailure()) simulator.writeOutput(output, **path);
+    if (*path && !simulator.outputs().failure()) simulator.outputs().write(output, **path);
   }
   if (settings_) settings_->save(simulator);
   simulator.host().unload();
   if (trace_) trace_->flush();
-  std::optional<std::string> failure = simulator.outputFailure();
+  std::optional<std::string> failure = simulator.outputs().failure();
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }

@@ -40,7 +40,7 @@ std::optional<std::string> PageHandler::handle(ConnectionId from, std::string_vi
                                                                         &Simulator::takesFile))});
       return std::nullopt;
     case PageMessage::Kind::Replay: {
-      const std::string html = simulator_.replayPageText();
+      const std::string html = simulator_.outputs().replayPageText();
       simulator_.say() << "replay: the page of the session so far went to a page (" << html.size()
                        << " bytes)\n";
       replies.push_back({from, replayMessage(html)});

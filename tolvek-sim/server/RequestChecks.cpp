@@ -1,7 +1,5 @@
 #include "tolvek-sim/server/RequestChecks.h"
 
-#include <array>
-
 namespace tolvek_sim {
 
 namespace {
@@ -22,11 +20,6 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-/// The address as a Host header writes it: an IPv6 address in brackets.
-std::string hostName(const std::string& address) {
-  return address.find(':') != std::string::npos ? "[" + address + "]" : address;
-}
-
 }  // namespace
 
 bool hostAllowed(std::string_view host, const Listening& listening) {
@@ -35,12 +28,20 @@ bool hostAllowed(std::string_view host, const Listening& listening) {
     return false;
   }
   const std::string_view name = host.substr(0, colon);
-  const std::array<std::string, 4> allowed{"127.0.0.1", "localhost", "[::1]",
-                                           hostName(listening.address)};
-  for (const std::string& one : allowed) {
+  for (const std::string& one : listening.names) {
     if (equalIgnoringCase(name, one)) return true;
   }
   return false;
+}
+
+std::string answeredAt(const Listening& listening) {
+  std::string text;
+  const std::string port = ":" + std::to_string(listening.port);
+  for (std::size_t i = 0; i < listening.names.size(); ++i) {
+    if (i > 0) text += i + 1 == listening.names.size() ? " or " : ", ";
+    text += listening.names[i] + port;
+  }
+  return text;
 }
 
 bool originAllowed(std::string_view origin, const Listening& listening) {
@@ -59,7 +60,11 @@ std::optional<std::string_view> offeredToken(std::string_view protocols) {
     const std::size_t comma = protocols.find(',');
     const std::string_view one = trimmed(protocols.substr(0, comma));
     if (one == kSubprotocol) ours = true;
-    if (one.starts_with(kTokenPrefix)) token = one.substr(kTokenPrefix.size());
+    if (one.starts_with(kTokenPrefix)) {
+      // Two tokens leave it unclear which one opens the socket: neither does.
+      if (token) return std::nullopt;
+      token = one.substr(kTokenPrefix.size());
+    }
     if (comma == std::string_view::npos) break;
     protocols.remove_prefix(comma + 1);
   }

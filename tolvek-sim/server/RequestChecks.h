@@ -4,19 +4,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvek_sim {
 
 /// Where a served session listens, as the checks of its requests need it.
 struct Listening {
-  std::string address;  ///< the address bound: "127.0.0.1" unless --serve-address chose one
-  std::uint16_t port;   ///< the port bound
+  std::string address;             ///< the address bound: "127.0.0.1" unless chosen
+  std::uint16_t port;              ///< the port bound
+  std::vector<std::string> names;  ///< what a Host header may name before the port
 };
 
-/// True when a request's Host header names the session as a browser on this machine reaches
-/// it: 127.0.0.1, localhost or [::1] with the port bound, or the address bound with it. Any
-/// other name (one a DNS rebinding points here) is refused.
+/// True when a request's Host header is one of the names answered with the port bound
+/// (letters in either case). Any other name (one a DNS rebinding points here) is refused.
 bool hostAllowed(std::string_view host, const Listening& listening);
+
+/// The names answered with the port, for a person: "127.0.0.1:8080, localhost:8080 or
+/// [::1]:8080".
+std::string answeredAt(const Listening& listening);
 
 /// True when a WebSocket's Origin header is the page's own: http:// and a Host that
 /// hostAllowed takes.
@@ -28,7 +33,7 @@ inline constexpr std::string_view kSubprotocol = "tolvek";
 inline constexpr std::string_view kTokenPrefix = "token-";
 
 /// The token a Sec-WebSocket-Protocol header offers (its list holds kSubprotocol and
-/// "token-DIGITS"); nothing when it offers none, or not kSubprotocol.
+/// "token-DIGITS"); nothing when it offers none, two, or not kSubprotocol.
 std::optional<std::string_view> offeredToken(std::string_view protocols);
 
 }  // namespace tolvek_sim

@@ -16,6 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "tolvek-sim/server/MachineNames.h"
 #include "tolvek-sim/server/PageMessage.h"
 
 namespace tolvek_sim {
@@ -364,14 +365,20 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     }
     const http::request<http::string_body>& request = parser_->get();
     const Listening& listening = server_.listening_;
+    // HTTP asks for a 400 when a request names its host twice; which one a proxy or a
+    // check takes is not for the request to choose.
+    if (request.count(http::field::host) > 1) {
+      server_.problem("hosts", "a request named its host twice; it was refused");
+      respond(refusal(http::status::bad_request, request.version(),
+                      "tolvek-sim: a request names one host"));
+      return;
+    }
     const auto host = request[http::field::host];
     if (!hostAllowed({host.data(), host.size()}, listening)) {
       server_.problem("host", "a request named the host \"" + std::string(host.substr(0, 80)) +
                                   "\", which is not this machine's; it was refused");
       respond(refusal(http::status::forbidden, request.version(),
-                      "tolvek-sim answers only at 127.0.0.1:" + std::to_string(listening.port) +
-                          ", localhost:" + std::to_string(listening.port) +
-                          " or [::1]:" + std::to_string(listening.port)));
+                      "tolvek-sim answers only at " + answeredAt(listening)));
       return;
     }
     if (websocket::is_upgrade(request)) {
@@ -421,9 +428,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                       "tolvek-sim opens its socket to its own page only"));
       return;
     }
-    const auto protocols = request[http::field::sec_websocket_protocol];
-    const std::optional<std::string_view> token =
-        offeredToken({protocols.data(), protocols.size()});
+    // Headers of a list given twice are one list, and a token in each is two tokens.
+    std::string protocols;
+    const auto [first, last] = request.equal_range(http::field::sec_websocket_protocol);
+    for (auto field = first; field != last; ++field) {
+      if (!protocols.empty()) protocols += ", ";
+      protocols.append(field->value().data(), field->value().size());
+    }
+    const std::optional<std::string_view> token = offeredToken(protocols);
     if (!token || !server_.setup_.token->matches(*token)) {
       server_.problem("token", std::string("a page asked for the socket ") +
                                    (token ? "with a wrong token" : "without the token") +
@@ -479,7 +491,8 @@ bool WebServer::Impl::open(std::string& error) {
             status.message();
     return false;
   }
-  listening_ = {address.to_string(), acceptor_.local_endpoint().port()};
+  listening_ = {address.to_string(), acceptor_.local_endpoint().port(),
+                namesAnswered(address.to_string())};
   return true;
 }
 
@@ -488,6 +501,10 @@ void WebServer::Impl::accept() {
     if (error) {
       if (!acceptor_.is_open()) return;
     } else {
+      // A frame or a log line is small: without this it waits for the page's ACK of the
+      // one before (Nagle's algorithm against a delayed ACK), up to tens of milliseconds.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       std::make_shared<HttpConnection>(*this, std::move(socket))->read();
     }
     accept();

@@ -34,6 +34,12 @@ CommandResult simSource(Simulator& session, int& depth, const std::string& path)
   return {};
 }
 
+/// Writes `output` to `path` for the line being run.
+CommandResult writeForLine(Simulator& session, SessionOutputs::Output output,
+                           const std::string& path) {
+  return session.outputs().writeForLine(output, path, session.typedSession(), session.lineNumber());
+}
+
 }  // namespace
 
 bool isFileCommand(std::string_view name) {
@@ -43,11 +49,11 @@ bool isFileCommand(std::string_view name) {
 void addFileCommands(Simulator& session) {
   session.addCommand("sim_svg", "FILE", "draws a frame and writes its picture",
                      [&session](const Arguments& args) {
-                       return session.writeLineOutput(Simulator::Output::Picture, args[0]);
+                       return writeForLine(session, SessionOutputs::Output::Picture, args[0]);
                      });
   session.addCommand("sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
                      [&session](const Arguments& args) {
-                       return session.writeLineOutput(Simulator::Output::ReplayPage, args[0]);
+                       return writeForLine(session, SessionOutputs::Output::ReplayPage, args[0]);
                      });
   session.addCommand("source", "FILE",
                      "runs the lines of a script file, then goes on with the next line",

@@ -8,13 +8,8 @@
 
 #include "testhost/NumberText.h"
 #include "tolvek-sim/console/StreamLines.h"
-#include "tolvek-sim/output/Picture.h"
-#include "tolvek-sim/output/Plots.h"
-#include "tolvek-sim/output/ReplayPage.h"
-#include "tolvek-sim/platform/FileUrl.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/Legend.h"
 #include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/NearestNames.h"
@@ -39,7 +34,8 @@ Simulator::Simulator(std::ostream& log)
     : host_([this](const std::string& message) { log_.error(message); },
             [this](const std::string& message) { log_.notice(message); }),
       log_(log),
-      clock_(host_, log_) {
+      clock_(host_, log_),
+      outputs_(host_, clock_, log_) {
   addWorldCommands(*this);
   addWorldSettings(*this);
   addViewCommands(*this);
@@ -188,7 +184,7 @@ bool Simulator::run(LineSource& lines) {
   LineSource* const outer = std::exchange(source_, &lines);
   bool fine = true;
   int number = 0;
-  while (!ended_ && !outputFailure()) {
+  while (!ended_ && !outputs_.failure()) {
     // What the log holds is on the terminal before a prompt asks for more.
     log_.stream().flush();
     const std::optional<std::string> line = lines.next();
@@ -241,85 +237,6 @@ bool Simulator::runScript(std::istream& script, const std::string& name) {
 
 std::int64_t Simulator::runTicks(std::int64_t count) {
   return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_);
-}
-
-std::string Simulator::picture() {
-  clock_.drawFrame();
-  const testhost::Canvas& canvas = clock_.canvas();
-  return svgPicture({canvas.size(), &clock_.camera(), &host_.world(), &clock_.physics(),
-                     canvas.lines(), &clock_.recording(), legendLines(host_, clock_)});
-}
-
-namespace {
-
-/// What an output is called in messages, and in the line that tells where it went.
-struct OutputNames {
-  const char* what;  ///< "the picture"
-  const char* told;  ///< "picture"
-};
-
-OutputNames namesOf(Simulator::Output output) {
-  switch (output) {
-    case Simulator::Output::Picture:
-      return {"the picture", "picture"};
-    case Simulator::Output::ReplayPage:
-      return {"the replay page", "replay"};
-    default:
-      return {"the plots", "plots"};
-  }
-}
-
-}  // namespace
-
-std::string Simulator::replayPageText() const {
-  std::vector<std::string> settings = legendLines(host_, clock_);
-  settings.erase(settings.begin());
-  const testhost::Camera& camera = clock_.camera();
-  const Vector2 canvas = clock_.canvas().size();
-  settings.push_back(
-      "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
-      ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
-      " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
-  return replayPage({&clock_.recording(), settings});
-}
-
-std::optional<std::string> Simulator::writeOutputFile(Output output,
-                                                      const std::filesystem::path& path) {
-  std::string text;
-  if (output == Output::Picture) {
-    text = picture();
-  } else if (output == Output::Plots) {
-    text = plotsSvg(clock_.recording(), PlotsFor::Picture);
-  } else {
-    text = replayPageText();
-  }
-  const OutputNames names = namesOf(output);
-  if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
-  if (output == Output::ReplayPage) {
-    sayLine(std::string(names.told) + ": " + fileUrl(path) + " (open it in a browser)");
-  } else {
-    sayLine(std::string(names.told) + ": " + path.string());
-  }
-  return std::nullopt;
-}
-
-bool Simulator::writeOutput(Output output, const std::filesystem::path& path) {
-  const std::optional<std::string> error = writeOutputFile(output, path);
-  if (error) outputs_.fail(*error);
-  return !error;
-}
-
-CommandResult Simulator::writeLineOutput(Output output, const std::string& path) {
-  // Typed, a clash names the files alone: the line has no number the person sees.
-  std::string role = namesOf(output).what;
-  if (!typedSession_) role += " of line " + std::to_string(lineNumber_);
-  if (std::optional<std::string> clash = outputs_.claim(path, role)) {
-    return CommandError::failed(*clash);
-  }
-  std::optional<std::string> error = writeOutputFile(output, path);
-  if (error && typedSession_) return CommandError::failed(*error);
-  if (error) outputs_.fail(*error);
-  return {};
 }
 
 std::string Simulator::summary() const {

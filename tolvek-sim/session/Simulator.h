@@ -17,8 +17,8 @@
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/CommandError.h"
 #include "tolvek-sim/session/CommandTable.h"
-#include "tolvek-sim/session/Outputs.h"
 #include "tolvek-sim/session/SessionLog.h"
+#include "tolvek-sim/session/SessionOutputs.h"
 #include "tolvek-sim/session/WorldClock.h"
 #include "tolvek-sim/settings/SettingsSession.h"
 
@@ -27,8 +27,8 @@ namespace tolvek_sim {
 /// A headless free-play session: the replacement host with the plug-in loaded, the world
 /// and its clock, and console lines that drive both through one table of commands: the
 /// plug-in's settings and commands, and the simulator's own. Its parts each own one thing:
-/// the log (SessionLog), the world with the box's news (WorldClock) and the outputs with
-/// their clash claims (Outputs).
+/// the log (SessionLog), the world with the box's news (WorldClock), the outputs with
+/// their clash claims (SessionOutputs) and the table of the simulator's own lines.
 class Simulator final : public SettingsSession {
  public:
   /// A session logging to `log`; load() brings the plug-in in.
@@ -48,10 +48,6 @@ class Simulator final : public SettingsSession {
   void setCsv(WorldCsv* csv) { clock_.setCsv(csv); }
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
   void setTiming(bool on) { timing_ = on; }
-  /// The files the run reads and writes itself, which no sim_svg or sim_replay may write.
-  void setRunFiles(RunFiles files) { outputs_.setRunFiles(std::move(files)); }
-  /// Asked after each line for an output that failed, which ends the run.
-  void setOutputCheck(Outputs::Check check) { outputs_.setCheck(std::move(check)); }
 
   /// Loads the plug-in library. False when it could not be loaded: the error is logged, or
   /// sent to `early` when that is not null.
@@ -62,9 +58,8 @@ class Simulator final : public SettingsSession {
   bool runLine(std::string_view line, int number);
   /// Runs the lines of `lines` until they end (a read that failed or a line too long being an
   /// error), a line says exit or quit, a signal asks to stop (see StopSignals.h) or an output
-  /// fails (outputFailure): Ctrl-C stops a typed
-  /// command and the prompt comes back, and ends a script as an error. False when any line
-  /// failed.
+  /// fails (outputs().failure()): Ctrl-C stops a typed command and the prompt comes back, and
+  /// ends a script as an error. False when any line failed.
   bool run(LineSource& lines);
   /// Runs every line of a script read from `script`; `name` names it in errors.
   bool runScript(std::istream& script, const std::string& name);
@@ -122,26 +117,9 @@ class Simulator final : public SettingsSession {
   /// Runs `count` ticks, as sim_tick does; returns the ticks run.
   std::int64_t runTicks(std::int64_t count);
 
-  /// Draws a frame of the current state, as the world's clock would, and gives its
-  /// picture as SVG: the box, the car, the ball and its path all seen from the camera now.
-  std::string picture();
-  /// What a session writes for a person.
-  enum class Output {
-    Picture,     ///< a frame drawn now, as SVG (picture())
-    ReplayPage,  ///< the page that plays the session so far
-    Plots,       ///< the plots of the session so far, as SVG
-  };
-  /// The replay page of the session so far, as writeOutput writes it.
-  std::string replayPageText() const;
-  /// Writes `output` to `path`, whole or not at all, and tells the log where it went (a
-  /// page by its file:// address). False when it could not be written, which ends the run
-  /// (outputFailure).
-  bool writeOutput(Output output, const std::filesystem::path& path);
-  /// Writes `output` to `path` for the line being run: at the prompt a failure is the
-  /// line's error, in a script it ends the run.
-  CommandResult writeLineOutput(Output output, const std::string& path);
-  /// Why the run ended early, an output having failed; nothing while all is well.
-  const std::optional<std::string>& outputFailure() const { return outputs_.failure(); }
+  /// What the session writes for a person, and the failure that ended the run, if one did.
+  SessionOutputs& outputs() { return outputs_; }
+  const SessionOutputs& outputs() const { return outputs_; }
 
   /// The summary line: ticks run, frames drawn, bounces, errors and, unless timing is off,
   /// ticks per second.
@@ -168,13 +146,11 @@ class Simulator final : public SettingsSession {
   /// Logs the stop a signal asked for, ending the session unless it was Ctrl-C while a
   /// person types; a script's stop is an error.
   void onStop(int signal, bool lineRead, int number);
-  /// Writes `output` to `path`, telling the log where it went; the reason when it could not.
-  std::optional<std::string> writeOutputFile(Output output, const std::filesystem::path& path);
 
   testhost::Host host_;
   SessionLog log_;
   WorldClock clock_;
-  Outputs outputs_;
+  SessionOutputs outputs_;
   testhost::Trace* trace_ = nullptr;
   std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere
   std::function<std::size_t()> columns_;      ///< the terminal's width, if asked

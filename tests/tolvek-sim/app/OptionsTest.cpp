@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -190,6 +191,32 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// A --port as typed, and the port it names.
+struct PortCase {
+  const char* name;
+  const char* given;
+  std::uint16_t port;
+};
+
+class PortOption : public ::testing::TestWithParam<PortCase> {};
+
+// The port listened on is the number checked, however it is written.
+TEST_P(PortOption, IsTheNumberItWasCheckedAs) {
+  std::string error;
+  const std::optional<tolvek_sim::Options> options =
+      tolvek_sim::parseOptions({"--serve", "--port", GetParam().given}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->portNumber, GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PortOption,
+                         ::testing::Values(PortCase{"Plain", "8080", 8080},
+                                           PortCase{"WithAnExponent", "1e3", 1000},
+                                           PortCase{"WithADecimalPoint", "8081.0", 8081},
+                                           PortCase{"TheHighest", "65535", 65535},
+                                           PortCase{"Zero", "0", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Help, FitsEightyColumns) {
   std::istringstream help(tolvek_sim::helpText());

@@ -51,11 +51,12 @@ std::string readAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-ServedSession::ServedSession(const std::string& name)
+ServedSession::ServedSession(const std::string& name, const std::vector<std::string>& moreArgs)
     : folder_(support::newTemporaryFolder("tolvek-served-" + name)) {
   const std::string program = support::simulatorProgram().string();
   const std::string log = (folder_ / "log.txt").string();
   std::vector<std::string> args{program, "--serve", "--port", "0", "--no-timing"};
+  args.insert(args.end(), moreArgs.begin(), moreArgs.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -84,7 +85,7 @@ ServedSession::ServedSession(const std::string& name)
       posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
-  const std::regex address(R"(open http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32}))");
+  const std::regex address(R"(open http://[0-9.]+:(\d+)/#token=([0-9a-f]{32}))");
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
   while (std::chrono::steady_clock::now() < until) {
     std::smatch found;
@@ -163,6 +164,7 @@ Failure Client::open(const Handshake& handshake) {
     if (!handshake.protocols.empty()) {
       request.set(http::field::sec_websocket_protocol, handshake.protocols);
     }
+    for (const auto& [name, value] : handshake.more) request.insert(name, value);
   }));
   ws.handshake(handshake.host, "/socket", error);
   beast::get_lowest_layer(ws).expires_never();

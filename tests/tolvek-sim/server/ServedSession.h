@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tolvek::server_test {
 
@@ -18,8 +20,8 @@ constexpr double kPatience = 30;
 /// own; killed when the object goes, however the test ended.
 class ServedSession {
  public:
-  /// Starts it and waits for the address it prints.
-  explicit ServedSession(const std::string& name);
+  /// Starts it, with `moreArgs` after its own, and waits for the address it prints.
+  explicit ServedSession(const std::string& name, const std::vector<std::string>& moreArgs = {});
   ~ServedSession();
   ServedSession(const ServedSession&) = delete;
   ServedSession& operator=(const ServedSession&) = delete;
@@ -50,6 +52,8 @@ struct Handshake {
   std::string host;       ///< the Host header
   std::string origin;     ///< the Origin header; empty sends none
   std::string protocols;  ///< Sec-WebSocket-Protocol; empty sends none
+  std::vector<std::pair<std::string, std::string>> more =
+      {};  ///< headers sent besides, as they are
 };
 
 /// The handshake a page of `session` makes, with its token.

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "tolvek-sim/server/ServedSession.h"
 
 namespace tolvek::server_test {
@@ -101,6 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Refusal{"HostOnAnotherPort",
                 [](Handshake& h, const ServedSession&) { h.host = "127.0.0.1:1"; }},
+        Refusal{"TwoHostHeaders",
+                [](Handshake& h, const ServedSession&) {
+                  h.more = {{"Host", "attacker.example"}};
+                }},
+        Refusal{"TwoTokens",
+                [](Handshake& h, const ServedSession& s) {
+                  h.protocols = "tolvek, token-" + s.token() + ", token-" + std::string(32, 'a');
+                }},
+        Refusal{
+            "TheTokenTwice",
+            [](Handshake& h, const ServedSession& s) { h.protocols += ", token-" + s.token(); }},
+        Refusal{"ATokenInEachOfTwoProtocolHeaders",
+                [](Handshake& h, const ServedSession& s) {
+                  h.more = {{"Sec-WebSocket-Protocol", "token-" + s.token()}};
+                }},
         Refusal{"ForeignOrigin",
                 [](Handshake& h, const ServedSession&) { h.origin = "http://attacker.example"; }},
         Refusal{"NoOrigin", [](Handshake& h, const ServedSession&) { h.origin.clear(); }},
@@ -132,6 +149,33 @@ TEST_F(ServerTest, ThePageHoldsNoTokenAndForeignHostsGetNoPage) {
   const std::string foreign = rawExchange(
       session_->port(), "GET / HTTP/1.1\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
   EXPECT_TRUE(foreign.starts_with("HTTP/1.1 403")) << foreign.substr(0, 200);
+  const std::string twice =
+      rawExchange(session_->port(), "GET / HTTP/1.1\r\nHost: " + session_->host() +
+                                        "\r\nHost: attacker.example\r\nConnection: close\r\n\r\n");
+  EXPECT_TRUE(twice.starts_with("HTTP/1.1 400")) << twice.substr(0, 200);
+}
+
+// Served beyond the loopback, the page opens by the machine's own name, and the warning
+// says which names are answered.
+TEST(ServerBeyondLoopback, AnswersToTheMachinesNameAndSaysWhichNamesItAnswers) {
+  ServedSession session("beyond", {"--serve-address", "0.0.0.0"});
+  char name[256] = {};
+  ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+  const std::string port = ":" + std::to_string(session.port());
+  const std::string host = name + port;
+  Client client(session.port());
+  EXPECT_FALSE(client.open({host, "http://" + host, "tolvek, token-" + session.token()}));
+  EXPECT_TRUE(client.readType("hello"));
+  Client foreign(session.port());
+  const Failure refused = foreign.open({"attacker.example" + port,
+                                        "http://attacker.example" + port,
+                                        "tolvek, token-" + session.token(),
+                                        {}});
+  EXPECT_EQ(refused.kind, Failure::Kind::Declined) << refused.message;
+  const std::string output = session.output();
+  EXPECT_NE(output.find("it answers at 127.0.0.1" + port + ", localhost" + port), std::string::npos)
+      << output;
+  EXPECT_NE(output.find(host), std::string::npos) << output;
 }
 
 TEST_F(ServerTest, MalformedOrOversizedRequestsAreRefusedAndLoggedOnce) {

@@ -1,0 +1,96 @@
+#include "tolvek-sim/session/SessionOutputs.h"
+
+#include <string>
+#include <vector>
+
+#include "testhost/NumberText.h"
+#include "tolvek-sim/output/Picture.h"
+#include "tolvek-sim/output/Plots.h"
+#include "tolvek-sim/output/ReplayPage.h"
+#include "tolvek-sim/platform/FileUrl.h"
+#include "tolvek-sim/session/Legend.h"
+#include "tolvek-sim/text/Text.h"
+
+namespace tolvek_sim {
+
+std::string SessionOutputs::picture() {
+  clock_.drawFrame();
+  const testhost::Canvas& canvas = clock_.canvas();
+  return svgPicture({canvas.size(), &clock_.camera(), &host_.world(), &clock_.physics(),
+                     canvas.lines(), &clock_.recording(), legendLines(host_, clock_)});
+}
+
+namespace {
+
+/// What an output is called in messages, and in the line that tells where it went.
+struct OutputNames {
+  const char* what;  ///< "the picture"
+  const char* told;  ///< "picture"
+};
+
+OutputNames namesOf(SessionOutputs::Output output) {
+  switch (output) {
+    case SessionOutputs::Output::Picture:
+      return {"the picture", "picture"};
+    case SessionOutputs::Output::ReplayPage:
+      return {"the replay page", "replay"};
+    default:
+      return {"the plots", "plots"};
+  }
+}
+
+}  // namespace
+
+std::string SessionOutputs::replayPageText() const {
+  std::vector<std::string> settings = legendLines(host_, clock_);
+  settings.erase(settings.begin());
+  const testhost::Camera& camera = clock_.camera();
+  const Vector2 canvas = clock_.canvas().size();
+  settings.push_back(
+      "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
+      ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
+      " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
+  return replayPage({&clock_.recording(), settings});
+}
+
+std::optional<std::string> SessionOutputs::writeFile(Output output,
+                                                     const std::filesystem::path& path) {
+  std::string text;
+  if (output == Output::Picture) {
+    text = picture();
+  } else if (output == Output::Plots) {
+    text = plotsSvg(clock_.recording(), PlotsFor::Picture);
+  } else {
+    text = replayPageText();
+  }
+  const OutputNames names = namesOf(output);
+  if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
+  if (output == Output::ReplayPage) {
+    log_.line(std::string(names.told) + ": " + fileUrl(path) + " (open it in a browser)");
+  } else {
+    log_.line(std::string(names.told) + ": " + path.string());
+  }
+  return std::nullopt;
+}
+
+bool SessionOutputs::write(Output output, const std::filesystem::path& path) {
+  const std::optional<std::string> error = writeFile(output, path);
+  if (error) outputs_.fail(*error);
+  return !error;
+}
+
+CommandResult SessionOutputs::writeForLine(Output output, const std::string& path, bool typed,
+                                           int number) {
+  // Typed, a clash names the files alone: the line has no number the person sees.
+  std::string role = namesOf(output).what;
+  if (!typed) role += " of line " + std::to_string(number);
+  if (std::optional<std::string> clash = outputs_.claim(path, role)) {
+    return CommandError::failed(*clash);
+  }
+  std::optional<std::string> error = writeFile(output, path);
+  if (error && typed) return CommandError::failed(*error);
+  if (error) outputs_.fail(*error);
+  return {};
+}
+
+}  // namespace tolvek_sim
