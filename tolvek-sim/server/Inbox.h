@@ -20,13 +20,12 @@ struct Incoming {
     Opened,     ///< a page's socket opened
     Message,    ///< a page sent `text`
     Closed,     ///< a page's socket closed
-    Resync,     ///< a page's messages were left out, as it read too slowly: it needs them all
     Problem,    ///< something malformed reached the server: `text` says what, `topic` its kind
     TypedLine,  ///< the terminal gave the line `text`
     TypedEnd,   ///< the terminal's lines ended
   };
   Kind kind;                    ///< what came
-  ConnectionId connection = 0;  ///< the page, for Opened, Message, Closed and Resync
+  ConnectionId connection = 0;  ///< the page, for Opened, Message and Closed
   std::string text;             ///< the message, the line, or what was malformed
   std::string topic;            ///< for Problem: what kind of thing was malformed, logged once each
 };

@@ -6,14 +6,33 @@ namespace tolvek_sim {
 
 namespace {
 
-/// The log's lines a page that opens is sent.
-constexpr std::size_t kRecentLogLines = 200;
+/// `line` within kMostLineBytes, cut between characters and saying how much is left out.
+std::string cutLine(std::string line) {
+  if (line.size() <= LiveNews::kMostLineBytes) return line;
+  std::size_t end = LiveNews::kMostLineBytes;
+  // The lines are UTF-8 (ShownLines escapes any other byte): no character is cut in two.
+  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+  const std::size_t more = line.size() - end;
+  line.resize(end);
+  return line + "... (" + std::to_string(more) + " bytes more: the terminal shows the whole line)";
+}
 
 }  // namespace
 
 void LiveNews::logLine(std::string line) {
+  line = cutLine(std::move(line));
+  recentLogBytes_ += line.size();
   recentLog_.push_back(line);
-  if (recentLog_.size() > kRecentLogLines) recentLog_.pop_front();
+  while (recentLog_.size() > kRecentLogLines || recentLogBytes_ > kRecentLogBytes) {
+    recentLogBytes_ -= recentLog_.front().size();
+    recentLog_.pop_front();
+  }
+  if (newLogBytes_ + line.size() > kMostLogBytes) {
+    ++leftOutLines_;
+    leftOutBytes_ += line.size();
+    return;
+  }
+  newLogBytes_ += line.size();
   newLog_.push_back(std::move(line));
 }
 
@@ -29,10 +48,19 @@ void LiveNews::settingChanged(const testhost::Setting& setting) {
 
 bool LiveNews::send(WebServer& server, const LiveState& state, bool stateDue, Time now,
                     const std::function<std::string()>& hello) {
+  if (leftOutLines_ > 0) {
+    newLog_.push_back("server: " + std::to_string(leftOutLines_) + " lines of the log (" +
+                      std::to_string(leftOutBytes_) + " bytes) are left out here, beyond the " +
+                      std::to_string(kMostLogBytes / 1024) +
+                      " KiB the pages are sent at once; the terminal shows them");
+    leftOutLines_ = 0;
+    leftOutBytes_ = 0;
+  }
   const bool logged = !newLog_.empty();
   if (logged) {
     server.send(0, logMessage(newLog_));
     newLog_.clear();
+    newLogBytes_ = 0;
   }
   if (registered_) {
     // The hello holds every value as it is now.

@@ -110,7 +110,6 @@ std::optional<std::string> LiveSession::takeLine() {
     std::optional<std::string> line;
     switch (item->kind) {
       case Incoming::Kind::Opened:
-      case Incoming::Kind::Resync:
         server_->send(item->connection, hello());
         break;
       case Incoming::Kind::Closed:

@@ -24,10 +24,10 @@ struct LiveState {
   bool ended;             ///< the session is over
 };
 
-/// What a page needs first, and again after a Resync: the scene's constants, the settings
-/// with their registrations (the plug-in's, and the simulator's world's), the plug-in's
-/// commands, the room's lines, the log's latest
-/// lines and the state.
+/// What a page needs first, and again when the settings are registered anew: the scene's
+/// constants, the settings with their registrations (the plug-in's, and the simulator's
+/// world's), the plug-in's commands, the room's lines, the log's latest lines (bounded, as
+/// LiveNews keeps them) and the state.
 struct Hello {
   std::string plugin;      ///< "tolvek 1.0"
   std::string_view scene;  ///< the scene's constants as JSON (sceneJson())

@@ -32,9 +32,15 @@ namespace {
 /// How long a browser may take to send a whole request or open the socket.
 constexpr std::chrono::seconds kRequestTime{30};
 /// The most bytes of messages other than frames that may wait for a slow page, and the
-/// most such messages.
-constexpr std::size_t kMostQueuedBytes = 4 << 20;
+/// most such messages: a page behind by more is closed, telling it why.
+constexpr std::size_t kMostQueuedBytes = 1 << 20;
 constexpr std::size_t kMostQueuedMessages = 4096;
+/// How long a page that fell behind has to take its close before its connection is cut.
+constexpr std::chrono::seconds kCloseTime{10};
+/// The system's send buffer of each page's socket: what waits for a page beyond its queue.
+constexpr int kSocketSendBuffer = 256 * 1024;
+/// A message on its way out, shared by every page it goes to.
+using SharedText = std::shared_ptr<const std::string>;
 /// The size of the frames for which each connection's buffer is reserved up front.
 constexpr std::size_t kFrameRoom = 64 * 1024;
 
@@ -158,7 +164,7 @@ class WebServer::Impl {
 
   struct Outgoing {
     ConnectionId to;  ///< 0 for every page
-    std::string text;
+    SharedText text;
     bool close;  ///< close the connection instead of sending
   };
 
@@ -182,8 +188,12 @@ class WebServer::Impl {
 /// A page's WebSocket, once opened; lives on the I/O thread.
 class Socket : public std::enable_shared_from_this<Socket> {
  public:
-  Socket(WebServer::Impl& server, tcp::socket socket) : server_(server), ws_(std::move(socket)) {
+  Socket(WebServer::Impl& server, tcp::socket socket)
+      : server_(server), ws_(std::move(socket)), closeTimer_(ws_.get_executor()) {
     frameOut_.reserve(kFrameRoom);
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(
+        net::socket_base::send_buffer_size(kSocketSendBuffer), ignored);
   }
 
   /// Answers the upgrade `request`, already checked, and starts reading.
@@ -203,19 +213,17 @@ class Socket : public std::enable_shared_from_this<Socket> {
     });
   }
 
-  /// Queues a message other than a frame; when too much waits, drops it all and asks the
-  /// session to send the page everything afresh.
-  void queue(std::string text) {
+  /// Queues a message other than a frame. A message of any size goes to a page for which
+  /// nothing waits (its hello, however long); a page behind by more than the bounds is
+  /// closed, with the reason, instead of being sent less than the session said it was.
+  void queue(SharedText text) {
     if (closing_) return;
-    if (queuedBytes_ + text.size() > kMostQueuedBytes || queue_.size() >= kMostQueuedMessages) {
-      server_.setup_.inbox->push({Incoming::Kind::Resync, id_, {}, {}});
-      queue_.clear();
-      queuedBytes_ = 0;
-      // What was dropped is sent again after the Resync; the bytes of this one beyond the
-      // bound are not kept.
-      if (text.size() > kMostQueuedBytes) return;
+    if (!queue_.empty() &&
+        (queuedBytes_ + text->size() > kMostQueuedBytes || queue_.size() >= kMostQueuedMessages)) {
+      fallBehind();
+      return;
     }
-    queuedBytes_ += text.size();
+    queuedBytes_ += text->size();
     queue_.push_back(std::move(text));
     pump();
   }
@@ -227,20 +235,19 @@ class Socket : public std::enable_shared_from_this<Socket> {
     if (!queue_.empty()) {
       control_ = std::move(queue_.front());
       queue_.pop_front();
-      queuedBytes_ -= control_.size();
-      write(control_);
+      queuedBytes_ -= control_->size();
+      write(*control_, false);
       return;
     }
     if (closing_) {
       writing_ = true;
-      ws_.async_close(websocket::close_code::going_away,
-                      [self = shared_from_this()](beast::error_code) {
-                        self->writing_ = false;
-                        self->shut();
-                      });
+      ws_.async_close(closeReason_, [self = shared_from_this()](beast::error_code) {
+        self->writing_ = false;
+        self->shut();
+      });
       return;
     }
-    if (server_.newerFrame(frameSeen_, frameOut_, frameTickEnded_)) write(frameOut_);
+    if (server_.newerFrame(frameSeen_, frameOut_, frameTickEnded_)) write(frameOut_, true);
   }
 
   /// Closes once what is queued is sent.
@@ -252,6 +259,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
   void shut() {
     if (!open_) return;
     open_ = false;
+    closeTimer_.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -277,10 +285,28 @@ class Socket : public std::enable_shared_from_this<Socket> {
     }
   };
 
-  void write(const std::string& text) {
+  void write(const std::string& text, bool frame) {
     writing_ = true;
     ws_.text(true);
-    ws_.async_write(net::buffer(text), Written{shared_from_this(), &text == &frameOut_});
+    ws_.async_write(net::buffer(text), Written{shared_from_this(), frame});
+  }
+
+  /// Drops what waits for this page and closes it, telling it why; cuts the connection
+  /// when the page does not take the close in time either.
+  void fallBehind() {
+    server_.problem("behind", "a page read too slowly: it was closed when over " +
+                                  std::to_string(kMostQueuedBytes >> 20) +
+                                  " MiB of messages waited for it");
+    queue_.clear();
+    queuedBytes_ = 0;
+    closeReason_ = {websocket::close_code::try_again_later,
+                    "this page read too slowly: over " + std::to_string(kMostQueuedBytes >> 20) +
+                        " MiB of messages waited for it"};
+    closeTimer_.expires_after(kCloseTime);
+    closeTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+      if (!error) self->shut();
+    });
+    closeSoon();
   }
 
   void read() {
@@ -300,7 +326,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
       return;
     }
     if (!ws_.got_text()) {
-      queue(R"({"type":"error","message":"messages to the session are JSON text, not binary"})");
+      queue(std::make_shared<const std::string>(
+          R"({"type":"error","message":"messages to the session are JSON text, not binary"})"));
     } else if (!server_.setup_.inbox->push(
                    {Incoming::Kind::Message, id_, beast::buffers_to_string(in_.data()), {}})) {
       if (!std::exchange(toldBusy_, true))
@@ -308,8 +335,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
                         "a page sent messages faster than the session runs them; those "
                         "beyond " +
                             std::to_string(Inbox::kCapacity) + " waiting are refused");
-      queue(
-          R"({"type":"error","message":"the session is busy: this message was not run; send it again"})");
+      queue(std::make_shared<const std::string>(
+          R"({"type":"error","message":"the session is busy: this message was not run; send it again"})"));
     }
     in_.consume(in_.size());
     read();
@@ -318,13 +345,15 @@ class Socket : public std::enable_shared_from_this<Socket> {
   WebServer::Impl& server_;
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer in_;
-  std::deque<std::string> queue_;
+  std::deque<SharedText> queue_;
   std::size_t queuedBytes_ = 0;
-  std::string control_;   ///< the queued message being written
+  SharedText control_;    ///< the queued message being written
   std::string frameOut_;  ///< the frame being written, in room kept from frame to frame
   std::uint64_t frameSeen_ = 0;
   WebServer::Time frameTickEnded_;  ///< when the tick of the frame being written ended
   HandlerMemory writeMemory_;       ///< for the write on its way
+  net::steady_timer closeTimer_;    ///< cuts a page that fell behind and takes no close
+  websocket::close_reason closeReason_{websocket::close_code::going_away};
   ConnectionId id_ = 0;
   bool open_ = true;
   bool writing_ = false;
@@ -532,7 +561,7 @@ void WebServer::Impl::closed(ConnectionId id) {
 void WebServer::Impl::send(ConnectionId to, std::string text, bool close) {
   {
     const std::lock_guard lock(outMutex_);
-    outbox_.push_back({to, std::move(text), close});
+    outbox_.push_back({to, std::make_shared<const std::string>(std::move(text)), close});
   }
   wake();
 }

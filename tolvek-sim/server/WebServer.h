@@ -20,9 +20,10 @@ namespace tolvek_sim {
 /// Host that names this machine. Requests and messages beyond kMaxPageMessage bytes close
 /// the connection. The I/O thread only moves bytes: what pages send goes to the inbox, and
 /// what the session sends goes out in order, each frame to each page as the newest-wins: a
-/// page that reads slowly gets the latest frame when it can take one, never a queue of them,
-/// and its other messages are bounded too (beyond the bound they are dropped and the page is
-/// sent them all afresh, through a Resync). Nothing here waits for a page.
+/// page that reads slowly gets the latest frame when it can take one, never a queue of them.
+/// Its other messages are bounded in bytes and in count: a page behind by more is closed
+/// with the reason, and nothing it was sent is left out silently. A message to every page is
+/// held once for all of them. Nothing here waits for a page.
 class WebServer {
  public:
   /// What the server needs.

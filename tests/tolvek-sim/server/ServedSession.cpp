@@ -220,6 +220,14 @@ void Client::setReceiveBuffer(int bytes) {
       .set_option(net::socket_base::receive_buffer_size(bytes));
 }
 
+std::pair<int, std::string> Client::readToClose() {
+  Failure failure;
+  while (read(failure)) {
+  }
+  const websocket::close_reason& reason = connection_->ws.reason();
+  return {static_cast<int>(reason.code), std::string(reason.reason.c_str())};
+}
+
 std::int64_t tickOf(const std::string& frame) {
   const std::size_t at = frame.find("\"tick\":");
   return at == std::string::npos ? -1 : std::stoll(frame.substr(at + 7));

@@ -89,6 +89,9 @@ class Client {
   /// Makes the socket's receive buffer `bytes` long, so that a client that never reads
   /// backs the session's writes up soon.
   void setReceiveBuffer(int bytes);
+  /// Reads until the connection ends: the close's code and reason, when the session closed
+  /// it with them (0 and empty when it was cut).
+  std::pair<int, std::string> readToClose();
 
  private:
   struct Connection;

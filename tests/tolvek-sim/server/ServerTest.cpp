@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -311,6 +312,79 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   EXPECT_TRUE(session_->running());
 }
 
+/// Pages that send long lines for the log, each reading what comes back after each batch so
+/// that they keep up: `lines` lines of `bytes` bytes each, numbered, in batches of ten a page.
+void sendLongLines(std::vector<std::unique_ptr<Client>>& senders, int lines, std::size_t bytes) {
+  const std::string filler(bytes, 'x');
+  int sent = 0;
+  while (sent < lines) {
+    std::vector<std::string> lastOf(senders.size());
+    for (std::size_t page = 0; page < senders.size(); ++page) {
+      for (int i = 0; i < 10 && sent < lines; ++i, ++sent) {
+        lastOf[page] = "line" + std::to_string(sent) + " ";
+        senders[page]->send(R"({"type":"line","text":"sim_echo )" + lastOf[page] + filler + "\"}");
+      }
+    }
+    for (std::size_t page = 0; page < senders.size(); ++page) {
+      if (lastOf[page].empty()) continue;
+      bool echoed = false;
+      while (!echoed) {
+        const std::optional<std::string> log = senders[page]->readType("log", 20);
+        ASSERT_TRUE(log) << lastOf[page];
+        echoed = log->find("\"" + lastOf[page]) != std::string::npos;
+      }
+    }
+  }
+}
+
+/// Pages of `session` whose sockets are open and hello has come.
+std::vector<std::unique_ptr<Client>> openPages(const ServedSession& session, int count) {
+  std::vector<std::unique_ptr<Client>> pages;
+  for (int i = 0; i < count; ++i) {
+    pages.push_back(std::make_unique<Client>(session.port()));
+    EXPECT_FALSE(pages.back()->open(pageHandshake(session)));
+    EXPECT_TRUE(pages.back()->readType("hello"));
+  }
+  return pages;
+}
+
+TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClosedSayingWhy) {
+  ServedSession session("long-lines");
+  // A page that reads nothing while the lines come, in a buffer small enough that they back
+  // up at once, and large enough that it reads what came quickly after.
+  Client idle(session.port());
+  ASSERT_FALSE(idle.open(pageHandshake(session)));
+  idle.setReceiveBuffer(64 * 1024);
+  std::vector<std::unique_ptr<Client>> senders = openPages(session, 3);
+  // 210 lines of 25 KB each, twice in the log (the page's line and its echo): ten times what
+  // a page may have waiting.
+  sendLongLines(senders, 210, 25000);
+  Client fresh(session.port());
+  ASSERT_FALSE(fresh.open(pageHandshake(session)));
+  const std::optional<std::string> hello = fresh.readType("hello");
+  ASSERT_TRUE(hello);
+  EXPECT_LT(hello->size(), std::size_t{1} << 20);
+  EXPECT_NE(hello->find("\"line209 x"), std::string::npos);
+  EXPECT_NE(hello->find("\"name\":\"tolvek_x_size\""), std::string::npos);
+  EXPECT_NE(hello->find("\"commands\":[{"), std::string::npos);
+  // It comes once, and the frames go on.
+  std::int64_t lastTick = -1;
+  for (int frames = 0; frames < 30;) {
+    Failure error;
+    const std::optional<std::string> message = fresh.read(error);
+    ASSERT_TRUE(message) << error.message;
+    ASSERT_FALSE(message->starts_with(R"({"type":"hello")"));
+    if (!message->starts_with(R"({"type":"frame")")) continue;
+    EXPECT_GT(tickOf(*message), lastTick);
+    lastTick = tickOf(*message);
+    ++frames;
+  }
+  const auto [code, reason] = idle.readToClose();
+  EXPECT_EQ(code, 1013);  // try again later
+  EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
+  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
+}
+
 /// A signal that ends a served session with no terminal, and how the log names it.
 struct Ending {
   const char* name;
@@ -357,10 +431,18 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   ASSERT_FALSE(watcher.open(pageHandshake(session)));
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const std::size_t before = session.residentBytes();
-  // Lines for the log, which the stalled page is sent too, while it reads nothing.
+  // Lines for the log, which the stalled page is sent too, while it reads nothing; the
+  // watcher reads them, keeping up.
   for (int second = 0; second < 27; ++second) {
     for (int i = 0; i < 20; ++i) {
-      watcher.send(R"({"type":"line","text":"sim_echo )" + std::string(2000, 'x') + "\"}");
+      watcher.send(R"({"type":"line","text":"sim_echo )" + std::to_string(second) + "-" +
+                   std::to_string(i) + " " + std::string(2000, 'x') + "\"}");
+    }
+    const std::string last = "\"" + std::to_string(second) + "-19 ";
+    for (bool echoed = false; !echoed;) {
+      const std::optional<std::string> log = watcher.readType("log");
+      ASSERT_TRUE(log) << last;
+      echoed = log->find(last) != std::string::npos;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -374,6 +456,39 @@ TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrow
   EXPECT_LE(tick, seconds * 120 * 1.005 + 10) << seconds << " s";
   const std::size_t after = session.residentBytes();
   EXPECT_LT(after, before + 24 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  EXPECT_TRUE(session.running());
+}
+
+TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
+  ServedSession session("two-hundred-stalled");
+  std::vector<std::unique_ptr<Client>> stalled;
+  for (int i = 0; i < 200; ++i) {
+    stalled.push_back(std::make_unique<Client>(session.port()));
+    ASSERT_FALSE(stalled.back()->open(pageHandshake(session))) << i;
+    stalled.back()->setReceiveBuffer(4096);
+  }
+  std::vector<std::unique_ptr<Client>> senders = openPages(session, 4);
+  const std::size_t before = session.residentBytes();
+  // 400 lines of 30 KB, twice in the log: 24 MB for each page that never reads.
+  sendLongLines(senders, 400, 30000);
+  const std::size_t after = session.residentBytes();
+  EXPECT_LT(after, before + 64 * 1024 * 1024) << before << " bytes before, " << after << " after";
+  // The pages behind are closed; the senders, which read, stay.
+  Client watcher(session.port());
+  ASSERT_FALSE(watcher.open(pageHandshake(session)));
+  bool closed = false;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (!closed && Clock::now() < deadline) {
+    const std::optional<std::string> state = watcher.readType("state");
+    ASSERT_TRUE(state);
+    closed = state->find("\"pages\":5,") != std::string::npos;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(watcher.readType("frame"));
+  const std::string log = session.output();
+  const std::string told = "server: a page read too slowly";
+  EXPECT_NE(log.find(told), std::string::npos);
+  EXPECT_EQ(log.find(told, log.find(told) + 1), std::string::npos);
   EXPECT_TRUE(session.running());
 }
 

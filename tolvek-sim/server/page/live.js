@@ -600,13 +600,17 @@ function connect() {
     setConnection("open", "");
   });
   socket.addEventListener("message", onMessage);
-  socket.addEventListener("close", () => {
+  socket.addEventListener("close", (event) => {
     if (!opened) {
       setConnection("refused", token
           ? "The session refused this page: its token (#token= in the address) is not the one " +
             "tolvek-sim printed. Open the address tolvek-sim printed."
           : "The session refused this page: the address has no token. Open the address " +
             "tolvek-sim printed, which ends in #token=…");
+    } else if (event.reason) {
+      // The session closed this page, saying why (it read too slowly): reloading opens it anew.
+      setConnection("closed", "The session closed this page: " + event.reason +
+                              ". Reload the page to open it again.");
     } else if (document.body.dataset.connection !== "closed") {
       setConnection("closed", "The connection to the session was lost: tolvek-sim has stopped.");
     }
