@@ -4,9 +4,14 @@
 // ball thrown by a drag onto the box bounces, in the log and on the page; a step while
 // paused moves the tick on by one; the replay page it downloads opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
-// the sim_gravity slider dragged upwards makes a falling ball rise; no JavaScript error is
-// raised. Screenshots at 1366x768 and 1920x1080 stay in the work
-// folder for a person to look at.
+// the sim_gravity slider dragged upwards makes a falling ball rise and logs one line; the
+// camera turned by a drag and the wheel logs nothing, and its reset puts it back; Space
+// pauses and resumes, the . key steps, the digits choose the speed; a setting's reset gives
+// its default; sim_ball none and the clear control clear the trail and the rings; the
+// shared setup opened twice gives the same centre, and opened without a token shows its
+// lines; every form element has a label; the console line is disabled once the session
+// ended; no JavaScript error is raised. Screenshots at 1366x768 and 1920x1080 stay in the
+// work folder for a person to look at.
 //
 //   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
 import { spawn } from "node:child_process";
@@ -135,6 +140,34 @@ async function typeLine(page, text) {
                                                 windowsVirtualKeyCode: 13, text: "\r" });
   }
 }
+async function press(page, key, code, keyCode) {
+  await page.send("Input.dispatchKeyEvent", { type: "keyDown", key, code,
+                                              windowsVirtualKeyCode: keyCode, text: key });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", key, code,
+                                              windowsVirtualKeyCode: keyCode });
+}
+const space = (page) => press(page, " ", "Space", 32);
+/// How often the log holds a line that starts with `start`.
+const linesStarting = (start) =>
+  `[...document.querySelectorAll('#log li')].filter((e) => e.textContent.startsWith(${JSON.stringify(start)})).length`;
+/// Drags the mouse from (x, y) by (dx, dy) in `steps` moves.
+async function drag(page, x, y, dx, dy, steps) {
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x, y, button: "left",
+                                                clickCount: 1 });
+  for (let k = 1; k <= steps; ++k) {
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", button: "left", buttons: 1,
+                                                  x: x + (dx * k) / steps, y: y + (dy * k) / steps });
+  }
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: x + dx, y: y + dy,
+                                                button: "left", clickCount: 1 });
+}
+const boxCentre = "(window.tolvekLive?.frame()?.box ? [0, 1, 2].map((k) => (tolvekLive.frame().box[k] + tolvekLive.frame().box[k + 3]) / 2) : null)";
+/// The form elements of the page that no label names.
+const unlabelled = `[...document.querySelectorAll('input, select, textarea, button')]
+  .filter((e) => e.type !== 'hidden' && e.labels?.length === 0 && !e.getAttribute('aria-label') &&
+                 !(e.tagName === 'BUTTON' && e.textContent.trim()))
+  .map((e) => e.id || e.outerHTML.slice(0, 60))`;
+
 async function click(page, x, y) {
   for (const type of ["mousePressed", "mouseReleased"]) {
     await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
@@ -171,6 +204,11 @@ try {
   const page = await open(address, 1366, 768);
   await page.waitFor(ready, patience);
   fs.writeFileSync(path.join(work, "opened-1366x768.png"), await page.screenshot());
+  check(await page.evaluate("!document.getElementById('start-hint').hidden"),
+        "a fresh session does not say how to start");
+  const nameless = await page.evaluate(unlabelled);
+  check(nameless.length === 0, `form elements without a label: ${nameless}`);
+
 
   // tolvek_place typed on the console line: the box's white lines in the picture.
   await typeLine(page, "tolvek_place");
@@ -185,6 +223,23 @@ try {
         `no white line of the box where its edge (0, 500, 1017) shows, ${edgeMiddle}`);
   check(/tolvek_place: the box is on/.test(await logText(page)),
         "the log does not tell that tolvek_place put the box on");
+  check(await page.evaluate("document.getElementById('start-hint').hidden"),
+        "the hint to start stays over the box");
+  // The camera turned by a drag and zoomed by the wheel: the view moves, the log stays.
+  const viewBefore = await page.evaluate("tolvekLive.frame().view.eye");
+  // Away from the hint in the middle.
+  const [px, py] = await page.evaluate(`(() => { const r = document.getElementById('picture')
+    .getBoundingClientRect(); return [r.left + r.width / 4, r.top + r.height * 0.8]; })()`);
+  await drag(page, px, py, 200, 40, 10);
+  await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x: px, y: py, deltaX: 0,
+                                                deltaY: 300 });
+  await page.waitFor(`JSON.stringify(tolvekLive.frame()?.view.eye) !== ${JSON.stringify(JSON.stringify(viewBefore))}`,
+                     patience);
+  check(!/sim_camera/.test(await logText(page)), "the camera's moves are in the log");
+  // The camera's reset: as the session started, turned to the box's centre (0, 0, 517).
+  await clickElement(page, "reset-camera");
+  await page.waitFor("JSON.stringify(tolvekLive.frame()?.view.eye) === '[-2600,-1900,1567]'", patience);
+  frame = await frameOf(page);
   const widthBefore = linesWidth(frame);
 
   // The slider of tolvek_x_size, clicked at a quarter: the lines wider, the value changed.
@@ -202,6 +257,8 @@ try {
         `the box is ${frame.box[3] - frame.box[0]} wide, the slider says ${chosen}`);
   await typeLine(page, "tolvek_x_size");
   await page.waitFor(`${logShown}.includes('tolvek_x_size "${chosen}"')`, patience);
+  check(await page.evaluate(linesStarting("page> tolvek_x_size ")) === 1,
+        "the slider's click logged other than one line");
 
   // A ball thrown onto the box with a drag on the floor: a bounce in the log and the page.
   await page.evaluate("document.querySelector('input[value=throw]').click()");
@@ -222,11 +279,20 @@ try {
   check(/page> sim_ball -2200 0 \d+ 1800 0 900/.test(await logText(page)),
         "the throw did not run as the sim_ball line of its drag");
   fs.writeFileSync(path.join(work, "bounced-1366x768.png"), await page.screenshot());
+  await page.waitFor("window.tolvekLive?.past().rings >= 1 && tolvekLive.past().trail >= 1", patience);
 
-  // Paused, the tick stays over two of the session's states, half a second apart by its
-  // clock; a frame sent before the pause comes before the state that tells it. A step then
-  // moves the tick on by one.
-  await clickElement(page, "pause");
+  // The digits choose the speed, from the list's first; the keys work with the focus on
+  // the slider, as everywhere but in a text field.
+  await page.evaluate("document.getElementById('setting-tolvek_x_size').focus()");
+  await press(page, "2", "Digit2", 50);
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.speed === 0.5", patience);
+  await press(page, "3", "Digit3", 51);
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.speed === 1", patience);
+
+  // Paused by Space, the tick stays over two of the session's states, half a second apart
+  // by its clock; a frame sent before the pause comes before the state that tells it. The
+  // . key then moves the tick on by one.
+  await space(page);
   await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === true", patience);
   const pausedStates = await page.evaluate("tolvekTestStates.length");
   const pausedAt = Number(await page.evaluate("document.getElementById('picture').dataset.tick"));
@@ -235,11 +301,22 @@ try {
   check(new Set(heldTicks).size === 1, `the session's tick goes on while paused: ${heldTicks}`);
   check(Number(await page.evaluate("document.getElementById('picture').dataset.tick")) === pausedAt,
         "the tick shown goes on while paused");
-  await clickElement(page, "step");
+  await press(page, ".", "Period", 190);
   await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) > ${pausedAt}`,
                      patience);
   const stepped = Number(await page.evaluate("document.getElementById('picture').dataset.tick"));
   check(stepped === pausedAt + 1, `a step went from tick ${pausedAt} to ${stepped}`);
+  await space(page);
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === false", patience);
+
+  // The past clears: the clear control, and sim_ball none for a new throw's rings.
+  await clickElement(page, "clear-past");
+  await page.waitFor("window.tolvekLive?.past().rings === 0", patience);
+  await typeLine(page, "sim_ball -2200 0 200 1800 0 900");
+  await page.waitFor("window.tolvekLive?.past().rings >= 1", patience);
+  await typeLine(page, "sim_ball none");
+  await page.waitFor("window.tolvekLive?.past().rings === 0 && tolvekLive.past().trail === 0",
+                     patience);
 
   // The replay page of the session so far, downloaded, opens.
   await browser.send("Browser.setDownloadBehavior",
@@ -250,10 +327,17 @@ try {
   const replay = await open(pathToFileURL(replayFile).href, 1366, 768);
   await replay.waitFor("document.body?.dataset.ready === 'true'", patience);
 
-  // The setup: the changed setting's line, copied; its address sets the same size.
-  const lines = await page.evaluate("document.getElementById('setup-lines').value");
-  check(lines.split("\n").includes(`tolvek_x_size ${chosen}`),
-        `the setup's lines do not hold tolvek_x_size ${chosen}: "${lines}"`);
+  // The setup: the changed setting's line for the settings file; the placement and the
+  // shift, which no file keeps, for the console; all of them copied.
+  await typeLine(page, 'tolvek_move_center "y 200"');
+  await page.waitFor("document.getElementById('setup-console')?.value.includes('tolvek_move_center')", patience);
+  const saved = await page.evaluate("document.getElementById('setup-saved').value");
+  check(saved.split("\n").includes(`tolvek_x_size ${chosen}`),
+        `the settings file's lines do not hold tolvek_x_size ${chosen}: "${saved}"`);
+  const typedLines = await page.evaluate("document.getElementById('setup-console').value");
+  check(typedLines === 'tolvek_place\ntolvek_move_center "y 200"',
+        `the console's lines are "${typedLines}"`);
+  const lines = `${saved}\n${typedLines}`;
   await browser.send("Browser.grantPermissions",
                      { origin, permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"] });
   await clickElement(page, "copy-setup");
@@ -266,15 +350,54 @@ try {
   const shared = await page.evaluate("document.getElementById('setup-address').value");
   check(shared.startsWith(`${origin}/#setup=`) && !shared.includes(token),
         `the setup's address is "${shared}"`);
-  await typeLine(page, "sim_resume");
-  await typeLine(page, "tolvek_x_size 1000");
+  // Without its token the address shows its lines and how to run them, and no controls.
+  const alone = await open(shared, 1366, 768);
+  await alone.waitFor("document.body?.dataset.connection === 'refused'", patience);
+  check(await alone.evaluate("document.getElementById('shared-lines').textContent") === lines &&
+        await alone.evaluate("getComputedStyle(document.querySelector('main')).display") === "none",
+        "the address without its token does not show its lines alone");
+  fs.writeFileSync(path.join(work, "shared-without-token-1366x768.png"), await alone.screenshot());
+
+  // The setting's reset gives its default; the shared address, opened twice, sets the same
+  // size and the same centre: placed at the car anew, then shifted.
+  await clickElement(page, "reset-tolvek_x_size");
   await page.waitFor(`${boxWidth} === 1000`, patience);
-  const second = await open(`${shared}&token=${token}`, 1920, 1080);
-  await second.waitFor(ready, patience);
-  await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
-  await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1`, patience);
-  await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
-  fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
+  // The page opened last, in front, which the animation frames are counted on below.
+  let latest = null;
+  for (const time of [1, 2]) {
+    await typeLine(page, 'tolvek_move_center "x 300"');
+    await page.waitFor(`${boxCentre}?.[0] === 300`, patience);
+    const second = await open(`${shared}&token=${token}`, 1920, 1080);
+    latest = second;
+    await second.waitFor(ready, patience);
+    await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
+    await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1 && ${boxCentre}?.[0] === 0`, patience);
+    const centre = await second.evaluate(boxCentre);
+    check(centre[1] === 200, `the shared setup opened ${time} times puts the centre at ${centre}`);
+    await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
+    if (time === 1) fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
+  }
+
+  // While the box moves, nine animation frames in ten or more draw a frame not drawn before:
+  // frames come as the ticks make them, not bunched. Counted in the page over 120 animation
+  // frames, against the frames received when fewer come than the screen shows (a loaded
+  // machine slows the session, a fast screen outpaces its 120 a second).
+  for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
+    await typeLine(page, line);
+  }
+  const boxLeft = "tolvekLive.frame().box[0]";
+  await latest.waitFor(`${boxLeft} !== ${await latest.evaluate(boxLeft)}`, patience);
+  const shownBefore = await latest.evaluate("tolvekLive.shown()");
+  await latest.waitFor(`tolvekLive.shown().animationFrames >= ${shownBefore.animationFrames + 120}`,
+                       patience);
+  const shownAfter = await latest.evaluate("tolvekLive.shown()");
+  const newPictures = shownAfter.newPictures - shownBefore.newPictures;
+  const animationFrames = shownAfter.animationFrames - shownBefore.animationFrames;
+  const received = shownAfter.framesReceived - shownBefore.framesReceived;
+  check(newPictures >= 0.9 * Math.min(animationFrames, received),
+        `${newPictures} of ${animationFrames} animation frames drew a new picture, ` +
+        `with ${received} frames received`);
+  await typeLine(page, "tolvek_moving 0");
 
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
   // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.
@@ -294,9 +417,11 @@ try {
   await page.waitFor("Number(document.getElementById('setting-sim_gravity')?.value) < -10000",
                      patience);
   await page.waitFor(`${ballHeight} > 1500`, patience);
-  check(/page> sim_gravity -\d+/.test(await logText(page)),
-        "the gravity slider did not run a sim_gravity line");
-  check(!(await page.evaluate("document.getElementById('setup-lines').value")).includes("sim_"),
+  // The release's line comes after the drag's quiet ones, which have raised the ball.
+  await page.waitFor(`${linesStarting("page> sim_gravity -")} >= 1`, patience);
+  check(await page.evaluate(linesStarting("page> sim_gravity -")) === 1,
+        "the gravity slider's drag did not log one sim_gravity line");
+  check(!(await page.evaluate("document.getElementById('setup-saved').value + document.getElementById('setup-console').value")).includes("sim_"),
         "the game's setup lines hold a setting of the simulator");
   fs.writeFileSync(path.join(work, "gravity-1366x768.png"), await page.screenshot());
 
@@ -306,6 +431,7 @@ try {
   await Promise.race([sessionEnded,
                       new Promise((resolve) => setTimeout(resolve, patience * 1000).unref())]);
   check(session.exitCode !== null, "exit on the page did not end the session");
+  await page.waitFor("document.getElementById('line')?.disabled === true", patience);
   check(/summary: /.test(sessionOut), "the session ended without its summary");
 } catch (error) {
   failures.push(error.message);

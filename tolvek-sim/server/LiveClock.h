@@ -19,7 +19,7 @@ class LiveClock {
   static constexpr std::int64_t kMostBehind = 30;
   /// The slowest and the fastest speeds, times the game's.
   static constexpr double kSlowest = 0.25;
-  static constexpr double kFastest = 4;  ///< (and kSlowest above)
+  static constexpr double kFastest = 8;  ///< (and kSlowest above)
 
   /// A running clock at 1×, starting at `now`.
   explicit LiveClock(Time now);

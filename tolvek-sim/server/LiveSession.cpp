@@ -129,8 +129,11 @@ std::optional<std::string> LiveSession::takeLine() {
         typedPending_ = true;
         break;
       case Incoming::Kind::Message:
-        line = handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies);
-        if (line) simulator_.log().echo("page> ", *line, SessionLog::Echo::Page);
+        if (std::optional<PageHandler::Line> asked =
+                handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies)) {
+          if (asked->echoed) simulator_.log().echo("page> ", asked->text, SessionLog::Echo::Page);
+          line = std::move(asked->text);
+        }
         break;
     }
     for (PageHandler::Reply& reply : replies) server_->send(reply.to, std::move(reply.text));
@@ -158,7 +161,7 @@ CommandResult LiveSession::runLiveCommand(std::string_view name, const Arguments
     const std::optional<double> speed = testhost::parseFiniteNumber(text);
     if (!speed || !(*speed >= LiveClock::kSlowest && *speed <= LiveClock::kFastest)) {
       return CommandError::failed("\"" + testhost::abbreviated(args[0]) +
-                                  "\" is not a speed from 0.25 to 4 (times the game's)");
+                                  "\" is not a speed from 0.25 to 8 (times the game's)");
     }
     clock_.setSpeed(*speed, now);
     simulator_.say() << "sim_speed " << speedText(*speed) << '\n';

@@ -70,7 +70,7 @@ class LiveSession final : public LineSource {
       {"sim_pause", "", "pauses the live session: sim_tick steps it (served pages only)"},
       {"sim_resume", "", "goes on running the live session in real time (served pages only)"},
       {"sim_speed", "[F]",
-       "prints or sets the live session's speed, 0.25 to 4 times the game's (served pages "
+       "prints or sets the live session's speed, 0.25 to 8 times the game's (served pages "
        "only)"},
   };
 

@@ -14,8 +14,8 @@ void PageHandler::logOnce(const std::string& topic, const std::string& text) {
   simulator_.sayLine("server: " + text + " (logged once)");
 }
 
-std::optional<std::string> PageHandler::handle(ConnectionId from, std::string_view message,
-                                               Time now, std::vector<Reply>& replies) {
+std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::string_view message,
+                                                     Time now, std::vector<Reply>& replies) {
   std::variant<PageMessage, std::string> parsed = parsePageMessage(message);
   if (const std::string* error = std::get_if<std::string>(&parsed)) {
     logOnce("message", "a page sent a message that is not understood: " + *error);
@@ -24,7 +24,8 @@ std::optional<std::string> PageHandler::handle(ConnectionId from, std::string_vi
   }
   PageMessage& request = std::get<PageMessage>(parsed);
   switch (request.kind) {
-    case PageMessage::Kind::Line: {
+    case PageMessage::Kind::Line:
+    case PageMessage::Kind::Quiet: {
       if (!rates_[from].take(now)) {
         const std::string error = "a page may send at most " +
                                   std::to_string(static_cast<int>(LineRate::kPerSecond)) +
@@ -33,7 +34,7 @@ std::optional<std::string> PageHandler::handle(ConnectionId from, std::string_vi
         replies.push_back({from, errorMessage(error)});
         return std::nullopt;
       }
-      return std::move(request.text);
+      return Line{std::move(request.text), request.kind == PageMessage::Kind::Line};
     }
     case PageMessage::Kind::Complete:
       replies.push_back({from, completionMessage(request.text, complete(request.text, names_(),

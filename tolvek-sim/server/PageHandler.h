@@ -30,6 +30,12 @@ class PageHandler {
     std::string text;
   };
 
+  /// A console line a page asks to run.
+  struct Line {
+    std::string text;  ///< the line
+    bool echoed;       ///< whether the log shows it: not for the page's own view
+  };
+
   /// Handles the messages for `simulator`, which must outlive it; `names` gives every name
   /// a line may start with.
   PageHandler(Simulator& simulator, std::function<std::vector<std::string>()> names)
@@ -37,8 +43,8 @@ class PageHandler {
 
   /// Handles `message` from page `from` at `now`, adding what it answers to `replies`.
   /// Returns the console line it asks to run, if it asks for one.
-  std::optional<std::string> handle(ConnectionId from, std::string_view message, Time now,
-                                    std::vector<Reply>& replies);
+  std::optional<Line> handle(ConnectionId from, std::string_view message, Time now,
+                             std::vector<Reply>& replies);
   /// Forgets a page that closed.
   void forget(ConnectionId page) { rates_.erase(page); }
   /// Logs `text` the first time something of `topic` happens.

@@ -121,16 +121,18 @@ std::variant<PageMessage, std::string> parsePageMessage(std::string_view json) {
   }
   const std::string& name = *type->second;
   if (name == "replay") return PageMessage{PageMessage::Kind::Replay, {}};
-  if (name != "line" && name != "complete") {
+  if (name != "line" && name != "quiet" && name != "complete") {
     return "there is no message of type \"" + name.substr(0, 40) +
-           "\"; the types are line, complete and replay";
+           "\"; the types are line, quiet, complete and replay";
   }
   const auto text = fields.find("text");
   if (text == fields.end() || !text->second) {
     return "a message of type " + name + " needs a \"text\" string";
   }
-  return PageMessage{name == "line" ? PageMessage::Kind::Line : PageMessage::Kind::Complete,
-                     *text->second};
+  const PageMessage::Kind kind = name == "line"    ? PageMessage::Kind::Line
+                                 : name == "quiet" ? PageMessage::Kind::Quiet
+                                                   : PageMessage::Kind::Complete;
+  return PageMessage{kind, *text->second};
 }
 
 }  // namespace tolvek_sim

@@ -12,12 +12,14 @@ inline constexpr std::size_t kMaxPageMessage = 64 * 1024;
 
 /// What a page asks of the session, one JSON object a message:
 ///   {"type":"line","text":"tolvek_x_size 600"}  runs a console line
+///   {"type":"quiet","text":"sim_camera ..."}    runs one without echoing it in the log: the
+///                                              page's own view, a slider as it is dragged
 ///   {"type":"complete","text":"tolvek_x"}      completes the line's last word
 ///   {"type":"replay"}                          sends the replay page of the session so far
 struct PageMessage {
-  enum class Kind { Line, Complete, Replay };
+  enum class Kind { Line, Quiet, Complete, Replay };
   Kind kind;
-  std::string text;  ///< the line, for Line and Complete
+  std::string text;  ///< the line, for Line, Quiet and Complete
 };
 
 /// The message `json` holds, or the reason it is none: not JSON, not one object of strings,

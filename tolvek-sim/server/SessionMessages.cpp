@@ -103,6 +103,7 @@ std::string helloMessage(const Hello& hello) {
     setting.hasMax ? json.floatNumber(setting.max) : json.raw("null");
     json.key("numeric").boolean(setting.numeric());
     json.key("simulator").boolean(setting.host);
+    json.key("saved").boolean(setting.save);
     json.raw("}");
   }
   json.raw("]");

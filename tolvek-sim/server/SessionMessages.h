@@ -37,8 +37,8 @@ struct Hello {
 };
 
 /// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
-///  "description":..,"min":N|null,"max":N|null,"numeric":B,"simulator":B}],"commands":[{"name":..,
-///  "description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
+///  "description":..,"min":N|null,"max":N|null,"numeric":B,"simulator":B,"saved":B}],
+///  "commands":[{"name":..,"description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
 std::string helloMessage(const Hello& hello);
 /// {"type":"log","lines":["...",...]}: lines of the log, in order.
 std::string logMessage(const std::vector<std::string>& lines);

@@ -97,17 +97,17 @@ std::string worldLimits(const WorldSetting& row) {
   return limitText(row.min) + " to " + limitText(row.max) + (*row.unit ? " " : "") + row.unit;
 }
 
-/// "value 650, default 650, -100000 to 100000 units/s^2, not saved": a world setting now.
+/// "650, default 650, -100000 to 100000 units/s^2, not saved": a world setting now.
 std::string worldState(const Simulator& session, const WorldSetting& row) {
-  return "value " + worldValueText(session.clock().physics(), row) + ", default " +
-         worldDefaultText(row) + ", " + worldLimits(row) + ", not saved";
+  return worldValueText(session.clock().physics(), row) + ", default " + worldDefaultText(row) +
+         ", " + worldLimits(row) + ", not saved";
 }
 
 /// What help tells of a line of the simulator: a command's text, or a setting's with its value.
 std::string simBody(const Simulator& session, const SimCommand& command) {
   const WorldSetting* row = findWorldSetting(command.name);
   if (command.kind != SimCommand::Kind::Setting || row == nullptr) return command.help;
-  std::string text = sentence(command.help) + " " + worldState(session, *row) + ".";
+  std::string text = sentence(command.help) + " Now " + worldState(session, *row) + ".";
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
@@ -153,7 +153,7 @@ std::string namedEntry(const Simulator& session, const std::string& name) {
   if (own == nullptr) return "";
   if (const WorldSetting* row = findWorldSetting(name);
       row && own->kind == SimCommand::Kind::Setting) {
-    return own->synopsis() + ", a setting of the simulator: " + own->help + "\n  " +
+    return own->synopsis() + ", a setting of the simulator: " + own->help + "\n  value " +
            worldState(session, *row) + "\n";
   }
   return own->synopsis() + ", a command of the simulator: " + own->help + "\n";

@@ -286,12 +286,61 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
 }
 
+TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"quiet","text":"tolvek_x_size 1200"})");
+  const std::optional<std::string> setting = client->readType("setting");
+  ASSERT_TRUE(setting);
+  EXPECT_EQ(*setting, R"({"type":"setting","name":"tolvek_x_size","value":"1200"})");
+  // A line echoed after it: once its echo is out, the quiet one's would be too.
+  client->send(R"({"type":"line","text":"sim_echo after"})");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (session_->output().find("page> sim_echo after") == std::string::npos &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string log = session_->output();
+  EXPECT_NE(log.find("page> sim_echo after"), std::string::npos) << log;
+  EXPECT_EQ(log.find("tolvek_x_size 1200"), std::string::npos) << log;
+}
+
 TEST_F(ServerTest, LinesBeyondTheRateAreRefused) {
   std::unique_ptr<Client> client = openPage();
   for (int i = 0; i < 150; ++i) client->send(R"({"type":"line","text":"sim_echo fast"})");
   const std::optional<std::string> error = client->readType("error");
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("at most 50 console lines a second"), std::string::npos) << *error;
+}
+
+// Under a limit of 256 open files, 400 connections of another process that send nothing
+// neither keep the user's page out nor set the server spinning on the descriptors it lacks.
+TEST(ServerCrowded, IdleConnectionsBeyondTheOpenFileLimitLeaveThePageServedAndTheServerIdle) {
+  ServedSession session("crowded");
+  session.limitOpenFiles(256);
+  const double before = session.processorSeconds();
+  const IdleConnections idle(session.port(), 400);
+  // Well within the 30 s after which the server drops a connection that sent nothing,
+  // which would free the descriptors whatever else it did.
+  constexpr double kPageTime = 10;
+  const std::string page = rawExchange(
+      session.port(), "GET / HTTP/1.1\r\nHost: " + session.host() + "\r\nConnection: close\r\n\r\n",
+      kPageTime);
+  EXPECT_TRUE(page.starts_with("HTTP/1.1 200")) << page.substr(0, 200);
+  Client client(session.port());
+  ASSERT_FALSE(client.open(pageHandshake(session)));
+  ASSERT_TRUE(client.readType("hello", kPageTime));
+  // Over 240 ticks more of the session's own clock, which slows with a loaded machine, the
+  // server's processor time stays well under the 2 s a thread spinning on accept would use.
+  const std::optional<std::string> first = client.readType("frame");
+  ASSERT_TRUE(first);
+  for (std::int64_t tick = tickOf(*first); tick < tickOf(*first) + 240;) {
+    const std::optional<std::string> frame = client.readType("frame");
+    ASSERT_TRUE(frame);
+    tick = tickOf(*frame);
+  }
+  const double used = session.processorSeconds() - before;
+  EXPECT_LT(used, 1.0) << used << " s of processor time";
+  EXPECT_TRUE(session.running());
 }
 
 TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBoundedMemory) {

@@ -3,7 +3,9 @@
 // viewer's functions (drawFrame, viewOf, pixelOf, worldPoint) by name. It holds no data of
 // the session: it opens the session's socket with the token of its address's fragment
 // (#token=DIGITS, sent in the Sec-WebSocket-Protocol header, never in a request line) and
-// draws what the session sends. Everything it does goes to the session as a console line.
+// draws what the session sends. Everything it does goes to the session as a console line:
+// logged, but for the page's own view (the camera) and a slider as it is dragged, which go
+// as quiet lines, and a slider logs one line when it is let go.
 
 const $ = (id) => document.getElementById(id);
 const picture = $("picture");
@@ -19,8 +21,13 @@ const sharedSetup = fragment.get("setup");
 /** The most lines the log keeps, and the most points of the ball's path drawn. */
 const kLogLines = 2000;
 const kPathPoints = 2400;
-/** The most camera lines a drag sends a second. */
+/** How far back the ball's trail reaches, in ticks of the game's 120 a second. */
+const kTrailTicks = 4 * 120;
+/** The time between the quiet lines a drag sends, in milliseconds. */
 const kCameraEvery = 100;
+/** The camera the session starts with: it sees a 1000-unit box on a car at the origin. */
+const kStartEye = [-2600, -1900, 1500];
+const kStartTarget = [0, 0, 450];
 
 let scene = null;
 let room = null;
@@ -32,8 +39,14 @@ let state = null;
 let socket = null;
 let setupApplied = false;
 let redraw = true;
+// The animation frames so far, those that drew a frame not drawn before, and the frames
+// received: how smoothly the picture moves, which the page's test reads.
+const shown = { animationFrames: 0, newPictures: 0, framesReceived: 0 };
+let drawnTick = null;
 // The ball's path and the bounces so far, in the viewer's shapes.
 const path = { points: [], breaks: [], count: 0 };
+/** The tick of each point of the path. */
+const pathTicks = [];
 const bounces = { kinds: [], at: [], count: 0 };
 let ballsPlaced = -1;
 
@@ -53,9 +66,23 @@ function runLine(text) {
   send({ type: "line", text });
 }
 
+/** Runs a console line in the session that the log does not show. */
+function runQuietLine(text) {
+  send({ type: "quiet", text });
+}
+
 // ---- The log and the console line ----
 
+/** News of where the box is drawn: a burst of it, from one drag, shows as its latest line. */
+const boxNews = /^tick \d+ \([^)]*\): the box is drawn /;
+
 function logLine(text) {
+  if (/^tolvek_place: /.test(text)) clearPast();
+  const last = logList.lastElementChild;
+  if (boxNews.test(text) && last && boxNews.test(last.textContent)) {
+    last.textContent = text;
+    return;
+  }
   const item = document.createElement("li");
   item.textContent = text;
   if (/(^|: )error: /.test(text)) item.className = "error";
@@ -158,23 +185,43 @@ function buildSettings() {
       input.step = s.max - s.min <= 10 ? 0.01 : 1;
       let last = 0;
       let timer = null;
-      const sendNow = () => {
+      const sendQuiet = () => {
         timer = null;
         last = performance.now();
-        runLine(settingLine(s.name, input.value));
+        runQuietLine(settingLine(s.name, input.value));
       };
+      // A drag sets the setting as it goes, quietly, at most once each kCameraEvery; its
+      // release runs the line the log shows, with the value let go at.
       input.addEventListener("input", () => {
         held = s.name;
         output.textContent = input.value;
-        // A drag sends at most one line each kCameraEvery, and its last value always.
         if (timer) return;
         const wait = Math.max(0, kCameraEvery - (performance.now() - last));
-        timer = setTimeout(sendNow, wait);
+        timer = setTimeout(sendQuiet, wait);
       });
       input.addEventListener("change", () => {
         held = null;
         if (timer) clearTimeout(timer);
-        sendNow();
+        timer = null;
+        runLine(settingLine(s.name, input.value));
+      });
+      // The arrows step by a hundredth of the range, a tenth with Shift; Page Up and Down by
+      // a tenth. A key held down sets it quietly; its release logs the line.
+      input.addEventListener("keydown", (event) => {
+        const steps = { ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1,
+                        PageUp: 10, PageDown: -10 }[event.key];
+        if (!steps || event.ctrlKey || event.altKey || event.metaKey) return;
+        event.preventDefault();
+        const unit = Number(input.step) === 1 ? Math.max(1, Math.round((s.max - s.min) / 100))
+                                              : (s.max - s.min) / 100;
+        const by = steps * unit * (event.shiftKey && Math.abs(steps) === 1 ? 10 : 1);
+        const value = Math.min(s.max, Math.max(s.min, Number(input.value) + by));
+        input.value = Number(input.step) === 1 ? Math.round(value) : value.toFixed(2);
+        input.dispatchEvent(new Event("input"));
+      });
+      input.addEventListener("keyup", (event) => {
+        if (held !== s.name || !/^(Arrow|Page)/.test(event.key)) return;
+        input.dispatchEvent(new Event("change"));
       });
       row.appendChild(output);
       row.appendChild(input);
@@ -196,6 +243,14 @@ function buildSettings() {
       row.appendChild(input);
       controls.set(s.name, { show: (v) => { if (held !== s.name) input.value = v; } });
     }
+    const reset = document.createElement("button");
+    reset.className = "reset";
+    reset.id = "reset-" + s.name;
+    reset.textContent = "\u21ba";
+    reset.title = `back to the default, ${s.numeric ? s.default : `"${s.default}"`}`;
+    reset.setAttribute("aria-label", `reset ${s.name} to its default`);
+    reset.addEventListener("click", () => runLine(settingLine(s.name, s.default)));
+    row.appendChild(reset);
     box.appendChild(row);
     controls.get(s.name).show(s.value);
   }
@@ -215,51 +270,90 @@ function buildCommands(commands) {
 
 // ---- The setup for the game, and the address that shares it ----
 
-/** The console lines of the plug-in's settings that differ from their defaults. */
+/** The console lines of the plug-in's settings that differ from their defaults: `saved`
+ * those a settings file keeps, then for the console each time `tolvek_place`, which places
+ * the box anew at the car, and the settings no file keeps. A setting such as
+ * tolvek_move_center shifts the box from where it is, so after the placement the lines give
+ * the same box however often they run. */
 function setupLines() {
-  const lines = [];
+  const saved = [];
+  const typed = [];
   for (const s of settings.values()) {
     if (s.simulator) continue;
     const same = s.numeric ? Number(s.value) === Number(s.default) : s.value === s.default;
-    if (!same) lines.push(settingLine(s.name, s.value));
+    if (!same) (s.saved ? saved : typed).push(settingLine(s.name, s.value));
   }
-  return lines;
+  return { saved, typed: [kPlaceLine, ...typed] };
 }
+/** The plug-in's command that places the box at the car. */
+const kPlaceLine = "tolvek_place";
 
 function showSetup() {
-  const lines = setupLines();
-  $("setup-lines").value = lines.join("\n");
+  const { saved, typed } = setupLines();
+  $("setup-saved").value = saved.join("\n");
+  $("setup-console").value = typed.join("\n");
+  const lines = [...saved, ...typed];
   $("setup-address").value = location.origin + location.pathname +
-      (lines.length ? "#setup=" + encodeURIComponent(lines.join("\n")) : "");
+      (lines.length > 1 ? "#setup=" + encodeURIComponent(lines.join("\n")) : "");
 }
 
 async function copyText(text, told) {
   try {
     await navigator.clipboard.writeText(text);
   } catch {
-    // Without the clipboard's permission the text is selected for a person to copy.
-    const area = $("setup-lines");
+    // Without the clipboard's permission the text is put in a field and copied from it.
+    const area = document.createElement("textarea");
+    area.value = text;
+    document.body.appendChild(area);
     area.select();
     document.execCommand("copy");
+    area.remove();
   }
   $("copied").textContent = told;
   setTimeout(() => { $("copied").textContent = ""; }, 2000);
 }
-$("copy-setup").addEventListener("click", () => copyText($("setup-lines").value, "copied"));
+$("copy-setup").addEventListener("click", () => {
+  const { saved, typed } = setupLines();
+  copyText([...saved, ...typed].join("\n"), "copied");
+});
 $("copy-address").addEventListener("click",
                                    () => copyText($("setup-address").value, "address copied"));
 
-/** Runs the lines of a shared setup that set a setting of the plug-in, and nothing else. */
+/** Runs the lines of a shared setup that set a setting of the plug-in or place the box, in
+ * their order, and nothing else. */
 function applySharedSetup() {
   if (setupApplied || !sharedSetup) return;
   setupApplied = true;
   for (const line of sharedSetup.split("\n")) {
     const name = line.trim().split(/\s+/)[0];
-    if (settings.has(name) && !settings.get(name).simulator) runLine(line.trim());
+    if (name === kPlaceLine || (settings.has(name) && !settings.get(name).simulator)) {
+      runLine(line.trim());
+    }
   }
 }
 
+/** A shared setup opened without a token: its lines, and how to open it in a session. */
+function showSharedSetupAlone() {
+  if (!sharedSetup) return;
+  $("shared-setup").hidden = false;
+  $("shared-fragment").textContent = "&" + location.hash.slice(1);
+  $("shared-lines").textContent = sharedSetup;
+}
+
 // ---- The state ----
+
+/** Once the session has ended, or closed the page, nothing on the page runs: its console line
+ * says so with `note`. */
+function showEnded(note) {
+  lineInput.disabled = true;
+  lineInput.value = "";
+  lineInput.placeholder = note;
+  for (const control of document.querySelectorAll(
+           "#controls button, #controls select, #controls input, #settings input, " +
+           "#settings button, #world-settings input, #world-settings button, #commands button")) {
+    control.disabled = true;
+  }
+}
 
 function showState() {
   if (!state) return;
@@ -277,9 +371,45 @@ function showState() {
   document.body.dataset.paused = state.paused;
 }
 
-$("pause").addEventListener("click", () => runLine(state && state.paused ? "sim_resume" : "sim_pause"));
-$("step").addEventListener("click", () => runLine("sim_tick 1"));
+const togglePause = () => runLine(state && state.paused ? "sim_resume" : "sim_pause");
+const step = () => { if (state && state.paused) runLine("sim_tick 1"); };
+$("pause").addEventListener("click", togglePause);
+$("step").addEventListener("click", step);
 $("speed").addEventListener("change", () => runLine("sim_speed " + $("speed").value));
+$("reset-camera").addEventListener("click", resetCamera);
+$("clear-past").addEventListener("click", () => { clearPast(); resetPath(); });
+$("place-box").addEventListener("click", () => runLine(kPlaceLine));
+
+// ---- The keys, as on the replay page: wherever the focus is, but in a text field ----
+
+/** Whether typing in `element` gives text, so that its keys are its own. */
+function isTextField(element) {
+  if (element.isContentEditable || element.tagName === "TEXTAREA") return true;
+  return element.tagName === "INPUT" && !["button", "checkbox", "radio", "range", "submit",
+                                          "reset", "color", "file", "image"].includes(element.type);
+}
+const ignoredKey = (event) =>
+  event.ctrlKey || event.altKey || event.metaKey || isTextField(event.target);
+function keyCommand(event) {
+  if (event.key === " ") return togglePause;
+  if (event.key === ".") return step;
+  const n = /^[1-9]$/.test(event.key) ? Number(event.key) : 0;
+  const speed = $("speed");
+  if (n < 1 || n > speed.options.length) return null;
+  return () => runLine("sim_speed " + speed.options[n - 1].value);
+}
+document.addEventListener("keydown", (event) => {
+  if (ignoredKey(event) || !state || state.ended) return;
+  const command = keyCommand(event);
+  if (!command) return;
+  event.preventDefault();
+  if (!event.repeat) command();
+}, true);
+// Some browsers take Space's release on a focused button as a click, its press prevented
+// or not.
+document.addEventListener("keyup", (event) => {
+  if (event.key === " " && !ignoredKey(event)) event.preventDefault();
+}, true);
 
 // ---- The replay page of the session so far ----
 
@@ -302,15 +432,29 @@ function onFrame(message) {
     if (ballsPlaced >= 0 || !message.ball) resetPath();
     ballsPlaced = message.ballsPlaced;
   }
+  // The bounces' rings belong to a ball and a box: they go with the ball, and when the box
+  // comes or goes (its placement and sizes clear them as they are told).
+  if ((frame && frame.ball && !message.ball) || (frame && !frame.box !== !message.box)) {
+    clearPast();
+    resetPath();
+  }
   if (message.ball) {
     path.points.push(...message.ball);
     path.breaks.push(0);
+    pathTicks.push(message.tick);
     ++path.count;
-    if (path.count > kPathPoints) {
-      path.points.splice(0, 3 * (path.count - kPathPoints));
-      path.breaks.splice(0, path.count - kPathPoints);
-      path.count = kPathPoints;
-    }
+  }
+  // The trail reaches kTrailTicks back, and holds at most kPathPoints points.
+  let old = 0;
+  while (old < path.count && (pathTicks[old] < message.tick - kTrailTicks ||
+                              path.count - old > kPathPoints)) {
+    ++old;
+  }
+  if (old > 0) {
+    path.points.splice(0, 3 * old);
+    path.breaks.splice(0, old);
+    pathTicks.splice(0, old);
+    path.count -= old;
   }
   const b = message.newBounces;
   for (let k = 0; k < b.length; k += 4) {
@@ -324,6 +468,8 @@ function onFrame(message) {
     bounces.count = 200;
   }
   frame = message;
+  ++shown.framesReceived;
+  $("start-hint").hidden = !!message.box || message.lines.length > 0;
   picture.dataset.tick = message.tick;
   document.body.dataset.boxBounces = message.bounces;
   redraw = true;
@@ -332,7 +478,17 @@ function onFrame(message) {
 function resetPath() {
   path.points.length = 0;
   path.breaks.length = 0;
+  pathTicks.length = 0;
   path.count = 0;
+  redraw = true;
+}
+
+/** Clears the rings of the bounces so far. */
+function clearPast() {
+  bounces.kinds.length = 0;
+  bounces.at.length = 0;
+  bounces.count = 0;
+  redraw = true;
 }
 
 /** The arrow of a throw being dragged, in world points, or null. */
@@ -343,6 +499,7 @@ const stage = $("view");
  * and draws the newest frame into it with the viewer, at the screen's own pixels. */
 function draw() {
   requestAnimationFrame(draw);
+  ++shown.animationFrames;
   if (!frame || !scene) return;
   const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
   const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
@@ -354,6 +511,8 @@ function draw() {
   }
   if (!redraw) return;
   redraw = false;
+  if (frame.tick !== drawnTick) ++shown.newPictures;
+  drawnTick = frame.tick;
   drawFrameShown(picture, scene, frame.view, {
     room: room[frame.view.world],
     car: frame.car,
@@ -453,10 +612,19 @@ function sendCamera(orbit, now) {
     if (line === lastCamera) return;
     lastCamera = line;
     cameraSent = performance.now();
-    runLine(line);
+    runQuietLine(line);
   } else {
     cameraTimer = setTimeout(() => sendCamera(orbit, true), wait);
   }
+}
+
+/** Puts the camera where the session started it, turned to the box while it is drawn. */
+function resetCamera() {
+  if (!frame) return;
+  const box = frame.box;
+  const target = box ? [0, 1, 2].map((k) => (box[k] + box[k + 3]) / 2) : kStartTarget;
+  sendCamera(orbitOf({ eye: kStartEye.map((x, k) => x - kStartTarget[k] + target[k]),
+                       target, fov: 90 }), true);
 }
 
 picture.addEventListener("pointerdown", (event) => {
@@ -537,6 +705,9 @@ window.tolvekLive = {
             box.top + (at[1] * box.height) / frame.view.canvas[1]];
   },
   frame: () => frame,
+  shown: () => ({ ...shown }),
+  /** How much of the past the picture holds: its trail's points and its rings. */
+  past: () => ({ trail: path.count, rings: bounces.count }),
 };
 
 // ---- The socket ----
@@ -570,13 +741,17 @@ function onMessage(event) {
       if (!s) break;
       s.value = message.value;
       controls.get(message.name).show(message.value);
+      if (/^tolvek_(._size|move_center)$/.test(message.name)) clearPast();
       showSetup();
       break;
     }
     case "state":
       state = message.state;
       showState();
-      if (state.ended) setConnection("closed", "The session has ended: tolvek-sim has stopped.");
+      if (state.ended) {
+        setConnection("closed", "The session has ended: tolvek-sim has stopped.");
+        showEnded("the session has ended: lines no longer run");
+      }
       break;
     case "completion":
       onCompletion(message);
@@ -602,6 +777,7 @@ function connect() {
   socket.addEventListener("message", onMessage);
   socket.addEventListener("close", (event) => {
     if (!opened) {
+      showSharedSetupAlone();
       setConnection("refused", token
           ? "The session refused this page: its token (#token= in the address) is not the one " +
             "tolvek-sim printed. Open the address tolvek-sim printed."
@@ -613,6 +789,10 @@ function connect() {
                               ". Reload the page to open it again.");
     } else if (document.body.dataset.connection !== "closed") {
       setConnection("closed", "The connection to the session was lost: tolvek-sim has stopped.");
+    }
+    if (opened) {
+      showEnded(event.reason ? "the session closed this page: reload it to run lines"
+                             : "the session has ended: lines no longer run");
     }
   });
 }
