@@ -8,6 +8,7 @@
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/server/LivePage.h"
+#include "tolvek-sim/server/MachineNames.h"
 #include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
@@ -73,9 +74,8 @@ LiveSession::~LiveSession() {
 
 std::string LiveSession::address() const {
   const Listening& where = server_->listening();
-  const std::string host =
-      where.address.find(':') != std::string::npos ? "[" + where.address + "]" : where.address;
-  return "http://" + host + ":" + std::to_string(where.port) + "/#token=" + token_.text();
+  return "http://" + hostForm(where.address) + ":" + std::to_string(where.port) +
+         "/#token=" + token_.text();
 }
 
 std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
