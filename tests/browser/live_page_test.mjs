@@ -2,7 +2,8 @@
 // a wrong one, and saying so; with it, tolvek_place typed on its console line draws the box's
 // white lines; the tolvek_x_size slider makes them wider and the console's value follows; a
 // ball thrown by a drag onto the box bounces, in the log and on the page; a step while
-// paused moves the tick on by one; the replay page it downloads opens; the setup's lines
+// paused moves the tick on by one; the replay page of 20 000 frames more downloads whole and
+// opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
 // the sim_gravity slider dragged upwards makes a falling ball rise and logs one line; the
 // camera turned by a drag and the wheel logs nothing, and its reset puts it back; Space
@@ -345,12 +346,22 @@ try {
   await page.waitFor("window.tolvekLive?.past().rings === 0 && tolvekLive.past().trail === 0",
                      patience);
 
-  // The replay page of the session so far, downloaded, opens.
+  // The replay page of a session of over 20 000 frames, downloaded, is whole (the size the
+  // log tells) and opens.
+  await typeLine(page, "sim_tick 20000");
+  await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) >= ${stepped + 20000}`,
+                     patience);
   await browser.send("Browser.setDownloadBehavior",
                      { behavior: "allow", downloadPath: path.join(work, "downloads") });
   await clickElement(page, "download");
   const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
   await waitUntil(() => fs.existsSync(replayFile), patience, "the downloaded replay page");
+  await page.waitFor(`/ready for the page that asked to download \\((\\d+) bytes\\)/.test(${logShown})`,
+                     patience);
+  const told = Number(/ready for the page that asked to download \((\d+) bytes\)/
+    .exec(await logText(page))[1]);
+  check(fs.statSync(replayFile).size === told,
+        `the replay page downloaded has ${fs.statSync(replayFile).size} bytes, not the ${told} told`);
   const replay = await open(pathToFileURL(replayFile).href, 1366, 768);
   await replay.waitFor("document.body?.dataset.ready === 'true'", patience);
 
@@ -389,10 +400,13 @@ try {
   // size and the same centre: placed at the car anew, then shifted.
   await clickElement(page, "reset-tolvek_x_size");
   await page.waitFor(`${boxWidth} === 1000`, patience);
+  // The page opened last, in front, which the animation frames are counted on below.
+  let latest = null;
   for (const time of [1, 2]) {
     await typeLine(page, 'tolvek_move_center "x 300"');
     await page.waitFor(`${boxCentre}?.[0] === 300`, patience);
     const second = await open(`${shared}&token=${token}`, 1920, 1080);
+    latest = second;
     await second.waitFor(ready, patience);
     await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
     await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1 && ${boxCentre}?.[0] === 0`, patience);
@@ -401,6 +415,27 @@ try {
     await page.waitFor(`${sizeSlider} === ${chosen}`, patience);
     if (time === 1) fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
   }
+
+  // While the box moves, nine animation frames in ten or more draw a frame not drawn before:
+  // frames come as the ticks make them, not bunched. Counted in the page over 120 animation
+  // frames, against the frames received when fewer come than the screen shows (a loaded
+  // machine slows the session, a fast screen outpaces its 120 a second).
+  for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
+    await typeLine(page, line);
+  }
+  const boxLeft = "tolvekLive.frame().box[0]";
+  await latest.waitFor(`${boxLeft} !== ${await latest.evaluate(boxLeft)}`, patience);
+  const shownBefore = await latest.evaluate("tolvekLive.shown()");
+  await latest.waitFor(`tolvekLive.shown().animationFrames >= ${shownBefore.animationFrames + 120}`,
+                       patience);
+  const shownAfter = await latest.evaluate("tolvekLive.shown()");
+  const newPictures = shownAfter.newPictures - shownBefore.newPictures;
+  const animationFrames = shownAfter.animationFrames - shownBefore.animationFrames;
+  const received = shownAfter.framesReceived - shownBefore.framesReceived;
+  check(newPictures >= 0.9 * Math.min(animationFrames, received),
+        `${newPictures} of ${animationFrames} animation frames drew a new picture, ` +
+        `with ${received} frames received`);
+  await typeLine(page, "tolvek_moving 0");
 
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
   // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.

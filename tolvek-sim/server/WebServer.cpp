@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "tolvek-sim/server/MachineNames.h"
 #include "tolvek-sim/server/PageMessage.h"
@@ -35,6 +40,12 @@ constexpr std::chrono::seconds kRequestTime{30};
 /// most such messages: a page behind by more is closed, telling it why.
 constexpr std::size_t kMostQueuedBytes = 1 << 20;
 constexpr std::size_t kMostQueuedMessages = 4096;
+/// The most connections that may wait without the token, sending a request or yet to open
+/// the socket: beyond, the oldest is closed, so that idle connections of another process
+/// cannot take every descriptor and keep the user's page out.
+constexpr std::size_t kMostWaiting = 64;
+/// How long accepting pauses when no descriptor is left, rather than retrying at once.
+constexpr std::chrono::milliseconds kAcceptPause{50};
 /// How long a page that fell behind has to take its close before its connection is cut.
 constexpr std::chrono::seconds kCloseTime{10};
 /// The system's send buffer of each page's socket: what waits for a page beyond its queue.
@@ -106,7 +117,7 @@ class HttpConnection;
 
 class WebServer::Impl {
  public:
-  explicit Impl(Setup setup) : setup_(std::move(setup)), acceptor_(io_) {}
+  explicit Impl(Setup setup) : setup_(std::move(setup)), acceptor_(io_), acceptPause_(io_) {}
 
   bool open(std::string& error);
   void startThread() {
@@ -139,14 +150,45 @@ class WebServer::Impl {
 
   std::function<void(WebServer::Time, WebServer::Time)> frameSent_;
 
+  /// What the session offers to download, at its path.
+  struct Download {
+    std::string path;
+    std::string fileName;
+    std::string body;
+  };
+  void serveDownload(std::shared_ptr<const Download> download) {
+    const std::lock_guard lock(downloadMutex_);
+    download_ = std::move(download);
+  }
+  /// The download at `target`, or null.
+  std::shared_ptr<const Download> download(std::string_view target) {
+    const std::lock_guard lock(downloadMutex_);
+    if (!download_ || download_->path.size() != target.size()) return nullptr;
+    // As long whatever the target holds, as Token::matches.
+    unsigned char differs = 0;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      differs |= static_cast<unsigned char>(download_->path[i] ^ target[i]);
+    }
+    return differs == 0 ? download_ : nullptr;
+  }
+
+  /// A connection that waits without the token, newest; closes the oldest beyond
+  /// kMostWaiting. On the I/O thread, as the two below.
+  std::list<HttpConnection*>::iterator waiting(HttpConnection* connection);
+  /// A connection that no longer waits: it closed, or opens the socket.
+  void doneWaiting(std::list<HttpConnection*>::iterator at) { waiting_.erase(at); }
   /// A socket that opened, now served; on the I/O thread.
   ConnectionId opened(std::shared_ptr<Socket> socket);
   void closed(ConnectionId id);
 
   Setup setup_;
   Listening listening_;
+  /// The connections without the token, oldest first; before io_, as the handlers that io_
+  /// destroys last hold connections that leave it.
+  std::list<HttpConnection*> waiting_;
   net::io_context io_;
   tcp::acceptor acceptor_;
+  net::steady_timer acceptPause_;  ///< the pause of accepting when no descriptor is left
   std::size_t connectionCount() const { return connections_.load(); }
 
  private:
@@ -169,6 +211,8 @@ class WebServer::Impl {
   };
 
   std::thread thread_;
+  std::mutex downloadMutex_;
+  std::shared_ptr<const Download> download_;  ///< shared by the responses on their way
   std::mutex frameMutex_;
   std::string frame_;
   std::uint64_t frameSeq_ = 0;
@@ -366,6 +410,21 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   HttpConnection(WebServer::Impl& server, tcp::socket socket)
       : server_(server), stream_(std::move(socket)) {}
+  ~HttpConnection() { stopWaiting(); }
+
+  /// Counts it among those waiting without the token: the server may close it.
+  void startWaiting() {
+    waitingAt_ = server_.waiting(this);
+    isWaiting_ = true;
+  }
+
+  /// Closes the connection, as its end does; what is on its way ends aborted.
+  void close() {
+    stopWaiting();
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.close();
+  }
 
   void read() {
     parser_.emplace();
@@ -417,6 +476,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
       respond(refusal(http::status::method_not_allowed, request.version(),
                       "tolvek-sim serves its page to GET only"));
+      return;
+    }
+    if (auto download = server_.download({request.target().data(), request.target().size()})) {
+      respondDownload(request, std::move(download));
       return;
     }
     if (request.target() != "/" && request.target() != "/index.html") {
@@ -474,15 +537,38 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return;
     }
     stream_.expires_never();
+    stopWaiting();
     auto socket = std::make_shared<Socket>(server_, stream_.release_socket());
     socket->accept(request);
   }
 
+  /// Sends `download` whole, from its one copy.
+  void respondDownload(const http::request<http::string_body>& request,
+                       std::shared_ptr<const WebServer::Impl::Download> download) {
+    using Body = http::span_body<const char>;
+    http::response<Body> response{http::status::ok, request.version()};
+    response.set(http::field::server, "tolvek-sim");
+    response.set(http::field::content_type, "text/html; charset=utf-8");
+    response.set(http::field::content_disposition,
+                 "attachment; filename=\"" + download->fileName + "\"");
+    response.set(http::field::cache_control, "no-store");
+    response.set("Referrer-Policy", "no-referrer");
+    response.set("X-Content-Type-Options", "nosniff");
+    if (request.method() == http::verb::get) {
+      response.body() = {download->body.data(), download->body.size()};
+    }
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    if (request.method() == http::verb::head) response.content_length(download->body.size());
+    respond(std::move(response), std::move(download));
+  }
+
   template <typename Response>
-  void respond(Response&& response) {
+  void respond(Response&& response, std::shared_ptr<const void> keep = nullptr) {
     auto shared = std::make_shared<std::decay_t<Response>>(std::forward<Response>(response));
     http::async_write(stream_, *shared,
-                      [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
+                      [self = shared_from_this(), shared, keep = std::move(keep)](
+                          beast::error_code error, std::size_t) {
                         if (error || !shared->keep_alive()) {
                           self->close();
                           return;
@@ -491,17 +577,34 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                       });
   }
 
-  void close() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.close();
+  void stopWaiting() {
+    if (!std::exchange(isWaiting_, false)) return;
+    server_.doneWaiting(waitingAt_);
   }
 
   WebServer::Impl& server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::list<HttpConnection*>::iterator waitingAt_;  ///< where it is among those waiting
+  bool isWaiting_ = false;
 };
+
+namespace {
+
+/// Raises the soft limit of open descriptors to the hard one: the pages' sockets count
+/// against it, and a low soft limit (256 on some systems) is soon reached.
+void raiseOpenFileLimit() {
+#ifndef _WIN32
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  // An unlimited hard limit is more than the kernel allows: the soft one then stays.
+  setrlimit(RLIMIT_NOFILE, &limit);
+#endif
+}
+
+}  // namespace
 
 bool WebServer::Impl::open(std::string& error) {
   beast::error_code status;
@@ -525,17 +628,37 @@ bool WebServer::Impl::open(std::string& error) {
   return true;
 }
 
+std::list<HttpConnection*>::iterator WebServer::Impl::waiting(HttpConnection* connection) {
+  if (waiting_.size() >= kMostWaiting) waiting_.front()->close();
+  return waiting_.insert(waiting_.end(), connection);
+}
+
 void WebServer::Impl::accept() {
   acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
     if (error) {
       if (!acceptor_.is_open()) return;
-    } else {
-      // A frame or a log line is small: without this it waits for the page's ACK of the
-      // one before (Nagle's algorithm against a delayed ACK), up to tens of milliseconds.
-      beast::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<HttpConnection>(*this, std::move(socket))->read();
+      // A connection that ended before it was taken is no reason to pause.
+      if (error == net::error::connection_aborted) {
+        accept();
+        return;
+      }
+      // Out of descriptors (or another fault): retrying at once would spin, the connection
+      // still waiting in the backlog. The oldest connection without the token gives its
+      // descriptor, and accepting pauses a moment.
+      if (!waiting_.empty()) waiting_.front()->close();
+      acceptPause_.expires_after(kAcceptPause);
+      acceptPause_.async_wait([this](beast::error_code paused) {
+        if (!paused && acceptor_.is_open()) accept();
+      });
+      return;
     }
+    // A frame or a log line is small: without this it waits for the page's ACK of the one
+    // before (Nagle's algorithm against a delayed ACK), up to tens of milliseconds.
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
+    connection->startWaiting();
+    connection->read();
     accept();
   });
 }
@@ -610,6 +733,7 @@ void WebServer::Impl::stop() {
     stopping_ = true;
     beast::error_code ignored;
     acceptor_.close(ignored);
+    acceptPause_.cancel();
     onWake();
     for (auto& [id, socket] : sockets_) socket->closeSoon();
     auto timer = std::make_shared<net::steady_timer>(io_, std::chrono::milliseconds(200));
@@ -620,6 +744,7 @@ void WebServer::Impl::stop() {
 }
 
 std::unique_ptr<WebServer> WebServer::start(Setup setup, std::string& error) {
+  raiseOpenFileLimit();
   auto impl = std::make_unique<Impl>(std::move(setup));
   if (!impl->open(error)) return nullptr;
   impl->startThread();
@@ -640,6 +765,11 @@ void WebServer::publishFrame(std::string_view frame, Time tickEnded) {
 
 void WebServer::setFrameSent(std::function<void(Time, Time)> observer) {
   impl_->frameSent_ = std::move(observer);
+}
+
+void WebServer::serveDownload(std::string path, std::string fileName, std::string body) {
+  impl_->serveDownload(std::make_shared<const Impl::Download>(
+      Impl::Download{std::move(path), std::move(fileName), std::move(body)}));
 }
 
 void WebServer::close(ConnectionId connection) { impl_->send(connection, {}, true); }

@@ -97,17 +97,17 @@ std::string worldLimits(const WorldSetting& row) {
   return limitText(row.min) + " to " + limitText(row.max) + (*row.unit ? " " : "") + row.unit;
 }
 
-/// "value 650, default 650, -100000 to 100000 units/s^2, not saved": a world setting now.
+/// "650, default 650, -100000 to 100000 units/s^2, not saved": a world setting now.
 std::string worldState(const Simulator& session, const WorldSetting& row) {
-  return "value " + worldValueText(session.clock().physics(), row) + ", default " +
-         worldDefaultText(row) + ", " + worldLimits(row) + ", not saved";
+  return worldValueText(session.clock().physics(), row) + ", default " + worldDefaultText(row) +
+         ", " + worldLimits(row) + ", not saved";
 }
 
 /// What help tells of a line of the simulator: a command's text, or a setting's with its value.
 std::string simBody(const Simulator& session, const SimCommand& command) {
   const WorldSetting* row = findWorldSetting(command.name);
   if (command.kind != SimCommand::Kind::Setting || row == nullptr) return command.help;
-  std::string text = sentence(command.help) + " " + worldState(session, *row) + ".";
+  std::string text = sentence(command.help) + " Now " + worldState(session, *row) + ".";
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
@@ -153,7 +153,7 @@ std::string namedEntry(const Simulator& session, const std::string& name) {
   if (own == nullptr) return "";
   if (const WorldSetting* row = findWorldSetting(name);
       row && own->kind == SimCommand::Kind::Setting) {
-    return own->synopsis() + ", a setting of the simulator: " + own->help + "\n  " +
+    return own->synopsis() + ", a setting of the simulator: " + own->help + "\n  value " +
            worldState(session, *row) + "\n";
   }
   return own->synopsis() + ", a command of the simulator: " + own->help + "\n";
@@ -197,10 +197,54 @@ CommandResult helpOn(Simulator& session, const std::string& name) {
   return {};
 }
 
+/// `names` in columns under a heading, as many on a line of `width` as fit, from column 2.
+std::string nameColumns(const std::string& heading, const std::vector<std::string>& names,
+                        std::size_t width) {
+  std::size_t widest = 0;
+  for (const std::string& name : names) widest = std::max(widest, name.size());
+  const std::size_t perLine = std::max<std::size_t>(1, (width - 2) / (widest + 2));
+  std::string text = wrapped(heading, width);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % perLine == 0) text += "  ";
+    text += names[i];
+    const bool lineEnds = (i + 1) % perLine == 0 || i + 1 == names.size();
+    text += lineEnds ? std::string("\n") : std::string(widest + 2 - names[i].size(), ' ');
+  }
+  return text;
+}
+
+/// What help alone shows: every name by group, within a screen of 24 lines at 80 columns.
+std::string overview(const Simulator& session) {
+  const testhost::Console& console = session.host().console();
+  const std::size_t width = session.helpWidth();
+  std::vector<std::string> settings, commands, world, own;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!setting.host) settings.push_back(setting.name);
+  }
+  for (const testhost::Command& command : console.commands()) commands.push_back(command.name);
+  for (const SimCommand& command : session.commands().all()) {
+    (command.kind == SimCommand::Kind::Setting ? world : own).push_back(command.name);
+  }
+  return nameColumns("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):",
+                     settings, width) +
+         nameColumns("Commands of the plug-in:", commands, width) +
+         nameColumns("Settings of the simulator's world:", world, width) +
+         nameColumns("Commands of the simulator:", own, width) +
+         wrapped(
+             "help NAME tells of one, its value, limits or arguments; help WORD lists what "
+             "mentions the word; help all tells of everything. Lines starting with # are "
+             "comments; \"double quotes\" keep blanks in a word.",
+             width);
+}
+
 }  // namespace
 
 CommandResult runHelp(Simulator& session, const Arguments& args) {
-  if (args.size() == 1) return helpOn(session, args[0]);
+  if (args.empty()) {
+    session.say() << overview(session);
+    return {};
+  }
+  if (args[0] != "all") return helpOn(session, args[0]);
   const testhost::Console& console = session.host().console();
   HelpText help(session.helpWidth());
   help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");

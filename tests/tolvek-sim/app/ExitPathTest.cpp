@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"<stdin>:2: error: stopped by SIGTERM; the rest of the lines are not run",
                  "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
+#if !defined(_WIN32)  // Windows has no SIGHUP
         EndCase{"SighupEndsAScript",
                 false,
                 SIGHUP,
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 {"<stdin>:2: error: stopped by SIGHUP; the rest of the lines are not run",
                  "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 1 error"}},
+#endif
         EndCase{"SigtermEndsATypedSessionInOrder",
                 true,
                 SIGTERM,

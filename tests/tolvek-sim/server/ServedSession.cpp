@@ -1,8 +1,12 @@
 #include "tolvek-sim/server/ServedSession.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +122,26 @@ std::size_t ServedSession::residentBytes() const {
   return std::stoull(found[1]) * 1024;
 }
 
+void ServedSession::limitOpenFiles(int count) {
+  const rlimit limit{static_cast<rlim_t>(count), static_cast<rlim_t>(count)};
+  if (prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr) != 0) {
+    throw std::runtime_error("cannot limit the session's open files");
+  }
+}
+
+double ServedSession::processorSeconds() const {
+  const std::string stat = readAll("/proc/" + std::to_string(pid_) + "/stat");
+  // The fields after the name, which is in parentheses and may hold blanks: utime and
+  // stime are the 12th and 13th of them.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 0; i < 11; ++i) fields >> field;
+  double user = 0;
+  double system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 bool ServedSession::running() {
   if (status_) return false;
   int status = 0;
@@ -231,6 +255,26 @@ std::pair<int, std::string> Client::readToClose() {
 std::int64_t tickOf(const std::string& frame) {
   const std::size_t at = frame.find("\"tick\":");
   return at == std::string::npos ? -1 : std::stoll(frame.substr(at + 7));
+}
+
+IdleConnections::IdleConnections(std::uint16_t port, int count) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < count; ++i) {
+    const int one = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (one < 0) throw std::runtime_error("cannot open a socket");
+    sockets_.push_back(one);
+    // The kernel completes the connection from the listening backlog, taken or not.
+    if (connect(one, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("cannot connect idle connection " + std::to_string(i));
+    }
+  }
+}
+
+IdleConnections::~IdleConnections() {
+  for (const int one : sockets_) ::close(one);
 }
 
 std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds) {

@@ -32,6 +32,11 @@ class ServedSession {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   /// What it printed so far.
   std::string output() const;
+  /// Sets its soft and hard limits of open descriptors to `count`, as a system with a low
+  /// limit would.
+  void limitOpenFiles(int count);
+  /// The processor time it used so far, user and system, in seconds.
+  double processorSeconds() const;
   /// Its resident memory, in bytes.
   std::size_t residentBytes() const;
   /// True while it runs.
@@ -100,6 +105,19 @@ class Client {
 
 /// The tick of a frame message.
 std::int64_t tickOf(const std::string& frame);
+
+/// Connections to the session's port that send nothing, as another process may hold them;
+/// closed when the object goes.
+class IdleConnections {
+ public:
+  IdleConnections(std::uint16_t port, int count);
+  ~IdleConnections();
+  IdleConnections(const IdleConnections&) = delete;
+  IdleConnections& operator=(const IdleConnections&) = delete;
+
+ private:
+  std::vector<int> sockets_;
+};
 
 /// Sends `bytes` to the session's port as they are and reads what comes back until the
 /// connection closes or `seconds` pass.

@@ -39,6 +39,10 @@ let state = null;
 let socket = null;
 let setupApplied = false;
 let redraw = true;
+// The animation frames so far, those that drew a frame not drawn before, and the frames
+// received: how smoothly the picture moves, which the page's test reads.
+const shown = { animationFrames: 0, newPictures: 0, framesReceived: 0 };
+let drawnTick = null;
 // The ball's path and the bounces so far, in the viewer's shapes.
 const path = { points: [], breaks: [], count: 0 };
 /** The tick of each point of the path. */
@@ -357,8 +361,10 @@ function showState() {
   const tick = frame ? frame.tick : state.tick;
   $("time").textContent = `(${(tick / 120).toFixed(2)} s)`;
   $("rate").textContent = state.paused ? "" : `${Math.round(state.ticksPerSecond)} ticks/s`;
-  $("run-state").textContent = state.ended ? "ended" : state.paused ? "paused" :
-                                                                      `running at ${state.speed}×`;
+  $("run-state").textContent = state.ended ? "ended" :
+    state.ticksLeft > 0 ? `sim_tick: ${state.ticksLeft} ticks to go` :
+    state.paused ? "paused" : `running at ${state.speed}×`;
+  $("stop-ticks").hidden = !(state.ticksLeft > 0);
   $("pages").textContent = state.pages > 1 ? `${state.pages} pages watch` : "";
   $("behind").hidden = !state.behind;
   $("pause").textContent = state.paused ? "resume" : "pause";
@@ -371,6 +377,7 @@ const togglePause = () => runLine(state && state.paused ? "sim_resume" : "sim_pa
 const step = () => { if (state && state.paused) runLine("sim_tick 1"); };
 $("pause").addEventListener("click", togglePause);
 $("step").addEventListener("click", step);
+$("stop-ticks").addEventListener("click", () => runLine("sim_stop"));
 $("speed").addEventListener("change", () => runLine("sim_speed " + $("speed").value));
 $("reset-camera").addEventListener("click", resetCamera);
 $("clear-past").addEventListener("click", () => { clearPast(); resetPath(); });
@@ -410,15 +417,15 @@ document.addEventListener("keyup", (event) => {
 // ---- The replay page of the session so far ----
 
 $("download").addEventListener("click", () => send({ type: "replay" }));
-function onReplay(html) {
-  const url = URL.createObjectURL(new Blob([html], { type: "text/html" }));
+// The session serves the replay at an address of its own, with a fresh token in it, which
+// the browser downloads whole whatever its length.
+function onReplay(message) {
   const link = document.createElement("a");
-  link.href = url;
+  link.href = message.url;
   link.download = "tolvek-live-replay.html";
   document.body.appendChild(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
 // ---- Frames ----
@@ -464,6 +471,7 @@ function onFrame(message) {
     bounces.count = 200;
   }
   frame = message;
+  ++shown.framesReceived;
   $("start-hint").hidden = !!message.box || message.lines.length > 0;
   picture.dataset.tick = message.tick;
   document.body.dataset.boxBounces = message.bounces;
@@ -494,6 +502,7 @@ const stage = $("view");
  * and draws the newest frame into it with the viewer, at the screen's own pixels. */
 function draw() {
   requestAnimationFrame(draw);
+  ++shown.animationFrames;
   if (!frame || !scene) return;
   const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
   const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
@@ -505,6 +514,8 @@ function draw() {
   }
   if (!redraw) return;
   redraw = false;
+  if (frame.tick !== drawnTick) ++shown.newPictures;
+  drawnTick = frame.tick;
   drawFrameShown(picture, scene, frame.view, {
     room: room[frame.view.world],
     car: frame.car,
@@ -697,6 +708,7 @@ window.tolvekLive = {
             box.top + (at[1] * box.height) / frame.view.canvas[1]];
   },
   frame: () => frame,
+  shown: () => ({ ...shown }),
   /** How much of the past the picture holds: its trail's points and its rings. */
   past: () => ({ trail: path.count, rings: bounces.count }),
 };
@@ -748,7 +760,7 @@ function onMessage(event) {
       onCompletion(message);
       break;
     case "replay":
-      onReplay(message.html);
+      onReplay(message);
       break;
     case "error":
       logLine("page: error: " + message.message);
