@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SimulatorFixture.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/platform/FileUrl.h"
 
 namespace tolvek::test {
@@ -48,6 +49,9 @@ TEST_P(ExitStatus, Run) {
 }
 
 const std::vector<std::string> kStdin{"-"};
+/// Where a run looks for the plug-in /no/such/tolvekPlugin.so: that path made absolute, which
+/// on Windows gives it a drive.
+const std::string kNoSuchPlugin = testhost::libraryFile("/no/such/tolvekPlugin.so").string();
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ExitStatus,
@@ -167,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "tolvek-sim: cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no "
-                   "such file\ntolvek-sim: looked for the plug-in at \"/no/such/tolvekPlugin.so\"; "
-                   "--plugin PATH loads it from elsewhere\n"},
+                   "such file\ntolvek-sim: looked for the plug-in at \"" +
+                       kNoSuchPlugin + "\"; --plugin PATH loads it from elsewhere\n"},
         StatusCase{"Version",
                    {"--version"},
                    "",
@@ -181,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "tolvek-sim 1.0",
                    "cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no such "
-                   "file\ntolvek-sim: looked for the plug-in at \"/no/such/tolvekPlugin.so\"; "
-                   "--plugin PATH loads it from elsewhere\n"},
+                   "file\ntolvek-sim: looked for the plug-in at \"" +
+                       kNoSuchPlugin + "\"; --plugin PATH loads it from elsewhere\n"},
         StatusCase{"UnknownOption",
                    {"--frob"},
                    "",
