@@ -15,7 +15,7 @@
 // work folder for a person to look at.
 //
 //   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -169,6 +169,26 @@ const unlabelled = `[...document.querySelectorAll('input, select, textarea, butt
                  !(e.tagName === 'BUTTON' && e.textContent.trim()))
   .map((e) => e.id || e.outerHTML.slice(0, 60))`;
 
+/// axe-core's script, installed with npm beside the work folder once, or null where npm
+/// cannot reach its registry: then the labels' own check above stands alone.
+function axeSource() {
+  const folder = path.join(path.dirname(work), "axe-core");
+  const file = path.join(folder, "node_modules", "axe-core", "axe.min.js");
+  if (!fs.existsSync(file)) {
+    spawnSync("npm", ["install", "--prefix", folder, "--no-audit", "--no-fund", "--silent",
+                      "axe-core@4"], { stdio: "ignore", timeout: 120000 });
+  }
+  return fs.existsSync(file) ? fs.readFileSync(file, "utf8") : null;
+}
+/// The rules axe-core finds the page breaking, with the elements of each.
+async function axeViolations(page, source) {
+  await page.send("Runtime.evaluate", { expression: source });
+  const run = await page.send("Runtime.evaluate", {
+    expression: "axe.run().then((r) => r.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`))",
+    awaitPromise: true, returnByValue: true });
+  return run.result.value;
+}
+
 async function click(page, x, y) {
   for (const type of ["mousePressed", "mouseReleased"]) {
     await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
@@ -209,6 +229,13 @@ try {
         "a fresh session does not say how to start");
   const nameless = await page.evaluate(unlabelled);
   check(nameless.length === 0, `form elements without a label: ${nameless}`);
+  const axe = axeSource();
+  if (axe) {
+    const violations = await axeViolations(page, axe);
+    check(violations.length === 0, `axe-core finds: ${violations.join("; ")}`);
+  } else {
+    console.log("axe-core is not at hand (npm cannot reach its registry): the labels are checked alone");
+  }
 
 
   // tolvek_place typed on the console line: the box's white lines in the picture.

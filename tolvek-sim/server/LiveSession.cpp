@@ -8,6 +8,7 @@
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/server/LivePage.h"
+#include "tolvek-sim/server/MachineNames.h"
 #include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
@@ -77,9 +78,8 @@ LiveSession::~LiveSession() {
 
 std::string LiveSession::address() const {
   const Listening& where = server_->listening();
-  const std::string host =
-      where.address.find(':') != std::string::npos ? "[" + where.address + "]" : where.address;
-  return "http://" + host + ":" + std::to_string(where.port) + "/#token=" + token_.text();
+  return "http://" + hostForm(where.address) + ":" + std::to_string(where.port) +
+         "/#token=" + token_.text();
 }
 
 std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
@@ -100,6 +100,7 @@ void LiveSession::typedLineRan() {
 std::optional<std::string> LiveSession::next() {
   // The line before has run: the pages see what it did, and the terminal prompts again.
   sendNews(false);
+  pageLineRunning_ = false;
   if (std::exchange(typedPending_, false)) typedLineRan();
   while (!ended_ && !simulator_.ended()) {
     // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
@@ -150,6 +151,7 @@ std::optional<std::string> LiveSession::takeLine() {
                 handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies)) {
           if (asked->echoed) simulator_.log().echo("page> ", asked->text, SessionLog::Echo::Page);
           line = std::move(asked->text);
+          pageLineRunning_ = true;
         }
         break;
     }
@@ -202,7 +204,8 @@ void LiveSession::runDueTicks() {
 }
 
 bool LiveSession::takeTicks(std::int64_t count) {
-  if (count <= kTicksAtOnce) return false;
+  // The terminal's lines, a script's among them, run each in turn as in any session.
+  if (count <= kTicksAtOnce || !pageLineRunning_) return false;
   ticksAsked_ = count;
   ticksLeft_ = count;
   simulator_.say() << "sim_tick: runs " << count

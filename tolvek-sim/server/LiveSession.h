@@ -75,7 +75,7 @@ class LiveSession final : public LineSource {
        "only)"},
       {"sim_stop", "", "stops a sim_tick that runs in slices (served pages only)"},
   };
-  /// The most ticks a sim_tick runs at once: more run in slices of kSliceTime each, between
+  /// The most ticks a page's sim_tick runs at once: more run in slices of kSliceTime each, between
   /// which the pages get their frames and their lines run.
   static constexpr std::int64_t kTicksAtOnce = 1200;
   static constexpr std::chrono::milliseconds kSliceTime{10};
@@ -92,7 +92,7 @@ class LiveSession final : public LineSource {
   CommandResult runLiveCommand(std::string_view name, const Arguments& args);
   /// Runs the ticks due and sends their frame.
   void runDueTicks();
-  /// Takes the `count` ticks of a sim_tick over when they are more than kTicksAtOnce.
+  /// Takes the `count` ticks of a page's sim_tick over when they are more than kTicksAtOnce.
   bool takeTicks(std::int64_t count);
   /// Runs a slice of the sim_tick taken over, and sends its frame.
   void runSlice();
@@ -122,10 +122,11 @@ class LiveSession final : public LineSource {
   TickRate rate_;                             ///< the ticks run a second
   std::unique_ptr<TerminalReader> terminal_;  ///< reads the terminal's lines, when there is one
   std::string name_;
-  std::int64_t ticksAsked_ = 0;  ///< the ticks of the sim_tick taken over
-  std::int64_t ticksLeft_ = 0;   ///< those it has yet to run
-  bool typedPending_ = false;    ///< the line being run was typed
-  bool ended_ = false;           ///< the session ended: end() ran
+  std::int64_t ticksAsked_ = 0;   ///< the ticks of the sim_tick taken over
+  std::int64_t ticksLeft_ = 0;    ///< those it has yet to run
+  bool typedPending_ = false;     ///< the line being run was typed
+  bool pageLineRunning_ = false;  ///< the line being run is a page's
+  bool ended_ = false;            ///< the session ended: end() ran
 };
 
 }  // namespace tolvek_sim

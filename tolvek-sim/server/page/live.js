@@ -368,7 +368,7 @@ function showState() {
   $("pages").textContent = state.pages > 1 ? `${state.pages} pages watch` : "";
   $("behind").hidden = !state.behind;
   $("pause").textContent = state.paused ? "resume" : "pause";
-  $("step").disabled = !state.paused;
+  $("step").disabled = !state.paused || state.ended;
   $("speed").value = String(state.speed);
   document.body.dataset.paused = state.paused;
 }
