@@ -20,8 +20,8 @@ class NullBuffer final : public std::streambuf {
 };
 
 /// The built-in demo's session of the simulator, ready to tick: the plug-in loaded and every
-/// line of the demo run but its ticks and its sim_print. Its log is discarded; when traced, the trace goes to
-/// /dev/null through a file stream, as `tolvek-sim --trace /dev/null` writes it.
+/// line of the demo run but its ticks and its sim_print. Its log is discarded; when traced, the
+/// trace goes to /dev/null through a file stream, as `tolvek-sim --trace /dev/null` writes it.
 class DemoSession {
  public:
   /// Throws std::runtime_error when the plug-in cannot be loaded.

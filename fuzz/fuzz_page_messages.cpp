@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream log;
   tolvek_sim::Simulator session(log);
   check(session.load(builtPlugin()), "the plug-in loads: " + log.str());
-  tolvek_sim::PageHandler handler(session, [&session] { return session.names(); });
+  tolvek_sim::PageHandler handler(
+      session, [&session] { return session.names(); },
+      [](const std::string&) { return std::string("/replay/0"); });
   std::string lines;
   std::vector<tolvek_sim::PageHandler::Reply> replies;
   while (!input.empty()) {
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     replies.clear();
     const bool understood =
         std::holds_alternative<tolvek_sim::PageMessage>(tolvek_sim::parsePageMessage(message));
-    const std::optional<std::string> line =
+    const std::optional<tolvek_sim::PageHandler::Line> line =
         handler.handle(7, message, tolvek_sim::PageHandler::Time{}, replies);
     const bool answeredWithError =
         replies.size() == 1 && replies[0].to == 7 &&
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a message not understood gets an error alone: " + std::string(message));
     } else if (line) {
       check(replies.empty(), "a line to run gets no reply of its own");
-      lines += *line;
+      lines += line->text;
       lines += '\n';
     } else {
       check(replies.size() == 1, "a completion, a replay or a refused line gets one reply");

@@ -2,7 +2,8 @@
 // a wrong one, and saying so; with it, tolvek_place typed on its console line draws the box's
 // white lines; the tolvek_x_size slider makes them wider and the console's value follows; a
 // ball thrown by a drag onto the box bounces, in the log and on the page; a step while
-// paused moves the tick on by one; the replay page it downloads opens; the setup's lines
+// paused moves the tick on by one; the replay page of 20 000 frames more downloads whole and
+// opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
 // the sim_gravity slider dragged upwards makes a falling ball rise and logs one line; the
 // camera turned by a drag and the wheel logs nothing, and its reset puts it back; Space
@@ -14,7 +15,7 @@
 // work folder for a person to look at.
 //
 //   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -168,6 +169,26 @@ const unlabelled = `[...document.querySelectorAll('input, select, textarea, butt
                  !(e.tagName === 'BUTTON' && e.textContent.trim()))
   .map((e) => e.id || e.outerHTML.slice(0, 60))`;
 
+/// axe-core's script, installed with npm beside the work folder once, or null where npm
+/// cannot reach its registry: then the labels' own check above stands alone.
+function axeSource() {
+  const folder = path.join(path.dirname(work), "axe-core");
+  const file = path.join(folder, "node_modules", "axe-core", "axe.min.js");
+  if (!fs.existsSync(file)) {
+    spawnSync("npm", ["install", "--prefix", folder, "--no-audit", "--no-fund", "--silent",
+                      "axe-core@4"], { stdio: "ignore", timeout: 120000 });
+  }
+  return fs.existsSync(file) ? fs.readFileSync(file, "utf8") : null;
+}
+/// The rules axe-core finds the page breaking, with the elements of each.
+async function axeViolations(page, source) {
+  await page.send("Runtime.evaluate", { expression: source });
+  const run = await page.send("Runtime.evaluate", {
+    expression: "axe.run().then((r) => r.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`))",
+    awaitPromise: true, returnByValue: true });
+  return run.result.value;
+}
+
 async function click(page, x, y) {
   for (const type of ["mousePressed", "mouseReleased"]) {
     await page.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
@@ -208,6 +229,13 @@ try {
         "a fresh session does not say how to start");
   const nameless = await page.evaluate(unlabelled);
   check(nameless.length === 0, `form elements without a label: ${nameless}`);
+  const axe = axeSource();
+  if (axe) {
+    const violations = await axeViolations(page, axe);
+    check(violations.length === 0, `axe-core finds: ${violations.join("; ")}`);
+  } else {
+    console.log("axe-core is not at hand (npm cannot reach its registry): the labels are checked alone");
+  }
 
 
   // tolvek_place typed on the console line: the box's white lines in the picture.
@@ -318,12 +346,22 @@ try {
   await page.waitFor("window.tolvekLive?.past().rings === 0 && tolvekLive.past().trail === 0",
                      patience);
 
-  // The replay page of the session so far, downloaded, opens.
+  // The replay page of a session of over 20 000 frames, downloaded, is whole (the size the
+  // log tells) and opens.
+  await typeLine(page, "sim_tick 20000");
+  await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) >= ${stepped + 20000}`,
+                     patience);
   await browser.send("Browser.setDownloadBehavior",
                      { behavior: "allow", downloadPath: path.join(work, "downloads") });
   await clickElement(page, "download");
   const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
   await waitUntil(() => fs.existsSync(replayFile), patience, "the downloaded replay page");
+  await page.waitFor(`/ready for the page that asked to download \\((\\d+) bytes\\)/.test(${logShown})`,
+                     patience);
+  const told = Number(/ready for the page that asked to download \((\d+) bytes\)/
+    .exec(await logText(page))[1]);
+  check(fs.statSync(replayFile).size === told,
+        `the replay page downloaded has ${fs.statSync(replayFile).size} bytes, not the ${told} told`);
   const replay = await open(pathToFileURL(replayFile).href, 1366, 768);
   await replay.waitFor("document.body?.dataset.ready === 'true'", patience);
 

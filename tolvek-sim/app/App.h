@@ -32,8 +32,7 @@ struct AppConsole {
   /// Makes the line editor that reads typed lines for the session, completing the names
   /// that its argument gives (asked from the thread that reads the lines); without one, or
   /// when it gives none, typed lines are read from `in` after a prompt on `out`.
-  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>)>
-      lineEditor;
+  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>)> lineEditor;
   /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
   /// or 0, when `out` is no terminal.
   std::function<std::size_t()> columns;

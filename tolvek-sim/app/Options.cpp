@@ -273,8 +273,7 @@ std::string missingPluginHint(const Options& options) {
   std::error_code unused;
   if (std::filesystem::exists(file, unused)) return "";
   return "looked for the plug-in at \"" + file.string() + "\"" +
-         (options.plugin ? "" : ", beside tolvek-sim") +
-         "; --plugin PATH loads it from elsewhere";
+         (options.plugin ? "" : ", beside tolvek-sim") + "; --plugin PATH loads it from elsewhere";
 }
 
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }

@@ -175,7 +175,8 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  Simulator& simulator = simulator_.emplace(console_.out);
+  if (console_.columns) terminalLog_.emplace(console_.out, console_.columns);
+  Simulator& simulator = simulator_.emplace(terminalLog_ ? terminalLog_->stream() : console_.out);
   simulator.setTiming(!options_.noTiming);
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
@@ -238,7 +239,7 @@ void Run::serve() {
   if (options_.serveAddress) setup.address = *options_.serveAddress;
   setup.port = options_.portNumber;
   setup.terminal = terminalBesidePage();
-  const bool typed = setup.terminal != nullptr;
+  LineSource* const terminal = setup.terminal.get();
   std::string error;
   std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
@@ -251,13 +252,23 @@ void Run::serve() {
          "drive this session; it answers at " +
          answeredAt(live->listening()));
   }
-  out_.stream() << "open " << live->address() << '\n';
-  if (typed) simulator.say() << welcome(simulator.host()) << '\n';
-  out_.stream().flush();
+  // The log's lines come while a line is typed: they go above it.
+  if (terminalLog_) terminalLog_->setTyping(terminal);
+  const auto greet = [&] {
+    out_.stream() << "open " << live->address() << '\n';
+    out_.stream().flush();
+  };
+  if (terminal != nullptr) {
+    terminal->showAbove(greet);
+    simulator.say() << welcome(simulator.host()) << '\n';
+  } else {
+    greet();
+  }
   const std::int64_t before = simulator.errors();
   simulator.run(*live);
   typedErrors_ = simulator.errors() - before;
   live->end();
+  if (terminalLog_) terminalLog_->setTyping(nullptr);
 }
 
 void Run::tell(std::string_view message) {

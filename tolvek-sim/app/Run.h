@@ -13,6 +13,7 @@
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/console/TerminalLog.h"
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/RunFiles.h"
@@ -85,6 +86,8 @@ class Run {
   std::optional<testhost::Trace> trace_;
   std::optional<WorldCsv> csv_;
   std::ostream noPrompt_{nullptr};  ///< swallows the prompt of typed lines beside a page
+  /// The log on a terminal, when standard output is one; it outlives the session.
+  std::optional<TerminalLog> terminalLog_;
   std::optional<Simulator> simulator_;
   std::optional<SettingsFile> settings_;
   /// The errors of lines a person typed or a page sent, each answered where it was asked:

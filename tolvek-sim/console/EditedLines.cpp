@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <histedit.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,7 +184,10 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
   while (self.decoded_.empty()) {
     // A stop recorded before the wait began is seen too: its byte is in the wakeup pipe.
     pollfd ready[] = {{STDIN_FILENO, POLLIN, 0}, {stopWakeup(), POLLIN, 0}};
-    if (poll(ready, stopWakeup() < 0 ? 1 : 2, -1) < 0 && errno != EINTR) return -1;
+    self.drawing_.unlock();
+    const int polled = poll(ready, stopWakeup() < 0 ? 1 : 2, -1);
+    self.drawing_.lock();
+    if (polled < 0 && errno != EINTR) return -1;
     drainStopWakeup();
     // A Ctrl-C is told by the count, since on a live session's terminal the session's
     // thread may have forgotten the stop already.
@@ -221,6 +225,16 @@ std::optional<std::string> EditedLines::next() {
   // A Ctrl-C that came after the last command ended is no reason to drop the next line.
   clearInterrupt();
   interrupts_ = interruptCount();
+  const std::lock_guard drawing(drawing_);
+  editing_ = true;
+  // Whatever ends the read, the screen shows no line being typed after.
+  struct Done {
+    bool& editing;
+    ~Done() {
+      std::fflush(stdout);
+      editing = false;
+    }
+  } done{editing_};
   while (true) {
     int count = 0;
     const wchar_t* line = el_wgets(editor_, &count);
@@ -248,6 +262,30 @@ std::optional<std::string> EditedLines::next() {
     std::fputs("\n", stdout);
     return std::nullopt;
   }
+}
+
+void EditedLines::showAbove(const std::function<void()>& write) {
+  const std::lock_guard lock(screen_);
+  if (!editing_) {
+    write();
+    return;
+  }
+  // Back to the prompt's row: the rows the prompt and the text before the cursor fill.
+  const LineInfoW* info = el_wline(editor_);
+  winsize size{};
+  const std::size_t width =
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  const std::size_t before =
+      std::string_view(kPrompt).size() + static_cast<std::size_t>(info->cursor - info->buffer);
+  std::string clear = "\r";
+  if (const std::size_t rows = before / width; rows > 0) {
+    clear += "\x1b[" + std::to_string(rows) + "A";
+  }
+  clear += "\x1b[J";
+  std::fputs(clear.c_str(), stdout);
+  std::fflush(stdout);
+  write();
+  el_set(editor_, EL_REFRESH);
 }
 
 void EditedLines::addToHistory(const std::string& line, std::wstring_view typed) {

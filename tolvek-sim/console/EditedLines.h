@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,9 +31,10 @@ struct CompletionNames {
 /// the arrow keys and the usual editing keys, a history kept in a file between sessions,
 /// and Tab completing the simulator's names and, after a command that takes one, file
 /// names. Ctrl-C drops the line being typed and prompts anew; on an empty line it offers to
-/// leave, and a second Ctrl-C there ends the lines, as Ctrl-D on an empty line does. Each line comes back with the bytes typed, those that are no character
-/// of the user's language too (TypedBytes.h). The history file is a regular file or none:
-/// anything else is told, and no history is kept.
+/// leave, and a second Ctrl-C there ends the lines, as Ctrl-D on an empty line does. Each line
+/// comes back with the bytes typed, those that are no character of the user's language too
+/// (TypedBytes.h). The history file is a regular file or none: anything else is told, and no
+/// history is kept.
 class EditedLines final : public LineSource {
  public:
   /// Completes what `completion` gives. The history lives in
@@ -47,6 +49,9 @@ class EditedLines final : public LineSource {
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
   const std::string& name() const override { return name_; }
+  /// Clears the line being typed (all its rows), runs `write`, and draws the prompt and the
+  /// line again below, the cursor where it was; while no line is being typed, runs `write`.
+  void showAbove(const std::function<void()>& write) override;
 
  private:
   /// libedit's Tab key.
@@ -64,14 +69,20 @@ class EditedLines final : public LineSource {
   std::optional<std::filesystem::path> historyFile_;  ///< nothing once it cannot be kept
   std::ostream& warnings_;
   editline* editor_;
-  history* history_;       ///< the lines as bytes, as the file keeps them
-  historyW* lineHistory_;  ///< the same lines as characters, as the editor recalls them
-  ByteDecoder decoder_;    ///< the bytes typed, as characters
-  std::wstring decoded_;   ///< characters decoded and not yet handed to the editor
-  unsigned interrupts_ = 0;       ///< the Ctrl-Cs pressed before the line being read began
-  bool interrupted_ = false;      ///< the read ended at a Ctrl-C
-  bool droppedTyping_ = false;    ///< that Ctrl-C came with something typed on the line
-  bool leavingOffered_ = false;   ///< a Ctrl-C on an empty line offered to leave, nothing since
+  history* history_;             ///< the lines as bytes, as the file keeps them
+  historyW* lineHistory_;        ///< the same lines as characters, as the editor recalls them
+  ByteDecoder decoder_;          ///< the bytes typed, as characters
+  std::wstring decoded_;         ///< characters decoded and not yet handed to the editor
+  unsigned interrupts_ = 0;      ///< the Ctrl-Cs pressed before the line being read began
+  bool interrupted_ = false;     ///< the read ended at a Ctrl-C
+  bool droppedTyping_ = false;   ///< that Ctrl-C came with something typed on the line
+  bool leavingOffered_ = false;  ///< a Ctrl-C on an empty line offered to leave, nothing since
+  /// Held while the editor draws, so that what another thread shows (showAbove) comes
+  /// between its drawings: from before the prompt until the line is read, but while it
+  /// waits for a key.
+  std::mutex screen_;
+  std::unique_lock<std::mutex> drawing_{screen_, std::defer_lock};
+  bool editing_ = false;  ///< a prompt and a line being typed are on the screen
   std::string name_;
 };
 

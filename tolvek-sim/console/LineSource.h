@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,11 @@ class LineSource {
   /// read that failed, a line too long ("the line is longer than 1 MiB"). Nothing when they
   /// ended as they should.
   virtual std::optional<std::string> failure() const { return std::nullopt; }
+
+  /// Runs `write`, which writes to the terminal the lines are typed on, from a thread other
+  /// than the one reading them: a line editor shows what it wrote above the line being
+  /// typed, which it draws again as it was. By default `write` simply runs.
+  virtual void showAbove(const std::function<void()>& write) { write(); }
 };
 
 }  // namespace tolvek_sim

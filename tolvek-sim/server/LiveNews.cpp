@@ -73,7 +73,8 @@ bool LiveNews::send(WebServer& server, const LiveState& state, bool stateDue, Ti
   // The state goes out when it changed, or when it is due with the tick.
   const bool changed = state.paused != lastState_.paused || state.speed != lastState_.speed ||
                        state.behind != lastState_.behind || state.pages != lastState_.pages ||
-                       state.ended != lastState_.ended;
+                       state.ended != lastState_.ended ||
+                       (state.ticksLeft > 0) != (lastState_.ticksLeft > 0);
   if (changed || stateDue) {
     lastState_ = state;
     lastStateTime_ = now;

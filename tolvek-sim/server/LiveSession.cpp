@@ -8,6 +8,7 @@
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/server/LivePage.h"
+#include "tolvek-sim/server/MachineNames.h"
 #include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
@@ -44,7 +45,9 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
     : simulator_(simulator),
       token_(std::move(token)),
       setup_(std::move(setup)),
-      handler_(simulator, [this] { return names(); }),
+      handler_(
+          simulator, [this] { return names(); },
+          [this](std::string html) { return offerReplay(std::move(html)); }),
       clock_(LiveClock::Clock::now()),
       scene_(sceneJson()),
       frames_(simulator),
@@ -54,6 +57,7 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
   simulator_.console().setObservers(
       [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
       [this] { news_.settingsRegistered(); });
+  simulator_.setTickTaker([this](std::int64_t count) { return takeTicks(count); });
   for (const LiveCommand& command : kCommands) {
     simulator_.addCommand(command.name, command.usage, command.help,
                           [this, &command](const Arguments& args) {
@@ -68,17 +72,26 @@ LiveSession::~LiveSession() {
   end();
   simulator_.log().setListener({});
   simulator_.console().setObservers({}, {});
+  simulator_.setTickTaker({});
   for (const LiveCommand& command : kCommands) simulator_.removeCommand(command.name);
 }
 
 std::string LiveSession::address() const {
   const Listening& where = server_->listening();
-  const std::string host =
-      where.address.find(':') != std::string::npos ? "[" + where.address + "]" : where.address;
-  return "http://" + host + ":" + std::to_string(where.port) + "/#token=" + token_.text();
+  return "http://" + hostForm(where.address) + ":" + std::to_string(where.port) +
+         "/#token=" + token_.text();
 }
 
 std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
+
+std::string LiveSession::offerReplay(std::string html) {
+  // A fresh token in each address: only the page told it fetches the replay.
+  std::string error;
+  const std::optional<Token> token = Token::random(error);
+  const std::string path = "/replay/" + (token ? token->text() : token_.text());
+  server_->serveDownload(path, "tolvek-live-replay.html", std::move(html));
+  return path;
+}
 
 void LiveSession::typedLineRan() {
   if (terminal_) terminal_->lineRan();
@@ -87,6 +100,7 @@ void LiveSession::typedLineRan() {
 std::optional<std::string> LiveSession::next() {
   // The line before has run: the pages see what it did, and the terminal prompts again.
   sendNews(false);
+  pageLineRunning_ = false;
   if (std::exchange(typedPending_, false)) typedLineRan();
   while (!ended_ && !simulator_.ended()) {
     // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
@@ -96,6 +110,10 @@ std::optional<std::string> LiveSession::next() {
       return std::nullopt;
     }
     if (std::optional<std::string> line = takeLine()) return line;
+    if (ticksLeft_ > 0) {
+      runSlice();
+      continue;
+    }
     runDueTicks();
     const LiveClock::Time now = LiveClock::Clock::now();
     inbox_.waitUntil(clock_.paused() ? now + kPausedWait
@@ -133,6 +151,7 @@ std::optional<std::string> LiveSession::takeLine() {
                 handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies)) {
           if (asked->echoed) simulator_.log().echo("page> ", asked->text, SessionLog::Echo::Page);
           line = std::move(asked->text);
+          pageLineRunning_ = true;
         }
         break;
     }
@@ -146,7 +165,11 @@ std::optional<std::string> LiveSession::takeLine() {
 
 CommandResult LiveSession::runLiveCommand(std::string_view name, const Arguments& args) {
   const LiveClock::Time now = LiveClock::Clock::now();
-  if (name == "sim_pause") {
+  if (name == "sim_stop") {
+    if (ticksLeft_ == 0) return CommandError::failed("no sim_tick is running");
+    endSlices("stopped by sim_stop after " + std::to_string(ticksAsked_ - ticksLeft_) + " of " +
+              std::to_string(ticksAsked_) + " ticks");
+  } else if (name == "sim_pause") {
     clock_.pause(now);
     simulator_.say() << "paused at tick " << simulator_.ticks()
                      << "; sim_tick steps, sim_resume goes on\n";
@@ -180,6 +203,44 @@ void LiveSession::runDueTicks() {
   sendNews(now - news_.lastStateTime() >= kStateEvery);
 }
 
+bool LiveSession::takeTicks(std::int64_t count) {
+  // The terminal's lines, a script's among them, run each in turn as in any session.
+  if (count <= kTicksAtOnce || !pageLineRunning_) return false;
+  ticksAsked_ = count;
+  ticksLeft_ = count;
+  simulator_.say() << "sim_tick: runs " << count
+                   << " ticks in slices as fast as it can, the pages served between them; "
+                      "sim_stop stops it\n";
+  return true;
+}
+
+void LiveSession::runSlice() {
+  constexpr std::int64_t kTicksPerLook = 64;
+  const LiveClock::Time start = LiveClock::Clock::now();
+  while (ticksLeft_ > 0 && LiveClock::Clock::now() - start < kSliceTime) {
+    const std::int64_t chunk = std::min(ticksLeft_, kTicksPerLook);
+    const std::int64_t done = simulator_.runTicks(chunk);
+    ticksLeft_ -= done;
+    // Short of the chunk only when a stop is asked for, which next() then sees.
+    if (done < chunk) break;
+  }
+  const LiveClock::Time tickEnded = LiveClock::Clock::now();
+  if (ticksLeft_ == 0) {
+    endSlices("the " + std::to_string(ticksAsked_) + " ticks have run");
+  }
+  if (const std::optional<std::string_view> frame = frames_.next()) {
+    server_->publishFrame(*frame, tickEnded);
+  }
+  sendNews(tickEnded - news_.lastStateTime() >= kStateEvery);
+}
+
+void LiveSession::endSlices(const std::string& how) {
+  ticksLeft_ = 0;
+  // The real-time clock counts afresh: the time the slices took is owed no ticks.
+  clock_.setSpeed(clock_.speed(), LiveClock::Clock::now());
+  simulator_.say() << "sim_tick: " << how << " (now at tick " << simulator_.ticks() << ")\n";
+}
+
 LiveState LiveSession::state() const {
   const LiveClock::Time now = LiveClock::Clock::now();
   return {clock_.paused(),
@@ -188,7 +249,8 @@ LiveState LiveSession::state() const {
           clock_.behind(now),
           rate_.perSecond(),
           server_->connections(),
-          ended_};
+          ended_,
+          ticksLeft_};
 }
 
 std::string LiveSession::hello() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,7 +73,12 @@ class LiveSession final : public LineSource {
       {"sim_speed", "[F]",
        "prints or sets the live session's speed, 0.25 to 8 times the game's (served pages "
        "only)"},
+      {"sim_stop", "", "stops a sim_tick that runs in slices (served pages only)"},
   };
+  /// The most ticks a page's sim_tick runs at once: more run in slices of kSliceTime each, between
+  /// which the pages get their frames and their lines run.
+  static constexpr std::int64_t kTicksAtOnce = 1200;
+  static constexpr std::chrono::milliseconds kSliceTime{10};
 
   /// The names a line may start with: the session's and the live commands.
   std::vector<std::string> names() const;
@@ -86,12 +92,20 @@ class LiveSession final : public LineSource {
   CommandResult runLiveCommand(std::string_view name, const Arguments& args);
   /// Runs the ticks due and sends their frame.
   void runDueTicks();
+  /// Takes the `count` ticks of a page's sim_tick over when they are more than kTicksAtOnce.
+  bool takeTicks(std::int64_t count);
+  /// Runs a slice of the sim_tick taken over, and sends its frame.
+  void runSlice();
+  /// Ends the sim_tick taken over, saying `how`.
+  void endSlices(const std::string& how);
   /// Sends the news, and the state when it changed or `stateDue`.
   void sendNews(bool stateDue);
   /// The state as the pages see it now.
   LiveState state() const;
   /// The hello message of the session now.
   std::string hello() const;
+  /// Serves `html` as the replay page to download: its address.
+  std::string offerReplay(std::string html);
   /// The line that ran was typed: the terminal may prompt again.
   void typedLineRan();
 
@@ -108,8 +122,11 @@ class LiveSession final : public LineSource {
   TickRate rate_;                             ///< the ticks run a second
   std::unique_ptr<TerminalReader> terminal_;  ///< reads the terminal's lines, when there is one
   std::string name_;
-  bool typedPending_ = false;  ///< the line being run was typed
-  bool ended_ = false;         ///< the session ended: end() ran
+  std::int64_t ticksAsked_ = 0;   ///< the ticks of the sim_tick taken over
+  std::int64_t ticksLeft_ = 0;    ///< those it has yet to run
+  bool typedPending_ = false;     ///< the line being run was typed
+  bool pageLineRunning_ = false;  ///< the line being run is a page's
+  bool ended_ = false;            ///< the session ended: end() ran
 };
 
 }  // namespace tolvek_sim

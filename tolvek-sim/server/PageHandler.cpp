@@ -41,10 +41,20 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
                                                                         &Simulator::takesFile))});
       return std::nullopt;
     case PageMessage::Kind::Replay: {
-      const std::string html = simulator_.outputs().replayPageText();
-      simulator_.say() << "replay: the page of the session so far went to a page (" << html.size()
-                       << " bytes)\n";
-      replies.push_back({from, replayMessage(html)});
+      if (!replayRate_.take(now)) {
+        const std::string error =
+            "the replay page is made at most once a second for all pages; ask again in a moment";
+        logOnce("replays", "a page asked for the replay page too often: " + error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
+      std::string html = simulator_.outputs().replayPageText();
+      const std::size_t bytes = html.size();
+      const std::string url = offerReplay_(std::move(html));
+      simulator_.say() << "replay: the page of the session so far is ready for the page that "
+                          "asked to download ("
+                       << bytes << " bytes)\n";
+      replies.push_back({from, replayMessage(url, bytes)});
       return std::nullopt;
     }
   }

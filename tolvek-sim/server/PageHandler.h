@@ -18,7 +18,8 @@ class Simulator;
 
 /// What a live session does with the messages of its pages, on the session's thread: a
 /// console line becomes a line for the session to run, within each page's LineRate; a
-/// completion is answered from the names a line may start with; the replay page is sent.
+/// completion is answered from the names a line may start with; the replay page is made,
+/// at most kReplaysPerSecond of them for all pages, and offered for the page to download.
 /// Every message that is not understood is answered with an error, and logged once.
 class PageHandler {
  public:
@@ -30,6 +31,13 @@ class PageHandler {
     std::string text;
   };
 
+  /// Offers a replay page's HTML to download: the address it is at.
+  using OfferReplay = std::function<std::string(std::string html)>;
+  /// How often the replay page may be made, for all pages: a second apart on average, three
+  /// at once.
+  static constexpr double kReplaysPerSecond = 1;
+  static constexpr double kReplayBurst = 3;
+
   /// A console line a page asks to run.
   struct Line {
     std::string text;  ///< the line
@@ -38,8 +46,9 @@ class PageHandler {
 
   /// Handles the messages for `simulator`, which must outlive it; `names` gives every name
   /// a line may start with.
-  PageHandler(Simulator& simulator, std::function<std::vector<std::string>()> names)
-      : simulator_(simulator), names_(std::move(names)) {}
+  PageHandler(Simulator& simulator, std::function<std::vector<std::string>()> names,
+              OfferReplay offerReplay)
+      : simulator_(simulator), names_(std::move(names)), offerReplay_(std::move(offerReplay)) {}
 
   /// Handles `message` from page `from` at `now`, adding what it answers to `replies`.
   /// Returns the console line it asks to run, if it asks for one.
@@ -53,8 +62,10 @@ class PageHandler {
  private:
   Simulator& simulator_;
   std::function<std::vector<std::string>()> names_;
+  OfferReplay offerReplay_;
   std::map<ConnectionId, LineRate> rates_;
-  std::set<std::string, std::less<>> logged_;  ///< the topics logged
+  LineRate replayRate_{kReplaysPerSecond, kReplayBurst};  ///< the replays of every page
+  std::set<std::string, std::less<>> logged_;             ///< the topics logged
 };
 
 }  // namespace tolvek_sim

@@ -68,6 +68,7 @@ void writeState(Json& json, const LiveState& state) {
   json.key("ticksPerSecond").number(state.ticksPerSecond);
   json.key("pages").integer(static_cast<std::int64_t>(state.pages));
   json.key("ended").boolean(state.ended);
+  json.key("ticksLeft").integer(state.ticksLeft);
   json.raw("}");
 }
 
@@ -165,9 +166,10 @@ std::string completionMessage(std::string_view line, const Completion& completio
   return json.take();
 }
 
-std::string replayMessage(std::string_view html) {
+std::string replayMessage(std::string_view url, std::size_t bytes) {
   Json json;
-  json.raw("{\"type\":\"replay\"").key("html").text(html).raw("}");
+  json.raw("{\"type\":\"replay\"").key("url").text(url);
+  json.key("bytes").integer(static_cast<std::int64_t>(bytes)).raw("}");
   return json.take();
 }
 

@@ -16,12 +16,13 @@ namespace tolvek_sim {
 /// The session's state as the page shows it.
 struct LiveState {
   bool paused;
-  double speed;           ///< times the game's
-  std::int64_t tick;      ///< ticks completed
-  bool behind;            ///< the machine could not keep up within the last second
-  double ticksPerSecond;  ///< over the last second
-  std::size_t pages;      ///< pages connected
-  bool ended;             ///< the session is over
+  double speed;            ///< times the game's
+  std::int64_t tick;       ///< ticks completed
+  bool behind;             ///< the machine could not keep up within the last second
+  double ticksPerSecond;   ///< over the last second
+  std::size_t pages;       ///< pages connected
+  bool ended;              ///< the session is over
+  std::int64_t ticksLeft;  ///< the ticks a sim_tick has yet to run in slices; 0 for none
 };
 
 /// What a page needs first, and again when the settings are registered anew: the scene's
@@ -50,7 +51,8 @@ std::string stateMessage(const LiveState& state);
 std::string errorMessage(std::string_view message);
 /// {"type":"completion","line":..,"start":N,"replacement":..,"choices":[..]}
 std::string completionMessage(std::string_view line, const Completion& completion);
-/// {"type":"replay","html":..}: the replay page of the session so far.
-std::string replayMessage(std::string_view html);
+/// {"type":"replay","url":..,"bytes":N}: where the replay page of the session so far is to
+/// download, and its size.
+std::string replayMessage(std::string_view url, std::size_t bytes);
 
 }  // namespace tolvek_sim

@@ -16,6 +16,8 @@ void TerminalReader::read() {
     const std::int64_t given = ++given_;
     inbox_.push({Incoming::Kind::TypedLine, 0, std::move(*line), {}});
     ran_.wait(lock, [&] { return done_ >= given || released_; });
+    // A session that ended with the line (exit) is no reason to prompt again.
+    if (released_) break;
   }
   inbox_.push({Incoming::Kind::TypedEnd, 0, {}, {}});
 }

@@ -150,6 +150,28 @@ class WebServer::Impl {
 
   std::function<void(WebServer::Time, WebServer::Time)> frameSent_;
 
+  /// What the session offers to download, at its path.
+  struct Download {
+    std::string path;
+    std::string fileName;
+    std::string body;
+  };
+  void serveDownload(std::shared_ptr<const Download> download) {
+    const std::lock_guard lock(downloadMutex_);
+    download_ = std::move(download);
+  }
+  /// The download at `target`, or null.
+  std::shared_ptr<const Download> download(std::string_view target) {
+    const std::lock_guard lock(downloadMutex_);
+    if (!download_ || download_->path.size() != target.size()) return nullptr;
+    // As long whatever the target holds, as Token::matches.
+    unsigned char differs = 0;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+      differs |= static_cast<unsigned char>(download_->path[i] ^ target[i]);
+    }
+    return differs == 0 ? download_ : nullptr;
+  }
+
   /// A connection that waits without the token, newest; closes the oldest beyond
   /// kMostWaiting. On the I/O thread, as the two below.
   std::list<HttpConnection*>::iterator waiting(HttpConnection* connection);
@@ -189,6 +211,8 @@ class WebServer::Impl {
   };
 
   std::thread thread_;
+  std::mutex downloadMutex_;
+  std::shared_ptr<const Download> download_;  ///< shared by the responses on their way
   std::mutex frameMutex_;
   std::string frame_;
   std::uint64_t frameSeq_ = 0;
@@ -454,6 +478,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                       "tolvek-sim serves its page to GET only"));
       return;
     }
+    if (auto download = server_.download({request.target().data(), request.target().size()})) {
+      respondDownload(request, std::move(download));
+      return;
+    }
     if (request.target() != "/" && request.target() != "/index.html") {
       respond(
           refusal(http::status::not_found, request.version(), "tolvek-sim serves one page, at /"));
@@ -514,11 +542,33 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     socket->accept(request);
   }
 
+  /// Sends `download` whole, from its one copy.
+  void respondDownload(const http::request<http::string_body>& request,
+                       std::shared_ptr<const WebServer::Impl::Download> download) {
+    using Body = http::span_body<const char>;
+    http::response<Body> response{http::status::ok, request.version()};
+    response.set(http::field::server, "tolvek-sim");
+    response.set(http::field::content_type, "text/html; charset=utf-8");
+    response.set(http::field::content_disposition,
+                 "attachment; filename=\"" + download->fileName + "\"");
+    response.set(http::field::cache_control, "no-store");
+    response.set("Referrer-Policy", "no-referrer");
+    response.set("X-Content-Type-Options", "nosniff");
+    if (request.method() == http::verb::get) {
+      response.body() = {download->body.data(), download->body.size()};
+    }
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    if (request.method() == http::verb::head) response.content_length(download->body.size());
+    respond(std::move(response), std::move(download));
+  }
+
   template <typename Response>
-  void respond(Response&& response) {
+  void respond(Response&& response, std::shared_ptr<const void> keep = nullptr) {
     auto shared = std::make_shared<std::decay_t<Response>>(std::forward<Response>(response));
     http::async_write(stream_, *shared,
-                      [self = shared_from_this(), shared](beast::error_code error, std::size_t) {
+                      [self = shared_from_this(), shared, keep = std::move(keep)](
+                          beast::error_code error, std::size_t) {
                         if (error || !shared->keep_alive()) {
                           self->close();
                           return;
@@ -715,6 +765,11 @@ void WebServer::publishFrame(std::string_view frame, Time tickEnded) {
 
 void WebServer::setFrameSent(std::function<void(Time, Time)> observer) {
   impl_->frameSent_ = std::move(observer);
+}
+
+void WebServer::serveDownload(std::string path, std::string fileName, std::string body) {
+  impl_->serveDownload(std::make_shared<const Impl::Download>(
+      Impl::Download{std::move(path), std::move(fileName), std::move(body)}));
 }
 
 void WebServer::close(ConnectionId connection) { impl_->send(connection, {}, true); }

@@ -18,11 +18,12 @@ namespace tolvek_sim {
 /// over Boost.Asio). GET / serves the page, which holds no data; a WebSocket at /socket opens
 /// only with the token (in its Sec-WebSocket-Protocol header), the page's own Origin and a
 /// Host that names this machine. Requests and messages beyond kMaxPageMessage bytes close
-/// the connection. The I/O thread only moves bytes: what pages send goes to the inbox, and
-/// what the session sends goes out in order, each frame to each page as the newest-wins: a
-/// page that reads slowly gets the latest frame when it can take one, never a queue of them.
-/// Its other messages are bounded in bytes and in count: a page behind by more is closed
-/// with the reason, and nothing it was sent is left out silently. A message to every page is
+/// the connection. A download the session offers (the replay page) is served whole at its
+/// own address, which only the page that asked is told. The I/O thread only moves bytes: what pages
+/// send goes to the inbox, and what the session sends goes out in order, each frame to each page as
+/// the newest-wins: a page that reads slowly gets the latest frame when it can take one, never a
+/// queue of them. Its other messages are bounded in bytes and in count: a page behind by more is
+/// closed with the reason, and nothing it was sent is left out silently. A message to every page is
 /// held once for all of them. Nothing here waits for a page.
 class WebServer {
  public:
@@ -52,6 +53,10 @@ class WebServer {
   /// tick ended and when it left: how a benchmark measures the way a frame takes. Set
   /// before the first page opens.
   void setFrameSent(std::function<void(Time tickEnded, Time sent)> observer);
+  /// Serves `body` as the download `fileName` (HTML) to GET `path`, in place of the one
+  /// served before: a page fetches a replay of any length there. `path` holds a fresh token,
+  /// so that only the page told it can fetch it.
+  void serveDownload(std::string path, std::string fileName, std::string body);
   /// Closes a page's connection.
   void close(ConnectionId connection);
   /// The pages connected.

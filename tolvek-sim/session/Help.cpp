@@ -197,10 +197,54 @@ CommandResult helpOn(Simulator& session, const std::string& name) {
   return {};
 }
 
+/// `names` in columns under a heading, as many on a line of `width` as fit, from column 2.
+std::string nameColumns(const std::string& heading, const std::vector<std::string>& names,
+                        std::size_t width) {
+  std::size_t widest = 0;
+  for (const std::string& name : names) widest = std::max(widest, name.size());
+  const std::size_t perLine = std::max<std::size_t>(1, (width - 2) / (widest + 2));
+  std::string text = wrapped(heading, width);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % perLine == 0) text += "  ";
+    text += names[i];
+    const bool lineEnds = (i + 1) % perLine == 0 || i + 1 == names.size();
+    text += lineEnds ? std::string("\n") : std::string(widest + 2 - names[i].size(), ' ');
+  }
+  return text;
+}
+
+/// What help alone shows: every name by group, within a screen of 24 lines at 80 columns.
+std::string overview(const Simulator& session) {
+  const testhost::Console& console = session.host().console();
+  const std::size_t width = session.helpWidth();
+  std::vector<std::string> settings, commands, world, own;
+  for (const testhost::Setting& setting : console.settings()) {
+    if (!setting.host) settings.push_back(setting.name);
+  }
+  for (const testhost::Command& command : console.commands()) commands.push_back(command.name);
+  for (const SimCommand& command : session.commands().all()) {
+    (command.kind == SimCommand::Kind::Setting ? world : own).push_back(command.name);
+  }
+  return nameColumns("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):",
+                     settings, width) +
+         nameColumns("Commands of the plug-in:", commands, width) +
+         nameColumns("Settings of the simulator's world:", world, width) +
+         nameColumns("Commands of the simulator:", own, width) +
+         wrapped(
+             "help NAME tells of one, its value, limits or arguments; help WORD lists what "
+             "mentions the word; help all tells of everything. Lines starting with # are "
+             "comments; \"double quotes\" keep blanks in a word.",
+             width);
+}
+
 }  // namespace
 
 CommandResult runHelp(Simulator& session, const Arguments& args) {
-  if (args.size() == 1) return helpOn(session, args[0]);
+  if (args.empty()) {
+    session.say() << overview(session);
+    return {};
+  }
+  if (args[0] != "all") return helpOn(session, args[0]);
   const testhost::Console& console = session.host().console();
   HelpText help(session.helpWidth());
   help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");

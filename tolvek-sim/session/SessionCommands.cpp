@@ -55,13 +55,16 @@ CommandResult simEcho(Simulator& session, const Arguments& args) {
 }  // namespace
 
 void addSessionCommands(Simulator& session) {
-  session.addCommand("sim_print", "", "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
-                     "frame when the plug-in changed it since the last)",
-                     [&session](const Arguments&) { return simPrint(session); });
+  session.addCommand(
+      "sim_print", "",
+      "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
+      "frame when the plug-in changed it since the last)",
+      [&session](const Arguments&) { return simPrint(session); });
   session.addCommand("sim_echo", "[TEXT...]", "prints the text",
                      [&session](const Arguments& args) { return simEcho(session, args); });
   const auto help = [&session](const Arguments& args) { return runHelp(session, args); };
-  session.addCommand("help", "[NAME]", "lists every setting and command, or tells of one", help);
+  session.addCommand("help", "[NAME]",
+                     "lists every name by group, tells of one, or with \"all\" of every one", help);
   session.addCommand("sim_help", "[NAME]", "another name for help", help);
   const auto exit = [&session](const Arguments&) {
     session.end();

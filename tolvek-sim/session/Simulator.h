@@ -116,6 +116,12 @@ class Simulator final : public SettingsSession {
 
   /// Runs `count` ticks, as sim_tick does; returns the ticks run.
   std::int64_t runTicks(std::int64_t count);
+  /// What may take a sim_tick's ticks over, to run them in slices later (a live session,
+  /// whose pages are served meanwhile): true when it took them. Empty takes none.
+  using TickTaker = std::function<bool(std::int64_t count)>;
+  void setTickTaker(TickTaker taker) { tickTaker_ = std::move(taker); }
+  /// True when the ticks of a sim_tick were taken over.
+  bool takeTicks(std::int64_t count) { return tickTaker_ && tickTaker_(count); }
 
   /// What the session writes for a person, and the failure that ended the run, if one did.
   SessionOutputs& outputs() { return outputs_; }
@@ -154,6 +160,7 @@ class Simulator final : public SettingsSession {
   testhost::Trace* trace_ = nullptr;
   std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere
   std::function<std::size_t()> columns_;      ///< the terminal's width, if asked
+  TickTaker tickTaker_;                       ///< takes a long sim_tick over, when set
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;

@@ -37,12 +37,13 @@ CommandResult simTick(Simulator& session, const Arguments& args) {
       const testhost::NumberReading reading = testhost::readNumberText(args[0]);
       if (reading.kind == testhost::NumberReading::Kind::Number && reading.value >= 0 &&
           reading.value != std::floor(reading.value)) {
-        error->reason += ", or seconds with an s after them: \"" +
-                         testhost::abbreviated(args[0]) + "s\"";
+        error->reason +=
+            ", or seconds with an s after them: \"" + testhost::abbreviated(args[0]) + "s\"";
       }
       return error;
     }
   }
+  if (session.takeTicks(count)) return {};
   const std::int64_t done = session.runTicks(count);
   if (done < count) {
     session.say() << "sim_tick: stopped by " << stopName(pendingStop()) << " after " << done

@@ -59,6 +59,37 @@ std::string hangingEntry(std::string_view head, std::string_view body, std::size
   return text;
 }
 
+namespace {
+
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) != 0x80; }
+
+}  // namespace
+
+std::string hangingLine(std::string_view line, std::size_t width, std::size_t indent) {
+  width = std::max(width, indent + kLeastBody);
+  std::string text;
+  std::size_t room = width;
+  while (true) {
+    // The last blank with at most `room` columns before it, else the first blank after them.
+    std::size_t columns = 0;
+    std::size_t cut = std::string_view::npos;
+    std::size_t i = 0;
+    for (; i < line.size(); ++i) {
+      if (line[i] == ' ' && i > 0 && (columns <= room || cut == std::string_view::npos)) cut = i;
+      if (startsCharacter(line[i]) && ++columns > room && cut != std::string_view::npos) break;
+    }
+    if (i == line.size() && columns <= room) break;
+    if (cut == std::string_view::npos) break;
+    text.append(line.substr(0, cut));
+    text += '\n';
+    text.append(indent, ' ');
+    line.remove_prefix(cut + 1);
+    room = width - indent;
+  }
+  text.append(line);
+  return text;
+}
+
 std::string wrapped(std::string_view text, std::size_t width) {
   std::string lines;
   appendWords(lines, text, 0, 0, std::max(width, kLeastBody));

@@ -18,4 +18,11 @@ std::string hangingEntry(std::string_view head, std::string_view body, std::size
 /// with a newline.
 std::string wrapped(std::string_view text, std::size_t width);
 
+/// `line` (one line, without its end) broken at blanks into lines of at most `width`
+/// columns (`indent` plus 20 at least), each after the first indented by `indent` blanks, as
+/// a terminal shows a long line of the log; a line that fits comes back as it is. Only a
+/// blank is a break, so an escape (`\x1b`) or a number stays whole; a word longer than a line
+/// stands alone on it. A column is a character: a byte that starts one in UTF-8.
+std::string hangingLine(std::string_view line, std::size_t width, std::size_t indent);
+
 }  // namespace tolvek_sim

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -33,9 +34,10 @@ constexpr const char* kLeaveOffer = "(press Ctrl-C again or Ctrl-D to leave)";
 class Terminal {
  public:
   Terminal(const std::filesystem::path& folder, const std::filesystem::path& stateHome,
-           const std::vector<std::string>& args, unsigned short columns = 120) {
+           const std::vector<std::string>& args, unsigned short columns = 120,
+           unsigned short rows = 40) {
     winsize size{};
-    size.ws_row = 40;
+    size.ws_row = rows;
     size.ws_col = columns;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -249,16 +251,16 @@ TEST_P(LeavingTheTerminal, SavesTheSettingsAndClosesTheTrace) {
   EXPECT_TRUE(read("t.jsonl").ends_with("\"event\":\"unload\"}\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, LeavingTheTerminal,
-    ::testing::Values(WayOut{"CtrlD", false, kCtrlD, 0, 0}, WayOut{"Exit", false, "exit\r", 0, 0},
-                      WayOut{"Sigterm", false, "", SIGTERM, 0},
-                      WayOut{"Sighup", false, "", SIGHUP, 0},
-                      WayOut{"ServedCtrlD", true, kCtrlD, 0, 0},
-                      WayOut{"ServedExit", true, "exit\r", 0, 0},
-                      WayOut{"ServedSigterm", true, "", SIGTERM, 0},
-                      WayOut{"ServedSighup", true, "", SIGHUP, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheTerminal,
+                         ::testing::Values(WayOut{"CtrlD", false, kCtrlD, 0, 0},
+                                           WayOut{"Exit", false, "exit\r", 0, 0},
+                                           WayOut{"Sigterm", false, "", SIGTERM, 0},
+                                           WayOut{"Sighup", false, "", SIGHUP, 0},
+                                           WayOut{"ServedCtrlD", true, kCtrlD, 0, 0},
+                                           WayOut{"ServedExit", true, "exit\r", 0, 0},
+                                           WayOut{"ServedSigterm", true, "", SIGTERM, 0},
+                                           WayOut{"ServedSighup", true, "", SIGHUP, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class CtrlCAtThePrompt : public TerminalTest, public ::testing::WithParamInterface<bool> {};
 
@@ -266,9 +268,9 @@ class CtrlCAtThePrompt : public TerminalTest, public ::testing::WithParamInterfa
 // leave, and a second one leaves, unless something was typed between.
 TEST_P(CtrlCAtThePrompt, DropsTheLineAndLeavesWhenPressedTwice) {
   const bool served = GetParam();
-  Terminal terminal(folder, stateHome(),
-                    served ? std::vector<std::string>{"--serve", "--port", "0"}
-                           : std::vector<std::string>{"-"});
+  Terminal terminal(
+      folder, stateHome(),
+      served ? std::vector<std::string>{"--serve", "--port", "0"} : std::vector<std::string>{"-"});
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
   terminal.type("sim_echo dropped");
   ASSERT_TRUE(terminal.waitFor("dropped")) << terminal.output();
@@ -319,10 +321,48 @@ std::size_t widestLine(const std::string& text) {
   return widest;
 }
 
+/// `text` without the terminal's control sequences (ESC [ ... letter) and carriage returns
+/// that redraw a line: what a person sees of it, line by line.
+std::string withoutRedrawing(const std::string& text) {
+  std::string seen;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+    } else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+      seen += "\r\n";
+    } else {
+      seen += text[i];
+    }
+  }
+  return seen;
+}
+
+// Beside a live page the log's lines come while a line is typed: they go above it, broken to
+// the terminal's width, and the prompt and the half-typed line are drawn again below them.
+TEST_F(TerminalTest, LinesThatComeWhileTypingGoAboveThePrompt) {
+  write("drop.txt", "tolvek_place\nsim_gravity 400\nsim_ball 0 0 1900 0 0 0\n");
+  Terminal terminal(folder, stateHome(), {"--serve", "--port", "0", "drop.txt"}, 80);
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_echo half");
+  ASSERT_TRUE(terminal.waitFor("ball bounced off +Z: velocity")) << terminal.output();
+  ASSERT_TRUE(terminal.waitFor("\n    ")) << "the bounce's line, broken: " << terminal.output();
+  ASSERT_TRUE(terminal.waitFor("tolvek-sim> sim_echo half")) << terminal.output();
+  terminal.type(" done\r");
+  ASSERT_TRUE(terminal.waitFor("\nhalf done\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("exit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
+  const std::string seen = withoutRedrawing(terminal.output());
+  EXPECT_LE(widestLine(seen), 80u) << seen;
+  EXPECT_EQ(seen.find("sim_echo halftick"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\n    centre (0, 0, 517)\r\n"), std::string::npos) << seen;
+}
+
 // What a person meets first: plain tolvek-sim at an 80-column terminal.
 TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
   write("long.txt", "sim_tick 1000000000\nsim_echo not run\n");
-  Terminal terminal(folder, stateHome(), {}, 80);
+  Terminal terminal(folder, stateHome(), {}, 80, 24);
   ASSERT_TRUE(terminal.started());
   const std::string beforePrompt = terminal.until(kPrompt);
   EXPECT_NE(beforePrompt.find("type help, or exit (Ctrl-D) to leave"), std::string::npos)
@@ -348,6 +388,7 @@ TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
   EXPECT_NE(help.find("tolvek_bouncyness"), std::string::npos) << help;
   EXPECT_LE(widestLine(help), 80u) << help;
   EXPECT_GT(widestLine(help), 70u) << "help uses the width it has: " << help;
+  EXPECT_LE(count(help, "\r\n"), 23u) << "help and the prompt fit on the screen: " << help;
   ASSERT_TRUE(terminal.waitForKeys()) << terminal.output();
   terminal.type("help bounce\r");
   EXPECT_NE(terminal.until(kPrompt).find("  tolvek_bouncyness "), std::string::npos)

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,40 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
 }
 
+TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASecond) {
+  std::unique_ptr<Client> client = openPage();
+  client->send(R"({"type":"replay"})");
+  const std::optional<std::string> reply = client->readType("replay");
+  ASSERT_TRUE(reply);
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(
+      *reply, found, std::regex(R"re("url":"(/replay/[0-9a-f]{32})","bytes":(\d+)\})re")))
+      << *reply;
+  const std::string url = found[1];
+  const std::size_t bytes = std::stoull(found[2]);
+  const auto get = [&](const std::string& target) {
+    return rawExchange(session_->port(), "GET " + target + " HTTP/1.1\r\nHost: " +
+                                             session_->host() + "\r\nConnection: close\r\n\r\n");
+  };
+  const std::string response = get(url);
+  ASSERT_TRUE(response.starts_with("HTTP/1.1 200")) << response.substr(0, 200);
+  EXPECT_NE(response.find("Content-Disposition: attachment; filename=\"tolvek-live-replay.html\""),
+            std::string::npos);
+  const std::size_t body = response.find("\r\n\r\n") + 4;
+  EXPECT_EQ(response.size() - body, bytes);
+  EXPECT_NE(response.find("</html>", response.size() - 16), std::string::npos);
+  // Another token, or none, finds nothing.
+  std::string wrong = url;
+  wrong.back() = wrong.back() == '0' ? '1' : '0';
+  EXPECT_TRUE(get(wrong).starts_with("HTTP/1.1 404"));
+  EXPECT_TRUE(get("/replay/").starts_with("HTTP/1.1 404"));
+  // Three at once at most, then one a second.
+  for (int i = 0; i < 4; ++i) client->send(R"({"type":"replay"})");
+  const std::optional<std::string> error = client->readType("error");
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("at most once a second"), std::string::npos) << *error;
+}
+
 TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"quiet","text":"tolvek_x_size 1200"})");
@@ -468,6 +503,55 @@ INSTANTIATE_TEST_SUITE_P(Signals, ServedEnding,
                                            Ending{"Sighup", SIGHUP, "stopped by SIGHUP"},
                                            Ending{"CtrlC", SIGINT, "stopped by Ctrl-C"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// The ticks a sim_tick has yet to run, as a state message tells; -1 in another message.
+std::int64_t ticksLeftOf(const std::string& message) {
+  const std::size_t at = message.find("\"ticksLeft\":");
+  return at == std::string::npos ? -1 : std::stoll(message.substr(at + 12));
+}
+
+TEST(ServerLongTick, APagesLongSimTickRunsInSlicesWithFramesForEveryPageUntilSimStop) {
+  ServedSession session("long-tick");
+  std::vector<std::unique_ptr<Client>> pages = openPages(session, 2);
+  Client& driver = *pages[0];
+  Client& watcher = *pages[1];
+  driver.send(R"({"type":"line","text":"sim_tick 100000000"})");
+  // Every page is told of it, and gets frames meanwhile, a slice's ticks apart.
+  bool running = false;
+  std::int64_t lastTick = -1;
+  int frames = 0;
+  while (frames < 20) {
+    Failure error;
+    const std::optional<std::string> message = watcher.read(error);
+    ASSERT_TRUE(message) << error.message;
+    if (ticksLeftOf(*message) > 0) running = true;
+    if (!running || !message->starts_with(R"({"type":"frame")")) continue;
+    EXPECT_GT(tickOf(*message), lastTick);
+    lastTick = tickOf(*message);
+    ++frames;
+  }
+  EXPECT_GT(lastTick, 1200);
+  // Its lines still run: a completion comes back, and sim_stop ends it.
+  watcher.send(R"({"type":"complete","text":"sim_sto"})");
+  EXPECT_TRUE(watcher.readType("completion"));
+  watcher.send(R"({"type":"line","text":"sim_stop"})");
+  for (std::int64_t left = 1; left != 0;) {
+    const std::optional<std::string> state = watcher.readType("state");
+    ASSERT_TRUE(state);
+    left = ticksLeftOf(*state);
+  }
+  const std::string log = session.output();
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(
+      log, found, std::regex(R"(sim_tick: stopped by sim_stop after (\d+) of 100000000 ticks)")))
+      << log;
+  EXPECT_LT(std::stoll(found[1]), 100000000);
+  // The session runs in real time again, its frames going on from where the ticks stopped.
+  const std::optional<std::string> frame = watcher.readType("frame");
+  ASSERT_TRUE(frame);
+  EXPECT_GE(tickOf(*frame), lastTick);
+  EXPECT_TRUE(session.running());
+}
 
 TEST(ServerSlowPage, APageThatNeverReadsFor30SecondsNeitherStallsTheTicksNorGrowsTheMemory) {
   ServedSession session("never-reads");

@@ -1,6 +1,7 @@
 // help and the hints at mistyped names, from what the plug-in registered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -37,7 +38,7 @@ std::string entry(const std::string& help, const std::string& head) {
 }
 
 TEST_F(SimulatorTest, HelpListsEveryRegistration) {
-  const std::string help = runScript("tolvek_x_size 1234\nhelp\n").out;
+  const std::string help = runScript("tolvek_x_size 1234\nhelp all\n").out;
   testhost::Host host([](const std::string&) {});
   ASSERT_TRUE(host.load(pluginPath()));
   for (const testhost::Setting& setting : host.console().settings()) {
@@ -65,8 +66,8 @@ TEST_F(SimulatorTest, HelpListsEveryRegistration) {
       EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
   };
-  holds("tolvek_x_size", {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ",
-                           "saved with --settings."});
+  holds("tolvek_x_size",
+        {"Now \"1234\", ", "default \"1000\", ", "10 to 8000 units, ", "saved with --settings."});
   holds("tolvek_z_size", {", 10 to 2000 units, "});
   holds("tolvek_x_speed", {", 0 to 10 units/tick, "});
   holds("tolvek_bouncyness", {"default \"1.0\", ", ", 0 to 1, "});
@@ -80,7 +81,7 @@ TEST_F(SimulatorTest, HelpFitsTheTerminal) {
     tolvek_sim::Simulator simulator(log);
     ASSERT_TRUE(simulator.load(pluginPath()));
     simulator.setColumns([width] { return width; });
-    simulator.runLine("help", 1);
+    simulator.runLine("help all", 1);
     const std::size_t fits = width == 0 ? 80 : width;
     std::istringstream lines(log.str());
     std::size_t widest = 0;
@@ -94,6 +95,22 @@ TEST_F(SimulatorTest, HelpFitsTheTerminal) {
     // Every description reads whole once its lines are joined.
     EXPECT_NE(all.find("How hard will the ball get pushed back"), std::string::npos);
   }
+}
+
+// help alone is one screen: every name by group, 24 lines at 80 columns with the prompt.
+TEST_F(SimulatorTest, HelpAloneListsEveryNameOnOneScreen) {
+  std::ostringstream log;
+  tolvek_sim::Simulator simulator(log);
+  ASSERT_TRUE(simulator.load(pluginPath()));
+  simulator.runLine("help", 1);
+  const std::string help = log.str();
+  EXPECT_LE(std::count(help.begin(), help.end(), '\n'), 23) << help;
+  for (const std::string& name : simulator.names()) {
+    const bool listed = help.find(" " + name + " ") != std::string::npos ||
+                        help.find(" " + name + "\n") != std::string::npos;
+    EXPECT_TRUE(listed) << name << " in\n" << help;
+  }
+  EXPECT_NE(help.find("help all tells of everything"), std::string::npos) << help;
 }
 
 struct HelpCase {

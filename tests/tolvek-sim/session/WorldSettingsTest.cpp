@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatorTest, HelpListsTheWorldSettings) {
-  const SimRun run = runScript("sim_help\n");
+  const SimRun run = runScript("sim_help all\n");
   for (const char* line :
        {"\n  sim_world [arena|open]  ", "\n  sim_gravity [G]  ", "\n  sim_restitution [E]  ",
         "\n  sim_drag [D]  ", "\n  sim_max_speed [S]  ", "\n  sim_ball_radius [R]  "}) {

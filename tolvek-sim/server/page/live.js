@@ -361,12 +361,14 @@ function showState() {
   const tick = frame ? frame.tick : state.tick;
   $("time").textContent = `(${(tick / 120).toFixed(2)} s)`;
   $("rate").textContent = state.paused ? "" : `${Math.round(state.ticksPerSecond)} ticks/s`;
-  $("run-state").textContent = state.ended ? "ended" : state.paused ? "paused" :
-                                                                      `running at ${state.speed}×`;
+  $("run-state").textContent = state.ended ? "ended" :
+    state.ticksLeft > 0 ? `sim_tick: ${state.ticksLeft} ticks to go` :
+    state.paused ? "paused" : `running at ${state.speed}×`;
+  $("stop-ticks").hidden = !(state.ticksLeft > 0);
   $("pages").textContent = state.pages > 1 ? `${state.pages} pages watch` : "";
   $("behind").hidden = !state.behind;
   $("pause").textContent = state.paused ? "resume" : "pause";
-  $("step").disabled = !state.paused;
+  $("step").disabled = !state.paused || state.ended;
   $("speed").value = String(state.speed);
   document.body.dataset.paused = state.paused;
 }
@@ -375,6 +377,7 @@ const togglePause = () => runLine(state && state.paused ? "sim_resume" : "sim_pa
 const step = () => { if (state && state.paused) runLine("sim_tick 1"); };
 $("pause").addEventListener("click", togglePause);
 $("step").addEventListener("click", step);
+$("stop-ticks").addEventListener("click", () => runLine("sim_stop"));
 $("speed").addEventListener("change", () => runLine("sim_speed " + $("speed").value));
 $("reset-camera").addEventListener("click", resetCamera);
 $("clear-past").addEventListener("click", () => { clearPast(); resetPath(); });
@@ -414,15 +417,15 @@ document.addEventListener("keyup", (event) => {
 // ---- The replay page of the session so far ----
 
 $("download").addEventListener("click", () => send({ type: "replay" }));
-function onReplay(html) {
-  const url = URL.createObjectURL(new Blob([html], { type: "text/html" }));
+// The session serves the replay at an address of its own, with a fresh token in it, which
+// the browser downloads whole whatever its length.
+function onReplay(message) {
   const link = document.createElement("a");
-  link.href = url;
+  link.href = message.url;
   link.download = "tolvek-live-replay.html";
   document.body.appendChild(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
 // ---- Frames ----
@@ -757,7 +760,7 @@ function onMessage(event) {
       onCompletion(message);
       break;
     case "replay":
-      onReplay(message.html);
+      onReplay(message);
       break;
     case "error":
       logLine("page: error: " + message.message);
