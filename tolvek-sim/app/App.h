@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tolvek-sim/console/LineSource.h"
@@ -30,9 +31,13 @@ struct AppConsole {
   bool inIsTerminal = false;   ///< a person types the lines of standard input
   bool errIsTerminal = false;  ///< `err` shows the progress of long runs
   /// Makes the line editor that reads typed lines for the session, completing the names
-  /// that its argument gives (asked from the thread that reads the lines); without one, or
-  /// when it gives none, typed lines are read from `in` after a prompt on `out`.
-  std::function<std::unique_ptr<LineSource>(std::function<std::vector<std::string>()>)> lineEditor;
+  /// that its first argument gives and the words after a name that its second gives (both
+  /// asked from the thread that reads the lines); without one, or when it gives none, typed
+  /// lines are read from `in` after a prompt on `out`.
+  std::function<std::unique_ptr<LineSource>(
+      std::function<std::vector<std::string>()>,
+      std::function<std::vector<std::string>(std::string_view)>)>
+      lineEditor;
   /// The width of the terminal `out` shows, in columns, asked whenever help is shown; none,
   /// or 0, when `out` is no terminal.
   std::function<std::size_t()> columns;

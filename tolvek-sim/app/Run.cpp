@@ -1,5 +1,6 @@
 #include "tolvek-sim/app/Run.h"
 
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -200,7 +201,10 @@ std::unique_ptr<LineSource> Run::lineSource() {
   switch (lines_) {
     case Lines::Typed: {
       std::unique_ptr<LineSource> typed;
-      if (console_.lineEditor) typed = console_.lineEditor([this] { return simulator_->names(); });
+      if (console_.lineEditor)
+        typed = console_.lineEditor(
+            [this] { return simulator_->names(); },
+            [this](std::string_view name) { return simulator_->choicesOf(name); });
       if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
@@ -218,11 +222,20 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
   if (!console_.inIsTerminal || (options_.script && *options_.script == "-")) return nullptr;
   // The reader's thread completes names from a copy: the session's own change on its thread.
   std::vector<std::string> names = simulator_->names();
+  std::map<std::string, std::vector<std::string>, std::less<>> choices;
+  for (const std::string& name : names) choices[name] = simulator_->choicesOf(name);
   for (const LiveSession::LiveCommand& command : LiveSession::kCommands) {
     names.emplace_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
-  if (console_.lineEditor) typed = console_.lineEditor([names] { return names; });
+  if (console_.lineEditor) {
+    typed = console_.lineEditor([names] { return names; },
+                                [choices](std::string_view name) -> std::vector<std::string> {
+                                  const auto found = choices.find(name);
+                                  return found != choices.end() ? found->second
+                                                                : std::vector<std::string>{};
+                                });
+  }
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
   return typed;

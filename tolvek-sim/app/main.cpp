@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
   if (isTerminal(1)) {
-    console.lineEditor = [](std::function<std::vector<std::string>()> names) {
-      return tolvek_sim::makeLineEditor({std::move(names), &tolvek_sim::Simulator::takesFile},
-                                        std::cerr);
+    console.lineEditor = [](std::function<std::vector<std::string>()> names,
+                            std::function<std::vector<std::string>(std::string_view)> choices) {
+      return tolvek_sim::makeLineEditor(
+          {std::move(names), &tolvek_sim::Simulator::takesFile, std::move(choices)}, std::cerr);
     };
   }
 #endif

@@ -54,7 +54,8 @@ std::string commonPrefix(const std::vector<Candidate>& candidates) {
 }  // namespace
 
 Completion complete(std::string_view line, const std::vector<std::string>& names,
-                    bool (*takesFile)(std::string_view command)) {
+                    bool (*takesFile)(std::string_view command),
+                    const std::function<std::vector<std::string>(std::string_view name)>& choices) {
   // The last word starts after the last blank outside double quotes.
   std::size_t start = 0;
   bool quoted = false;
@@ -75,6 +76,8 @@ Completion complete(std::string_view line, const std::vector<std::string>& names
     candidates = namesStartingWith(word, names);
   } else if (before.size() == 1 && takesFile(before[0])) {
     candidates = filesStartingWith(word);
+  } else if (before.size() == 1 && choices) {
+    candidates = namesStartingWith(word, choices(before[0]));
   }
 
   Completion completion{start, std::string(typed), {}};

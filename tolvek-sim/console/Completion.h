@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,11 @@ struct Completion {
 /// or after help, a setting or command of `names`; after a command for which `takesFile`
 /// holds, a file name. A word completed in full gets a blank after it (a folder gets a
 /// slash instead), and a file name with blanks or quotes gets double quotes around it.
-/// Choices are listed sorted, files without their folder.
-Completion complete(std::string_view line, const std::vector<std::string>& names,
-                    bool (*takesFile)(std::string_view command));
+/// After a name for which `choices` gives words, one of them. Choices are listed sorted,
+/// files without their folder.
+Completion complete(
+    std::string_view line, const std::vector<std::string>& names,
+    bool (*takesFile)(std::string_view command),
+    const std::function<std::vector<std::string>(std::string_view name)>& choices = {});
 
 }  // namespace tolvek_sim

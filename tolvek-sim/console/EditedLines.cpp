@@ -308,8 +308,8 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   const LineInfoW* info = el_wline(editor);
   const std::string before =
       bytesOf({info->buffer, static_cast<std::size_t>(info->cursor - info->buffer)});
-  const Completion completion =
-      complete(before, self.completion_.names(), self.completion_.takesFile);
+  const Completion completion = complete(before, self.completion_.names(),
+                                         self.completion_.takesFile, self.completion_.choices);
   const std::string_view typed = std::string_view(before).substr(completion.start);
   if (completion.replacement != typed) {
     if (completion.replacement.starts_with(typed)) {

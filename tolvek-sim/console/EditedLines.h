@@ -25,6 +25,8 @@ namespace tolvek_sim {
 struct CompletionNames {
   std::function<std::vector<std::string>()> names;
   bool (*takesFile)(std::string_view command);
+  /// The few words that may follow a name, asked at each Tab after one; may be empty.
+  std::function<std::vector<std::string>(std::string_view name)> choices;
 };
 
 /// Lines typed at a terminal, edited with libedit on standard input and output: a prompt,

@@ -21,7 +21,7 @@ class BoundedWait {
   BoundedWait(std::chrono::milliseconds limit, std::function<void()> onLongWait);
 
   /// Pauses until it is time to try again: false when the wait is over instead, its time up
-  /// or a stop come, and failure() says which.
+  /// or a stop come, and stoppedBy() says which.
   bool pause();
 
   /// The stop that ended the wait, or 0 when its time ran out (or it has not ended).
@@ -30,9 +30,9 @@ class BoundedWait {
   std::chrono::milliseconds limit() const { return limit_; }
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point start_;  ///< when the wait began
   std::chrono::milliseconds limit_;
-  std::function<void()> onLongWait_;
+  std::function<void()> onLongWait_;    ///< until it is called; then empty
   std::chrono::milliseconds pause_{1};  ///< the next pause, longer each time up to a bound
   int stopBefore_;                      ///< the stop recorded when the wait began, or 0
   int stoppedBy_ = 0;                   ///< the stop that ended the wait, or 0

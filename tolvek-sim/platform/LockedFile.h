@@ -54,7 +54,7 @@ class LockedFile {
   bool exists_ = false;
   std::string text_;
   std::string error_;
-  std::string lockFailure_;
+  std::string lockFailure_;  ///< why the lock was not had, or empty
 #if defined(_WIN32)
   void* mutex_ = nullptr;
 #else

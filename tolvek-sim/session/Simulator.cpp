@@ -167,6 +167,16 @@ void Simulator::removeCommand(std::string_view name) { commands_.remove(name); }
 
 bool Simulator::takesFile(std::string_view command) { return isFileCommand(command); }
 
+std::vector<std::string> Simulator::choicesOf(std::string_view name) const {
+  if (const SimCommand* own = commands_.find(name)) return own->arguments.firstChoices();
+  const testhost::Setting* setting = host_.console().findSetting(name);
+  if (setting && !setting->host && setting->hasMin && setting->hasMax && setting->min == 0 &&
+      setting->max == 1 && setting->defaultValue.find('.') == std::string::npos) {
+    return {"0", "1"};
+  }
+  return {};
+}
+
 bool Simulator::isCommand(std::string_view word) const {
   const SimCommand* own = commands_.find(word);
   return host_.console().findCommand(word) != nullptr ||

@@ -99,6 +99,9 @@ class Simulator final : public SettingsSession {
   /// Every name a console line can start with: the settings and commands the plug-in
   /// registered and the simulator's settings and commands, in the order help lists them.
   std::vector<std::string> names() const;
+  /// The few words that may follow `name`, for Tab to complete: a command's choices
+  /// ("arena", "open") or "0" and "1" for a setting that is a switch; empty for others.
+  std::vector<std::string> choicesOf(std::string_view name) const;
   /// True for the simulator's commands whose argument is a file name.
   static bool takesFile(std::string_view command);
   /// The error for a word that names nothing, with the nearest names as a hint, or

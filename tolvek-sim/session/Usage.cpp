@@ -105,6 +105,17 @@ std::variant<std::size_t, CommandError> Usage::match(const std::vector<std::stri
   return CommandError::wrongArguments();
 }
 
+std::vector<std::string> Usage::firstChoices() const {
+  std::vector<std::string> choices;
+  for (const Form& form : forms_) {
+    if (!form.words.empty()) {
+      const std::vector<std::string>& words = form.words.front().choices;
+      choices.insert(choices.end(), words.begin(), words.end());
+    }
+  }
+  return choices;
+}
+
 bool Usage::takesFile() const {
   return forms_.size() == 1 && forms_.front().words.size() == 1 &&
          forms_.front().words.front().name == "FILE" && !forms_.front().words.front().optional;

@@ -25,6 +25,9 @@ class Usage {
 
   /// True when the command takes one argument, a file name ("FILE").
   bool takesFile() const;
+  /// The words its first argument may be, in its forms' order ("0", "1"; "none"); empty
+  /// when it takes no choice first.
+  std::vector<std::string> firstChoices() const;
   /// True when the command takes no arguments at all.
   bool none() const { return forms_.size() == 1 && forms_.front().words.empty(); }
 

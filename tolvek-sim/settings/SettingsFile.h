@@ -61,8 +61,8 @@ class SettingsFile {
 
  private:
   std::filesystem::path path_;
-  std::chrono::milliseconds longestLockWait_;
-  bool refused_ = false;     ///< load() could not have the lock
+  std::chrono::milliseconds longestLockWait_;  ///< the longest wait for another run's lock
+  bool refused_ = false;                       ///< load() could not have the lock
   bool unreadable_ = false;  ///< load() could not read it, so what it holds is unknown
   Values known_;             ///< the saved settings' values as this run loaded or last saved them
 };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/TemporaryFolder.h"
@@ -37,7 +38,14 @@ class CompleteName : public ::testing::TestWithParam<CompleteCase> {};
 
 TEST_P(CompleteName, Line) {
   const CompleteCase& c = GetParam();
-  const tolvek_sim::Completion completion = tolvek_sim::complete(c.line, kNames, &takesFile);
+  // The words after a name: what a switch and a room take.
+  const auto choices = [](std::string_view name) -> Words {
+    if (name == "tolvek_x_speed") return {"0", "1"};
+    if (name == "sim_svg") return {"never"};
+    return name == "sim_tick" ? Words{"arena", "open"} : Words{};
+  };
+  const tolvek_sim::Completion completion =
+      tolvek_sim::complete(c.line, kNames, &takesFile, choices);
   EXPECT_EQ(completion.start, c.start);
   EXPECT_EQ(completion.replacement, c.replacement);
   EXPECT_EQ(completion.choices, c.choices);
@@ -53,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CompleteCase{"AfterHelp", "help tolvek_pl", 5, "tolvek_place ", {}},
                       CompleteCase{"NotASecondName", "tolvek_place tolvek_pl", 13, "tolvek_pl", {}},
                       CompleteCase{"AValue", "tolvek_x_size 10", 14, "10", {}},
+                      CompleteCase{"AChoice", "sim_tick o", 9, "open ", {}},
+                      CompleteCase{"ListsTheChoices", "tolvek_x_speed ", 15, "", Words{"0", "1"}},
+                      CompleteCase{"NoChoiceAsASecondWord", "sim_tick open a", 14, "a", {}},
+                      CompleteCase{"AFileNameBeforeChoices", "sim_svg nev", 8, "nev", {}},
                       CompleteCase{"NothingStartsSo", "zz", 0, "zz", {}},
                       CompleteCase{
                           "EveryName", "", 0, "",

@@ -183,6 +183,14 @@ TEST_F(TerminalTest, TabCompletesANameAndListsTheChoices) {
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
   terminal.type("tolvek_x_s\t");
   EXPECT_TRUE(terminal.waitFor("tolvek_x_size   tolvek_x_speed")) << terminal.output();
+  // The words a command or a switch takes complete too.
+  terminal.type(std::string(kCtrlU) + "sim_world o\t\r");
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("sim_world\r");
+  EXPECT_TRUE(terminal.waitFor("sim_world open\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("tolvek_moving \t");
+  EXPECT_TRUE(terminal.waitFor("\n0  1\r\n")) << terminal.output();
   terminal.type(std::string(kCtrlU) + "quit\r");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
 }
