@@ -259,6 +259,15 @@ TEST_F(ServerTest, APageLineRunsInTheSessionWithItsMessages) {
     told = log->find("error: there is no setting or command named") != std::string::npos;
   }
   EXPECT_TRUE(told);
+  // The live session's own commands say what they act on.
+  client->send(R"({"type":"line","text":"help sim_pause"})");
+  told = false;
+  for (int i = 0; i < 20 && !told; ++i) {
+    const std::optional<std::string> log = client->readType("log");
+    ASSERT_TRUE(log);
+    told = log->find("pauses the served session's clock: sim_tick steps it") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
   client->send(R"({"type":"line","text":"tolvek_x_size 1000"})");
   EXPECT_TRUE(client->readType("setting"));
 }
