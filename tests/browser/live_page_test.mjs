@@ -351,11 +351,20 @@ try {
   await typeLine(page, "sim_tick 20000");
   await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) >= ${stepped + 20000}`,
                      patience);
-  await browser.send("Browser.setDownloadBehavior",
-                     { behavior: "allow", downloadPath: path.join(work, "downloads") });
+  // The file can be there before the browser has written it whole: only the download's end,
+  // told as an event, says it is.
+  const downloadsDone = [];
+  browser.onEvent((event) => {
+    if (event.method === "Browser.downloadProgress" && event.params.state !== "inProgress") {
+      downloadsDone.push(event.params.state);
+    }
+  });
+  await browser.send("Browser.setDownloadBehavior", {
+    behavior: "allow", downloadPath: path.join(work, "downloads"), eventsEnabled: true });
   await clickElement(page, "download");
   const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
-  await waitUntil(() => fs.existsSync(replayFile), patience, "the downloaded replay page");
+  await waitUntil(() => downloadsDone.length > 0, patience, "the replay page's download to end");
+  check(downloadsDone[0] === "completed", `the replay page's download ended ${downloadsDone[0]}`);
   await page.waitFor(`/ready for the page that asked to download \\((\\d+) bytes\\)/.test(${logShown})`,
                      patience);
   const told = Number(/ready for the page that asked to download \((\d+) bytes\)/
