@@ -259,6 +259,15 @@ TEST_F(ServerTest, APageLineRunsInTheSessionWithItsMessages) {
     told = log->find("error: there is no setting or command named") != std::string::npos;
   }
   EXPECT_TRUE(told);
+  // The live session's own commands say what they act on.
+  client->send(R"({"type":"line","text":"help sim_pause"})");
+  told = false;
+  for (int i = 0; i < 20 && !told; ++i) {
+    const std::optional<std::string> log = client->readType("log");
+    ASSERT_TRUE(log);
+    told = log->find("pauses the served session's clock: sim_tick steps it") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
   client->send(R"({"type":"line","text":"tolvek_x_size 1000"})");
   EXPECT_TRUE(client->readType("setting"));
 }
@@ -540,11 +549,15 @@ TEST(ServerLongTick, APagesLongSimTickRunsInSlicesWithFramesForEveryPageUntilSim
     ASSERT_TRUE(state);
     left = ticksLeftOf(*state);
   }
-  const std::string log = session.output();
+  // The log reaches the program's output apart from the pages' messages: wait for its line.
+  const std::regex stopped(R"(sim_tick: stopped by sim_stop after (\d+) of 100000000 ticks)");
+  std::string log = session.output();
   std::smatch found;
-  ASSERT_TRUE(std::regex_search(
-      log, found, std::regex(R"(sim_tick: stopped by sim_stop after (\d+) of 100000000 ticks)")))
-      << log;
+  for (const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+       !std::regex_search(log, found, stopped) && Clock::now() < deadline; log = session.output()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::regex_search(log, found, stopped)) << log;
   EXPECT_LT(std::stoll(found[1]), 100000000);
   // The session runs in real time again, its frames going on from where the ticks stopped.
   const std::optional<std::string> frame = watcher.readType("frame");
