@@ -447,15 +447,20 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
   ASSERT_FALSE(idle.open(pageHandshake(session)));
   idle.setReceiveBuffer(64 * 1024);
   std::vector<std::unique_ptr<Client>> senders = openPages(session, 3);
-  // 210 lines of 25 KB each, twice in the log (the page's line and its echo): ten times what
-  // a page may have waiting.
-  ASSERT_NO_FATAL_FAILURE(sendLongLines(senders, 210, 25000));
+  // 100 lines of 25 KB each, cut to 16 KiB in the log and twice there (the page's line and
+  // its echo): about three times what a page may have waiting, with its socket's buffers.
+  ASSERT_NO_FATAL_FAILURE(sendLongLines(senders, 100, 25000));
+  // Read at once, within the time the server gives a page behind to take its close.
+  const auto [code, reason] = idle.readToClose();
+  EXPECT_EQ(code, 1013);  // try again later
+  EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
+  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
   Client fresh(session.port());
   ASSERT_FALSE(fresh.open(pageHandshake(session)));
   const std::optional<std::string> hello = fresh.readType("hello");
   ASSERT_TRUE(hello);
   EXPECT_LT(hello->size(), std::size_t{1} << 20);
-  EXPECT_NE(hello->find("\"line209 x"), std::string::npos);
+  EXPECT_NE(hello->find("\"line99 x"), std::string::npos);
   EXPECT_NE(hello->find("\"name\":\"tolvek_x_size\""), std::string::npos);
   EXPECT_NE(hello->find("\"commands\":[{"), std::string::npos);
   // It comes once, and the frames go on.
@@ -470,10 +475,6 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
     lastTick = tickOf(*message);
     ++frames;
   }
-  const auto [code, reason] = idle.readToClose();
-  EXPECT_EQ(code, 1013);  // try again later
-  EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
-  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
 }
 
 /// A signal that ends a served session with no terminal, and how the log names it.
