@@ -351,11 +351,20 @@ try {
   await typeLine(page, "sim_tick 20000");
   await page.waitFor(`Number(document.getElementById('picture')?.dataset.tick) >= ${stepped + 20000}`,
                      patience);
-  await browser.send("Browser.setDownloadBehavior",
-                     { behavior: "allow", downloadPath: path.join(work, "downloads") });
+  // The file can be there before the browser has written it whole: only the download's end,
+  // told as an event, says it is.
+  const downloadsDone = [];
+  browser.onEvent((event) => {
+    if (event.method === "Browser.downloadProgress" && event.params.state !== "inProgress") {
+      downloadsDone.push(event.params.state);
+    }
+  });
+  await browser.send("Browser.setDownloadBehavior", {
+    behavior: "allow", downloadPath: path.join(work, "downloads"), eventsEnabled: true });
   await clickElement(page, "download");
   const replayFile = path.join(work, "downloads", "tolvek-live-replay.html");
-  await waitUntil(() => fs.existsSync(replayFile), patience, "the downloaded replay page");
+  await waitUntil(() => downloadsDone.length > 0, patience, "the replay page's download to end");
+  check(downloadsDone[0] === "completed", `the replay page's download ended ${downloadsDone[0]}`);
   await page.waitFor(`/ready for the page that asked to download \\((\\d+) bytes\\)/.test(${logShown})`,
                      patience);
   const told = Number(/ready for the page that asked to download \((\d+) bytes\)/
@@ -416,10 +425,12 @@ try {
     if (time === 1) fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
   }
 
-  // While the box moves, nine animation frames in ten or more draw a frame not drawn before:
-  // frames come as the ticks make them, not bunched. Counted in the page over 120 animation
-  // frames, against the frames received when fewer come than the screen shows (a loaded
-  // machine slows the session, a fast screen outpaces its 120 a second).
+  // While the box moves, half the animation frames or more draw a frame not drawn before:
+  // frames come as the ticks make them, not bunched, which would leave one in as many as a
+  // bunch holds. Counted in the page over 120 animation frames, against the frames received
+  // when fewer come than the screen shows (a loaded machine slows the session, a fast screen
+  // outpaces its 120 a second). Not more than half: on a loaded machine the session and the
+  // browser stall by turns, which leaves animation frames without a new one (a quarter seen).
   for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
     await typeLine(page, line);
   }
@@ -432,7 +443,7 @@ try {
   const newPictures = shownAfter.newPictures - shownBefore.newPictures;
   const animationFrames = shownAfter.animationFrames - shownBefore.animationFrames;
   const received = shownAfter.framesReceived - shownBefore.framesReceived;
-  check(newPictures >= 0.9 * Math.min(animationFrames, received),
+  check(newPictures >= 0.5 * Math.min(animationFrames, received),
         `${newPictures} of ${animationFrames} animation frames drew a new picture, ` +
         `with ${received} frames received`);
   await typeLine(page, "tolvek_moving 0");

@@ -15,7 +15,6 @@
 //   node replay_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
@@ -158,7 +157,9 @@ function checkPicture(shot, box, view, tick, where) {
 }
 function length([from, to]) { return Math.hypot(to[0] - from[0], to[1] - from[1]); }
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tolvek-chromium-"));
+// The browser's profile in the test's own folder, which the next run clears whatever this
+// one leaves there.
+const profile = path.join(work, "profile");
 const asRoot = typeof process.getuid === "function" && process.getuid() === 0;
 const browser = Browser.start(chromium, profile, asRoot ? ["--no-sandbox"] : []);
 const errors = [];

@@ -35,11 +35,6 @@ constexpr int kHistoryLines = 1000;
 /// How wide a list of choices may be.
 constexpr std::size_t kListWidth = 80;
 
-char* promptText(EditLine*) {
-  static std::string prompt = kPrompt;
-  return prompt.data();
-}
-
 /// How many columns `text` takes: a column for each character (each byte that starts one).
 std::size_t columnsOf(const std::string& text) {
   std::size_t columns = 0;
@@ -114,6 +109,8 @@ EditedLines::EditedLines(CompletionNames completion,
   el_set(editor_, EL_GETCFN, &readCharacter);
   el_set(editor_, EL_ADDFN, "tolvek-complete", "Complete a name or a file name", &onTab);
   el_set(editor_, EL_BIND, "^I", "tolvek-complete", nullptr);
+  el_set(editor_, EL_ADDFN, "tolvek-search", "Search the history", &onSearch);
+  el_set(editor_, EL_BIND, "^R", "tolvek-search", nullptr);
   // The user's ~/.editrc, for key bindings of their own.
   el_source(editor_, nullptr);
 
@@ -175,6 +172,12 @@ EditedLines::~EditedLines() {
 void EditedLines::warn(const std::string& message) {
   writeLine(warnings_, "tolvek-sim: warning: " + message);
   warnings_.flush();
+}
+
+char* EditedLines::promptText(EditLine* editor) {
+  void* data = nullptr;
+  el_get(editor, EL_CLIENTDATA, &data);
+  return static_cast<EditedLines*>(data)->prompt_.data();
 }
 
 int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
@@ -270,13 +273,19 @@ void EditedLines::showAbove(const std::function<void()>& write) {
     write();
     return;
   }
+  clearLine();
+  write();
+  el_set(editor_, EL_REFRESH);
+}
+
+void EditedLines::clearLine() {
   // Back to the prompt's row: the rows the prompt and the text before the cursor fill.
   const LineInfoW* info = el_wline(editor_);
   winsize size{};
   const std::size_t width =
       ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
   const std::size_t before =
-      std::string_view(kPrompt).size() + static_cast<std::size_t>(info->cursor - info->buffer);
+      columnsOf(prompt_) + static_cast<std::size_t>(info->cursor - info->buffer);
   std::string clear = "\r";
   if (const std::size_t rows = before / width; rows > 0) {
     clear += "\x1b[" + std::to_string(rows) + "A";
@@ -284,7 +293,15 @@ void EditedLines::showAbove(const std::function<void()>& write) {
   clear += "\x1b[J";
   std::fputs(clear.c_str(), stdout);
   std::fflush(stdout);
-  write();
+}
+
+void EditedLines::showLine(std::string prompt, const std::wstring& line) {
+  clearLine();
+  prompt_ = std::move(prompt);
+  const LineInfoW* info = el_wline(editor_);
+  el_cursor(editor_, static_cast<int>(info->lastchar - info->cursor));
+  el_wdeletestr(editor_, static_cast<int>(info->lastchar - info->buffer));
+  el_winsertstr(editor_, line.c_str());
   el_set(editor_, EL_REFRESH);
 }
 
@@ -323,6 +340,61 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   if (completion.choices.empty()) return CC_ERROR;
   std::fputs(choicesText(completion.choices, kListWidth).c_str(), stdout);
   return CC_REDISPLAY;
+}
+
+unsigned char EditedLines::onSearch(EditLine* editor, int) {
+  void* data = nullptr;
+  el_get(editor, EL_CLIENTDATA, &data);
+  auto& self = *static_cast<EditedLines*>(data);
+  const LineInfoW* info = el_wline(editor);
+  const std::wstring before(info->buffer, info->lastchar);
+  std::vector<std::wstring> lines;  // the newest first
+  HistEventW event;
+  for (int found = history_w(self.lineHistory_, &event, H_FIRST); found >= 0;
+       found = history_w(self.lineHistory_, &event, H_NEXT)) {
+    lines.emplace_back(event.str);
+  }
+  std::wstring typed;
+  std::size_t shown = lines.size();  // the line matched, or none
+  bool failed = false;
+  // Finds the first line at or older than `from` that holds what is typed; a failed search
+  // leaves the last match shown, as bash does.
+  const auto find = [&](std::size_t from) {
+    std::size_t at = from;
+    while (at < lines.size() && lines[at].find(typed) == std::wstring::npos) ++at;
+    failed = at == lines.size();
+    if (!failed) shown = at;
+  };
+  while (true) {
+    self.showLine(std::string("(history search") + (failed ? ", no match" : "") + ") '" +
+                      bytesOf(typed) + "': ",
+                  shown < lines.size() ? lines[shown] : before);
+    wchar_t key = 0;
+    if (el_wgetc(editor, &key) != 1) {
+      self.showLine(kPrompt, before);
+      return CC_EOF;
+    }
+    if (key == L'\x1b' || key == L'\x07') {
+      self.showLine(kPrompt, before);
+      return CC_REFRESH;
+    }
+    if (key == L'\x12') {
+      find(shown < lines.size() ? shown + 1 : 0);
+    } else if (key == L'\x7f' || key == L'\b') {
+      if (!typed.empty()) typed.pop_back();
+      shown = lines.size();
+      find(0);
+    } else if (key < L' ') {
+      // Any other control key keeps the line found and acts on it as it would: Enter runs it.
+      self.showLine(kPrompt, shown < lines.size() ? lines[shown] : before);
+      const wchar_t pushed[] = {key, L'\0'};
+      el_wpush(editor, pushed);
+      return CC_REFRESH;
+    } else {
+      typed += key;
+      find(shown < lines.size() ? shown : 0);
+    }
+  }
 }
 
 std::unique_ptr<LineSource> makeLineEditor(CompletionNames completion, std::ostream& warnings) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/console/StreamLines.h"
 #include "tolvek-sim/console/TypedBytes.h"
 
 struct editline;
@@ -58,6 +59,17 @@ class EditedLines final : public LineSource {
  private:
   /// libedit's Tab key.
   static unsigned char onTab(editline* editor, int key);
+  /// libedit's Ctrl-R: searches the history, newest first, for what is typed after it,
+  /// under the prompt `(history search) 'text': `; Ctrl-R again finds an older match,
+  /// Enter runs the line found, Esc or Ctrl-G gives back the line as it was, and any
+  /// other control key keeps the line found and acts on it.
+  static unsigned char onSearch(editline* editor, int key);
+  /// libedit's prompt: kPrompt, or the search's while one runs.
+  static char* promptText(editline* editor);
+  /// Clears the prompt and the line being typed (all their rows) from the screen.
+  void clearLine();
+  /// Draws `prompt` and `line` in place of the prompt and the line being typed.
+  void showLine(std::string prompt, const std::wstring& line);
   /// libedit's reading of a character: waits for a key or a stop, whichever comes first,
   /// and ends the line being typed on a stop, a Ctrl-C pressed since the prompt among them.
   static int readCharacter(editline* editor, wchar_t* character);
@@ -86,6 +98,7 @@ class EditedLines final : public LineSource {
   std::unique_lock<std::mutex> drawing_{screen_, std::defer_lock};
   bool editing_ = false;  ///< a prompt and a line being typed are on the screen
   std::string name_;
+  std::string prompt_ = kPrompt;  ///< what libedit shows before the line
 };
 
 /// The list of `choices` below the line being typed, as many on a line of `width` columns

@@ -68,12 +68,11 @@ class LiveSession final : public LineSource {
     const char* help;
   };
   static constexpr LiveCommand kCommands[] = {
-      {"sim_pause", "", "pauses the live session: sim_tick steps it (served pages only)"},
-      {"sim_resume", "", "goes on running the live session in real time (served pages only)"},
+      {"sim_pause", "", "pauses the served session's clock: sim_tick steps it"},
+      {"sim_resume", "", "goes on running the served session's clock in real time"},
       {"sim_speed", "[F]",
-       "prints or sets the live session's speed, 0.25 to 8 times the game's (served pages "
-       "only)"},
-      {"sim_stop", "", "stops a sim_tick that runs in slices (served pages only)"},
+       "prints or sets the served session's clock speed, 0.25 to 8 times the game's"},
+      {"sim_stop", "", "stops a sim_tick of the served session that runs in slices"},
   };
   /// The most ticks a page's sim_tick runs at once: more run in slices of kSliceTime each, between
   /// which the pages get their frames and their lines run.

@@ -27,6 +27,8 @@ constexpr const char* kUp = "\x1b[A";
 constexpr const char* kCtrlC = "\x03";
 constexpr const char* kCtrlD = "\x04";
 constexpr const char* kCtrlU = "\x15";
+constexpr const char* kCtrlR = "\x12";
+constexpr const char* kCtrlE = "\x05";
 constexpr const char* kPrompt = "tolvek-sim> ";
 constexpr const char* kLeaveOffer = "(press Ctrl-C again or Ctrl-D to leave)";
 
@@ -175,6 +177,48 @@ TEST_F(TerminalTest, ArrowUpRecallsTheLastLineAlsoInTheNextSession) {
   ASSERT_TRUE(next.waitFor("\none two\r")) << next.output();
   next.type("exit\r");
   EXPECT_EQ(next.exitStatus(), 0) << next.output();
+}
+
+// Ctrl-R searches the history, newest first, under a prompt that says what it does.
+TEST_F(TerminalTest, CtrlRSearchesTheHistoryAndRunsOrGivesBackTheLine) {
+  Terminal terminal(folder, stateHome(), {"-"});
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  for (const char* line : {"sim_echo apple one\r", "sim_echo banana\r", "sim_echo apple two\r"}) {
+    terminal.type(line);
+    ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  }
+  terminal.type(std::string(kCtrlR) + "app");
+  ASSERT_TRUE(terminal.waitFor("(history search) 'app': sim_echo apple two")) << terminal.output();
+  terminal.type(kCtrlR);
+  ASSERT_TRUE(terminal.waitFor("(history search) 'app': sim_echo apple one")) << terminal.output();
+  // No older match: the last one stays, and Enter runs it.
+  terminal.type(kCtrlR);
+  ASSERT_TRUE(terminal.waitFor("(history search, no match) 'app': sim_echo apple one"))
+      << terminal.output();
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.waitFor("\napple one\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  // Esc and Ctrl-G give back the line as it was; another control key keeps the line found.
+  terminal.type(std::string("sim_echo kept") + kCtrlR + "ban");
+  ASSERT_TRUE(terminal.waitFor("(history search) 'ban': sim_echo banana")) << terminal.output();
+  terminal.type("\x1b");
+  ASSERT_TRUE(terminal.waitFor("tolvek-sim> sim_echo kept")) << terminal.output();
+  terminal.type(std::string(kCtrlR) + "xyz\x07\r");
+  ASSERT_TRUE(terminal.waitFor("\nkept\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type(std::string(kCtrlR) +
+                "banan\x7f\x7f"
+                "a" +
+                kCtrlE + " split\r");
+  ASSERT_TRUE(terminal.waitFor("\nbanana split\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  // Ctrl-C drops the search with the line, as it drops a line being typed.
+  terminal.type(std::string(kCtrlR) + "two");
+  ASSERT_TRUE(terminal.waitFor("(history search) 'two': sim_echo apple two")) << terminal.output();
+  terminal.type(kCtrlC);
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  terminal.type("exit\r");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.output();
 }
 
 TEST_F(TerminalTest, TabCompletesANameAndListsTheChoices) {

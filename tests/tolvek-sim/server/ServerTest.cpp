@@ -259,6 +259,15 @@ TEST_F(ServerTest, APageLineRunsInTheSessionWithItsMessages) {
     told = log->find("error: there is no setting or command named") != std::string::npos;
   }
   EXPECT_TRUE(told);
+  // The live session's own commands say what they act on.
+  client->send(R"({"type":"line","text":"help sim_pause"})");
+  told = false;
+  for (int i = 0; i < 20 && !told; ++i) {
+    const std::optional<std::string> log = client->readType("log");
+    ASSERT_TRUE(log);
+    told = log->find("pauses the served session's clock: sim_tick steps it") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
   client->send(R"({"type":"line","text":"tolvek_x_size 1000"})");
   EXPECT_TRUE(client->readType("setting"));
 }
@@ -396,26 +405,24 @@ TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBound
   EXPECT_TRUE(session_->running());
 }
 
-/// Pages that send long lines for the log, each reading what comes back after each batch so
-/// that they keep up: `lines` lines of `bytes` bytes each, numbered, in batches of ten a page.
+/// Pages that send long lines for the log, numbered, `lines` lines of `bytes` bytes each:
+/// ten from one page, then the next. Every page is sent the log, so every page reads what
+/// came after each ten, up to the last one's echo, and so keeps up: none has over ten
+/// lines' worth waiting for it, however slowly this process runs.
 void sendLongLines(std::vector<std::unique_ptr<Client>>& senders, int lines, std::size_t bytes) {
   const std::string filler(bytes, 'x');
-  int sent = 0;
-  while (sent < lines) {
-    std::vector<std::string> lastOf(senders.size());
-    for (std::size_t page = 0; page < senders.size(); ++page) {
-      for (int i = 0; i < 10 && sent < lines; ++i, ++sent) {
-        lastOf[page] = "line" + std::to_string(sent) + " ";
-        senders[page]->send(R"({"type":"line","text":"sim_echo )" + lastOf[page] + filler + "\"}");
-      }
+  for (int sent = 0; sent < lines;) {
+    std::string last;
+    for (int i = 0; i < 10 && sent < lines; ++i, ++sent) {
+      last = "line" + std::to_string(sent) + " ";
+      senders[sent / 10 % senders.size()]->send(R"({"type":"line","text":"sim_echo )" + last +
+                                                filler + "\"}");
     }
-    for (std::size_t page = 0; page < senders.size(); ++page) {
-      if (lastOf[page].empty()) continue;
-      bool echoed = false;
-      while (!echoed) {
-        const std::optional<std::string> log = senders[page]->readType("log", 20);
-        ASSERT_TRUE(log) << lastOf[page];
-        echoed = log->find("\"" + lastOf[page]) != std::string::npos;
+    for (const std::unique_ptr<Client>& page : senders) {
+      for (bool echoed = false; !echoed;) {
+        const std::optional<std::string> log = page->readType("log");
+        ASSERT_TRUE(log) << last;
+        echoed = log->find("\"" + last) != std::string::npos;
       }
     }
   }
@@ -442,7 +449,7 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
   std::vector<std::unique_ptr<Client>> senders = openPages(session, 3);
   // 210 lines of 25 KB each, twice in the log (the page's line and its echo): ten times what
   // a page may have waiting.
-  sendLongLines(senders, 210, 25000);
+  ASSERT_NO_FATAL_FAILURE(sendLongLines(senders, 210, 25000));
   Client fresh(session.port());
   ASSERT_FALSE(fresh.open(pageHandshake(session)));
   const std::optional<std::string> hello = fresh.readType("hello");
@@ -540,11 +547,15 @@ TEST(ServerLongTick, APagesLongSimTickRunsInSlicesWithFramesForEveryPageUntilSim
     ASSERT_TRUE(state);
     left = ticksLeftOf(*state);
   }
-  const std::string log = session.output();
+  // The log reaches the program's output apart from the pages' messages: wait for its line.
+  const std::regex stopped(R"(sim_tick: stopped by sim_stop after (\d+) of 100000000 ticks)");
+  std::string log = session.output();
   std::smatch found;
-  ASSERT_TRUE(std::regex_search(
-      log, found, std::regex(R"(sim_tick: stopped by sim_stop after (\d+) of 100000000 ticks)")))
-      << log;
+  for (const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+       !std::regex_search(log, found, stopped) && Clock::now() < deadline; log = session.output()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::regex_search(log, found, stopped)) << log;
   EXPECT_LT(std::stoll(found[1]), 100000000);
   // The session runs in real time again, its frames going on from where the ticks stopped.
   const std::optional<std::string> frame = watcher.readType("frame");
@@ -603,7 +614,7 @@ TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
   std::vector<std::unique_ptr<Client>> senders = openPages(session, 4);
   const std::size_t before = session.residentBytes();
   // 400 lines of 30 KB, twice in the log: 24 MB for each page that never reads.
-  sendLongLines(senders, 400, 30000);
+  ASSERT_NO_FATAL_FAILURE(sendLongLines(senders, 400, 30000));
   const std::size_t after = session.residentBytes();
   EXPECT_LT(after, before + 64 * 1024 * 1024) << before << " bytes before, " << after << " after";
   // The pages behind are closed; the senders, which read, stay.
