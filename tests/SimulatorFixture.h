@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "PluginFixture.h"
@@ -32,7 +36,18 @@ class SimulatorTest : public ::testing::Test {
     }
     folder = support::newTemporaryFolder("tolvek-sim-test-" + name);
   }
-  ~SimulatorTest() override { std::filesystem::remove_all(folder); }
+  /// Removes the folder without throwing: a process that the test started (tolvek-sim's
+  /// child that loads the plug-in first, ended with its parent) may still be writing in it for
+  /// a moment, which fails a removal with "directory not empty"; it is tried again until the
+  /// folder is gone, for a while.
+  ~SimulatorTest() override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code failed;
+    while (std::filesystem::remove_all(folder, failed) == static_cast<std::uintmax_t>(-1) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 
   /// Runs tolvek-sim with `args`, reading `input` as standard input, which is a terminal
   /// when `typed`. The summary leaves out the speed unless `timing`.

@@ -57,7 +57,9 @@ class Terminal {
   }
   ~Terminal() {
     if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
+      // The whole process group, which the program leads on its terminal: its child that
+      // loads the plug-in first goes too, and writes no more in the test's folder.
+      kill(-pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
