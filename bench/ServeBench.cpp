@@ -28,8 +28,8 @@
 
 #include "bench/AllocationCounter.h"
 #include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/live/LiveSession.h"
 #include "tolvek-sim/platform/StopSignals.h"
-#include "tolvek-sim/server/LiveSession.h"
 #include "tolvek-sim/session/Simulator.h"
 
 namespace {

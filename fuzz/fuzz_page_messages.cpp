@@ -13,8 +13,8 @@
 #include "fuzz/BoundedScript.h"
 #include "fuzz/BuiltPlugin.h"
 #include "fuzz/Check.h"
-#include "tolvek-sim/server/PageHandler.h"
-#include "tolvek-sim/server/PageMessage.h"
+#include "tolvek-sim/live/PageHandler.h"
+#include "tolvek-sim/live/PageMessage.h"
 #include "tolvek-sim/session/Simulator.h"
 
 using tolvek::fuzz::boundedScript;

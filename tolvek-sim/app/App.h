@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/platform/BoundedWait.h"
 
 namespace tolvek_sim {
@@ -46,8 +46,8 @@ struct AppConsole {
 };
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). Files
-/// that clash or cannot be used (RunFiles) are refused before anything runs; an output that fails
-/// ends the run, with its reason on `err`. Returns the exit status, one of those above.
+/// that clash or cannot be used (FileClashes) are refused before anything runs; an output that
+/// fails ends the run, with its reason on `err`. Returns the exit status, one of those above.
 int runApp(const std::vector<std::string>& args, const AppConsole& console);
 
 }  // namespace tolvek_sim

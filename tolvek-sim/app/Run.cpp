@@ -9,10 +9,10 @@
 #include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
-#include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/lines/StreamLines.h"
+#include "tolvek-sim/live/LiveSession.h"
 #include "tolvek-sim/platform/InputFile.h"
-#include "tolvek-sim/platform/TextFile.h"
-#include "tolvek-sim/server/LiveSession.h"
+#include "tolvek-sim/platform/ReadTextFile.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/ShownLines.h"
 
@@ -184,7 +184,7 @@ bool Run::startSession() {
   if (console_.columns) simulator.setColumns(console_.columns);
   if (trace_) simulator.setTrace(&*trace_);
   if (csv_) simulator.setCsv(&*csv_);
-  simulator.outputs().setRunFiles(std::move(files_));
+  simulator.outputs().setFileClashes(std::move(files_));
   simulator.outputs().setCheck([this] { return failedOutput(); });
   simulator.host().setLoadProbe(childLoadProbe());
   if (!simulator.load(pluginOf(options_), &err_.stream())) {

@@ -12,11 +12,11 @@
 #include "testhost/Trace.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/app/Options.h"
-#include "tolvek-sim/console/LineSource.h"
-#include "tolvek-sim/console/TerminalLog.h"
+#include "tolvek-sim/lines/LineSource.h"
+#include "tolvek-sim/lines/TerminalLog.h"
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
-#include "tolvek-sim/platform/RunFiles.h"
+#include "tolvek-sim/session/FileClashes.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/text/ShownLines.h"
@@ -80,7 +80,7 @@ class Run {
   std::istringstream scriptLines_;  ///< `script_`, read a line at a time
   std::optional<std::filesystem::path> picture_;
   std::optional<std::filesystem::path> replay_;
-  RunFiles files_;  ///< the run's own files, until the session holds them
+  FileClashes files_;  ///< the run's own files, until the session holds them
   std::optional<OutputFile> traceFile_;
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;

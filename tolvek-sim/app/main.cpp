@@ -37,7 +37,7 @@ std::size_t terminalColumns() {
 }  // namespace
 
 #if TOLVEK_LINE_EDITING
-#include "tolvek-sim/console/EditedLines.h"
+#include "tolvek-sim/lines/EditedLines.h"
 #include "tolvek-sim/session/Simulator.h"
 #endif
 

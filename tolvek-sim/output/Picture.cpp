@@ -10,8 +10,8 @@
 #include "box/BoxEdges.h"
 #include "testhost/NumberText.h"
 #include "tolvek-sim/output/Scene.h"
+#include "tolvek-sim/physics/RoomLines.h"
 #include "tolvek-sim/text/Text.h"
-#include "tolvek-sim/world/RoomLines.h"
 
 namespace tolvek_sim {
 

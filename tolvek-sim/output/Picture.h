@@ -7,8 +7,8 @@
 #include "testhost/Camera.h"
 #include "testhost/Canvas.h"
 #include "testhost/World.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/recording/Recording.h"
-#include "tolvek-sim/world/BallPhysics.h"
 
 namespace tolvek_sim {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tolvek-sim/world/BallPhysics.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 
 namespace tolvek_sim {
 

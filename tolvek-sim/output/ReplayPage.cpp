@@ -17,9 +17,9 @@
 #include "tolvek-sim/output/Plots.h"
 #include "tolvek-sim/output/Scene.h"
 #include "tolvek-sim/output/WorldCsv.h"
+#include "tolvek-sim/physics/BallPhysics.h"
+#include "tolvek-sim/physics/RoomLines.h"
 #include "tolvek-sim/text/Text.h"
-#include "tolvek-sim/world/BallPhysics.h"
-#include "tolvek-sim/world/RoomLines.h"
 
 namespace tolvek_sim {
 

@@ -6,7 +6,7 @@
 #include "box/BoxEdges.h"
 #include "host/Vector.h"
 #include "testhost/Camera.h"
-#include "tolvek-sim/world/RoomLines.h"
+#include "tolvek-sim/physics/RoomLines.h"
 
 /// The scene that the picture (Picture.cpp, SVG) and the replay page (page/viewer.js, from
 /// the `scene` object of its data) both draw: its colours, sizes and geometry, held here

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "tolvek-sim/platform/ReadTextFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
-#include "tolvek-sim/platform/TextFile.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -9,8 +9,8 @@
 #include "testhost/Camera.h"
 #include "testhost/Canvas.h"
 #include "testhost/World.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/recording/ProjectedBounds.h"
-#include "tolvek-sim/world/BallPhysics.h"
 
 namespace tolvek_sim {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "host/Vector.h"
+#include "tolvek-sim/physics/VelocityChange.h"
 #include "tolvek-sim/session/SessionLog.h"
-#include "tolvek-sim/world/VelocityChange.h"
 
 namespace tolvek_sim {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "tolvek-sim/console/StreamLines.h"
-#include "tolvek-sim/platform/TextFile.h"
+#include "tolvek-sim/lines/StreamLines.h"
+#include "tolvek-sim/platform/ReadTextFile.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Simulator.h"
 

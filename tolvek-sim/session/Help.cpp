@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "testhost/NumberText.h"
+#include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"
-#include "tolvek-sim/world/WorldSettings.h"
 
 namespace tolvek_sim {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "testhost/Host.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/session/WorldClock.h"
-#include "tolvek-sim/world/BallPhysics.h"
 
 namespace tolvek_sim {
 

@@ -1,6 +1,6 @@
 #include "tolvek-sim/session/Outputs.h"
 
-#include "tolvek-sim/platform/WholeFile.h"
+#include "tolvek-sim/platform/WriteWholeFile.h"
 
 namespace tolvek_sim {
 

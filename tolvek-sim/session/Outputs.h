@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tolvek-sim/platform/RunFiles.h"
+#include "tolvek-sim/session/FileClashes.h"
 
 namespace tolvek_sim {
 
@@ -16,7 +16,7 @@ namespace tolvek_sim {
 class Outputs {
  public:
   /// The files the run reads and writes itself, which no line may write.
-  void setRunFiles(RunFiles files) { files_ = std::move(files); }
+  void setFileClashes(FileClashes files) { files_ = std::move(files); }
 
   /// Asked after each line for an output that failed, which ends the run: its message
   /// ("cannot write the trace "t": No space left on device"), or nothing while all is well.
@@ -41,7 +41,7 @@ class Outputs {
   const std::optional<std::string>& failure() const { return failure_; }
 
  private:
-  RunFiles files_;  ///< the run's own files
+  FileClashes files_;  ///< the run's own files
   Check check_;
   std::optional<std::string> failure_;
 };

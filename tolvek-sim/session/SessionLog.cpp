@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tolvek-sim/console/TickProgress.h"
+#include "tolvek-sim/lines/TickProgress.h"
 
 namespace tolvek_sim {
 

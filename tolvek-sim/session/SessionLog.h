@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "testhost/Trace.h"
-#include "tolvek-sim/console/LineSource.h"
+#include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {

@@ -29,7 +29,7 @@ class SessionOutputs {
       : host_(host), clock_(clock), log_(log) {}
 
   /// The files the run reads and writes itself, which no sim_svg or sim_replay may write.
-  void setRunFiles(RunFiles files) { outputs_.setRunFiles(std::move(files)); }
+  void setFileClashes(FileClashes files) { outputs_.setFileClashes(std::move(files)); }
   /// Asked after each line for an output that failed, which ends the run.
   void setCheck(Outputs::Check check) { outputs_.setCheck(std::move(check)); }
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "testhost/NumberText.h"
-#include "tolvek-sim/console/StreamLines.h"
+#include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/TickText.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "tolvek-sim/world/BallPhysics.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 
 namespace tolvek_sim {
 

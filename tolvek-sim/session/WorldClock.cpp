@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "host/GameFunctions.h"
-#include "tolvek-sim/console/TickProgress.h"
+#include "tolvek-sim/lines/TickProgress.h"
+#include "tolvek-sim/physics/VelocityChange.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/Text.h"
-#include "tolvek-sim/world/VelocityChange.h"
 
 namespace tolvek_sim {
 

@@ -10,12 +10,12 @@
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
 #include "tolvek-sim/output/WorldCsv.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/recording/ProjectedBounds.h"
 #include "tolvek-sim/recording/Recording.h"
 #include "tolvek-sim/session/BounceLog.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/SessionLog.h"
-#include "tolvek-sim/world/BallPhysics.h"
 
 namespace tolvek_sim {
 

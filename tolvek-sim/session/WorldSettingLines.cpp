@@ -6,10 +6,10 @@
 
 #include "host/CVarWrapper.h"
 #include "testhost/NumberText.h"
+#include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
-#include "tolvek-sim/world/WorldSettings.h"
 
 namespace tolvek_sim {
 

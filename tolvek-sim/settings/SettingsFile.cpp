@@ -6,7 +6,7 @@
 #include "testhost/NumberText.h"
 #include "testhost/SettingChange.h"
 #include "tolvek-sim/platform/LockedFile.h"
-#include "tolvek-sim/platform/WholeFile.h"
+#include "tolvek-sim/platform/WriteWholeFile.h"
 #include "tolvek-sim/settings/SettingsSession.h"
 #include "tolvek-sim/settings/SettingsText.h"
 #include "tolvek-sim/text/ConsoleLine.h"

@@ -1,5 +1,5 @@
 // Every script of the replay page (tolvek-sim/output/page/*.js) and of the live page
-// (tolvek-sim/server/page/*.js) parses as a module (node --check), and none holds what would
+// (tolvek-sim/live/page/*.js) parses as a module (node --check), and none holds what would
 // end the inline script that its page puts it in.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -9,14 +9,14 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 const sources = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../../tolvek-sim");
-const folders = [path.join(sources, "output/page"), path.join(sources, "server/page")];
+const folders = [path.join(sources, "output/page"), path.join(sources, "live/page")];
 const scripts = folders.flatMap((folder) => fs.readdirSync(folder)
   .filter((name) => name.endsWith(".js")).map((name) => path.join(folder, name)));
 const names = scripts.map((file) => path.relative(sources, file));
 
 test("the pages have their scripts", () => {
   for (const name of ["output/page/viewer.js", "output/page/timeline.js", "output/page/page.js",
-                      "server/page/live.js"]) {
+                      "live/page/live.js"]) {
     assert.ok(names.includes(name), `${name} is not among ${names}`);
   }
 });

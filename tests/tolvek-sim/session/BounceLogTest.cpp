@@ -11,10 +11,10 @@
 #include "SimulatorFixture.h"
 #include "host/BallWrapper.h"
 #include "host/GameWrapper.h"
+#include "tolvek-sim/physics/VelocityChange.h"
 #include "tolvek-sim/session/BounceLog.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/Simulator.h"
-#include "tolvek-sim/world/VelocityChange.h"
 
 namespace tolvek::test {
 namespace {

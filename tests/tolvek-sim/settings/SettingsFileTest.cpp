@@ -11,7 +11,7 @@
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/tolvek-sim/settings/EditingInput.h"
-#include "tolvek-sim/platform/TextFile.h"
+#include "tolvek-sim/platform/ReadTextFile.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

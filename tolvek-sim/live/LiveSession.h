@@ -1,0 +1,131 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvek-sim/lines/LineSource.h"
+#include "tolvek-sim/live/FrameFeed.h"
+#include "tolvek-sim/live/Inbox.h"
+#include "tolvek-sim/live/LiveClock.h"
+#include "tolvek-sim/live/LiveNews.h"
+#include "tolvek-sim/live/PageHandler.h"
+#include "tolvek-sim/live/SessionMessages.h"
+#include "tolvek-sim/live/TerminalReader.h"
+#include "tolvek-sim/live/TickRate.h"
+#include "tolvek-sim/live/Token.h"
+#include "tolvek-sim/live/WebServer.h"
+#include "tolvek-sim/session/Simulator.h"
+
+namespace tolvek_sim {
+
+/// A session served live: the real-time clock runs its ticks, 120 a second times the
+/// speed, while the lines that pages and the terminal (TerminalReader) send run between
+/// them, all on the session's thread (the one that calls next()). It is the session's line
+/// source, so that Simulator::run runs its lines as typed ones, with their messages and
+/// errors; the live commands (sim_pause, sim_resume, sim_speed) it runs itself. Each frame
+/// drawn goes to the pages (FrameFeed), with the news (LiveNews): the log's lines, the
+/// settings that changed as the console tells, and the state.
+class LiveSession final : public LineSource {
+ public:
+  /// How it serves.
+  struct Setup {
+    std::string address = "127.0.0.1";  ///< where to listen
+    std::uint16_t port = 0;             ///< 0 for any free port
+    /// The terminal's lines, read on a thread of their own, or null for none.
+    std::unique_ptr<LineSource> terminal;
+  };
+
+  /// Serves `simulator`, which must outlive it, its log's lines going to the pages too.
+  /// Nothing, with `error` saying why, when the token cannot be made or the address not
+  /// bound.
+  static std::unique_ptr<LiveSession> start(Simulator& simulator, Setup setup, std::string& error);
+  ~LiveSession() override;
+
+  /// The page's address with its token: http://127.0.0.1:PORT/#token=DIGITS
+  std::string address() const;
+  const Listening& listening() const { return server_->listening(); }
+  WebServer& server() { return *server_; }
+  const Token& token() const { return token_; }
+
+  /// Runs ticks as they fall due until a line comes from a page or the terminal, a stop is
+  /// asked for (nothing then), or the session ended.
+  std::optional<std::string> next() override;
+  bool typed() const override { return true; }
+  const std::string& name() const override { return name_; }
+
+  /// Tells the pages that the session ended, closes them and stops the terminal's reader.
+  void end();
+
+  /// A command of the live session, which it adds to the simulator's while it runs.
+  struct LiveCommand {
+    const char* name;
+    const char* usage;  ///< as Usage reads it
+    const char* help;
+  };
+  static constexpr LiveCommand kCommands[] = {
+      {"sim_pause", "", "pauses the served session's clock: sim_tick steps it"},
+      {"sim_resume", "", "goes on running the served session's clock in real time"},
+      {"sim_speed", "[F]",
+       "prints or sets the served session's clock speed, 0.25 to 8 times the game's"},
+      {"sim_stop", "", "stops a sim_tick of the served session that runs in slices"},
+  };
+  /// The most ticks a page's sim_tick runs at once: more run in slices of kSliceTime each, between
+  /// which the pages get their frames and their lines run.
+  static constexpr std::int64_t kTicksAtOnce = 1200;
+  static constexpr std::chrono::milliseconds kSliceTime{10};
+
+  /// The names a line may start with: the session's and the live commands.
+  std::vector<std::string> names() const;
+
+ private:
+  LiveSession(Simulator& simulator, Token token, Setup setup);
+
+  /// Handles what came in until a line is to be run; nothing when none is.
+  std::optional<std::string> takeLine();
+  /// Runs the live command `name` with `args`, which fit its usage.
+  CommandResult runLiveCommand(std::string_view name, const Arguments& args);
+  /// Runs the ticks due and sends their frame.
+  void runDueTicks();
+  /// Takes the `count` ticks of a page's sim_tick over when they are more than kTicksAtOnce.
+  bool takeTicks(std::int64_t count);
+  /// Runs a slice of the sim_tick taken over, and sends its frame.
+  void runSlice();
+  /// Ends the sim_tick taken over, saying `how`.
+  void endSlices(const std::string& how);
+  /// Sends the news, and the state when it changed or `stateDue`.
+  void sendNews(bool stateDue);
+  /// The state as the pages see it now.
+  LiveState state() const;
+  /// The hello message of the session now.
+  std::string hello() const;
+  /// Serves `html` as the replay page to download: its address.
+  std::string offerReplay(std::string html);
+  /// The line that ran was typed: the terminal may prompt again.
+  void typedLineRan();
+
+  Simulator& simulator_;
+  Token token_;  ///< what opens the socket
+  Setup setup_;
+  Inbox inbox_;                               ///< what comes from the I/O thread and the terminal
+  std::unique_ptr<WebServer> server_;         ///< the I/O thread and the pages
+  PageHandler handler_;                       ///< the pages' messages, understood
+  LiveClock clock_;                           ///< when ticks are due
+  std::string scene_;                         ///< the scene's constants, for each hello
+  FrameFeed frames_;                          ///< the frames, as the pages get them
+  LiveNews news_;                             ///< the rest the pages are told
+  TickRate rate_;                             ///< the ticks run a second
+  std::unique_ptr<TerminalReader> terminal_;  ///< reads the terminal's lines, when there is one
+  std::string name_;
+  std::int64_t ticksAsked_ = 0;   ///< the ticks of the sim_tick taken over
+  std::int64_t ticksLeft_ = 0;    ///< those it has yet to run
+  bool typedPending_ = false;     ///< the line being run was typed
+  bool pageLineRunning_ = false;  ///< the line being run is a page's
+  bool ended_ = false;            ///< the session ended: end() ran
+};
+
+}  // namespace tolvek_sim

@@ -1,0 +1,64 @@
+#include "tolvek-sim/live/PageHandler.h"
+
+#include <variant>
+
+#include "tolvek-sim/lines/Completion.h"
+#include "tolvek-sim/live/PageMessage.h"
+#include "tolvek-sim/live/SessionMessages.h"
+#include "tolvek-sim/session/Simulator.h"
+
+namespace tolvek_sim {
+
+void PageHandler::logOnce(const std::string& topic, const std::string& text) {
+  if (!logged_.insert(topic).second) return;
+  simulator_.sayLine("server: " + text + " (logged once)");
+}
+
+std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::string_view message,
+                                                     Time now, std::vector<Reply>& replies) {
+  std::variant<PageMessage, std::string> parsed = parsePageMessage(message);
+  if (const std::string* error = std::get_if<std::string>(&parsed)) {
+    logOnce("message", "a page sent a message that is not understood: " + *error);
+    replies.push_back({from, errorMessage(*error)});
+    return std::nullopt;
+  }
+  PageMessage& request = std::get<PageMessage>(parsed);
+  switch (request.kind) {
+    case PageMessage::Kind::Line:
+    case PageMessage::Kind::Quiet: {
+      if (!rates_[from].take(now)) {
+        const std::string error = "a page may send at most " +
+                                  std::to_string(static_cast<int>(LineRate::kPerSecond)) +
+                                  " console lines a second; this one was not run";
+        logOnce("rate", "a page sent console lines too fast: " + error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
+      return Line{std::move(request.text), request.kind == PageMessage::Kind::Line};
+    }
+    case PageMessage::Kind::Complete:
+      replies.push_back({from, completionMessage(request.text, complete(request.text, names_(),
+                                                                        &Simulator::takesFile))});
+      return std::nullopt;
+    case PageMessage::Kind::Replay: {
+      if (!replayRate_.take(now)) {
+        const std::string error =
+            "the replay page is made at most once a second for all pages; ask again in a moment";
+        logOnce("replays", "a page asked for the replay page too often: " + error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
+      std::string html = simulator_.outputs().replayPageText();
+      const std::size_t bytes = html.size();
+      const std::string url = offerReplay_(std::move(html));
+      simulator_.say() << "replay: the page of the session so far is ready for the page that "
+                          "asked to download ("
+                       << bytes << " bytes)\n";
+      replies.push_back({from, replayMessage(url, bytes)});
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvek_sim

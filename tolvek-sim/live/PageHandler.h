@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvek-sim/live/Inbox.h"
+#include "tolvek-sim/live/LineRate.h"
+
+namespace tolvek_sim {
+
+class Simulator;
+
+/// What a live session does with the messages of its pages, on the session's thread: a
+/// console line becomes a line for the session to run, within each page's LineRate; a
+/// completion is answered from the names a line may start with; the replay page is made,
+/// at most kReplaysPerSecond of them for all pages, and offered for the page to download.
+/// Every message that is not understood is answered with an error, and logged once.
+class PageHandler {
+ public:
+  using Time = std::chrono::steady_clock::time_point;
+
+  /// A message for one page.
+  struct Reply {
+    ConnectionId to;
+    std::string text;
+  };
+
+  /// Offers a replay page's HTML to download: the address it is at.
+  using OfferReplay = std::function<std::string(std::string html)>;
+  /// How often the replay page may be made, for all pages: a second apart on average, three
+  /// at once.
+  static constexpr double kReplaysPerSecond = 1;
+  static constexpr double kReplayBurst = 3;
+
+  /// A console line a page asks to run.
+  struct Line {
+    std::string text;  ///< the line
+    bool echoed;       ///< whether the log shows it: not for the page's own view
+  };
+
+  /// Handles the messages for `simulator`, which must outlive it; `names` gives every name
+  /// a line may start with.
+  PageHandler(Simulator& simulator, std::function<std::vector<std::string>()> names,
+              OfferReplay offerReplay)
+      : simulator_(simulator), names_(std::move(names)), offerReplay_(std::move(offerReplay)) {}
+
+  /// Handles `message` from page `from` at `now`, adding what it answers to `replies`.
+  /// Returns the console line it asks to run, if it asks for one.
+  std::optional<Line> handle(ConnectionId from, std::string_view message, Time now,
+                             std::vector<Reply>& replies);
+  /// Forgets a page that closed.
+  void forget(ConnectionId page) { rates_.erase(page); }
+  /// Logs `text` the first time something of `topic` happens.
+  void logOnce(const std::string& topic, const std::string& text);
+
+ private:
+  Simulator& simulator_;
+  std::function<std::vector<std::string>()> names_;
+  OfferReplay offerReplay_;
+  std::map<ConnectionId, LineRate> rates_;
+  LineRate replayRate_{kReplaysPerSecond, kReplayBurst};  ///< the replays of every page
+  std::set<std::string, std::less<>> logged_;             ///< the topics logged
+};
+
+}  // namespace tolvek_sim

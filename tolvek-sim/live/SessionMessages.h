@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "testhost/Console.h"
+#include "tolvek-sim/lines/Completion.h"
+
+namespace tolvek_sim {
+
+/// The JSON messages a live session sends its pages, besides frames (FrameMessage.h).
+
+/// The session's state as the page shows it.
+struct LiveState {
+  bool paused;
+  double speed;            ///< times the game's
+  std::int64_t tick;       ///< ticks completed
+  bool behind;             ///< the machine could not keep up within the last second
+  double ticksPerSecond;   ///< over the last second
+  std::size_t pages;       ///< pages connected
+  bool ended;              ///< the session is over
+  std::int64_t ticksLeft;  ///< the ticks a sim_tick has yet to run in slices; 0 for none
+};
+
+/// What a page needs first, and again when the settings are registered anew: the scene's
+/// constants, the settings with their registrations (the plug-in's, and the simulator's
+/// world's), the plug-in's commands, the room's lines, the log's latest lines (bounded, as
+/// LiveNews keeps them) and the state.
+struct Hello {
+  std::string plugin;      ///< "tolvek 1.0"
+  std::string_view scene;  ///< the scene's constants as JSON (sceneJson())
+  const testhost::Console* console;
+  const std::deque<std::string>* log;
+  LiveState state;
+};
+
+/// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
+///  "description":..,"min":N|null,"max":N|null,"numeric":B,"simulator":B,"saved":B}],
+///  "commands":[{"name":..,"description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
+std::string helloMessage(const Hello& hello);
+/// {"type":"log","lines":["...",...]}: lines of the log, in order.
+std::string logMessage(const std::vector<std::string>& lines);
+/// {"type":"setting","name":..,"value":..}
+std::string settingMessage(std::string_view name, std::string_view value);
+/// {"type":"state",...}
+std::string stateMessage(const LiveState& state);
+/// {"type":"error","message":..}: what was wrong with a page's message.
+std::string errorMessage(std::string_view message);
+/// {"type":"completion","line":..,"start":N,"replacement":..,"choices":[..]}
+std::string completionMessage(std::string_view line, const Completion& completion);
+/// {"type":"replay","url":..,"bytes":N}: where the replay page of the session so far is to
+/// download, and its size.
+std::string replayMessage(std::string_view url, std::size_t bytes);
+
+}  // namespace tolvek_sim

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tolvek-sim/live/Inbox.h"
+#include "tolvek-sim/live/RequestChecks.h"
+#include "tolvek-sim/live/Token.h"
+
+namespace tolvek_sim {
+
+/// The HTTP and WebSocket server of a live session, on an I/O thread of its own (Boost.Beast
+/// over Boost.Asio). GET / serves the page, which holds no data; a WebSocket at /socket opens
+/// only with the token (in its Sec-WebSocket-Protocol header), the page's own Origin and a
+/// Host that names this machine. Requests and messages beyond kMaxPageMessage bytes close
+/// the connection. A download the session offers (the replay page) is served whole at its
+/// own address, which only the page that asked is told. The I/O thread only moves bytes: what pages
+/// send goes to the inbox, and what the session sends goes out in order, each frame to each page as
+/// the newest-wins: a page that reads slowly gets the latest frame when it can take one, never a
+/// queue of them. Its other messages are bounded in bytes and in count: a page behind by more is
+/// closed with the reason, and nothing it was sent is left out silently. A message to every page is
+/// held once for all of them. Nothing here waits for a page.
+class WebServer {
+ public:
+  /// What the server needs.
+  struct Setup {
+    std::string address;     ///< where to listen: "127.0.0.1" unless chosen
+    std::uint16_t port = 0;  ///< 0 for any free port
+    const Token* token;      ///< what opens the socket; must outlive the server
+    std::string page;        ///< the page's HTML
+    Inbox* inbox;            ///< where what pages send goes; must outlive the server
+  };
+
+  /// Binds and starts the I/O thread; nothing, with `error` saying why, when it cannot bind.
+  static std::unique_ptr<WebServer> start(Setup setup, std::string& error);
+  /// Stops the I/O thread, closing every connection.
+  ~WebServer();
+
+  /// Where it listens.
+  const Listening& listening() const;
+  /// Sends `text` to one page, or to every page when `to` is 0.
+  void send(ConnectionId to, std::string text);
+  using Time = std::chrono::steady_clock::time_point;
+  /// Makes `frame` the newest frame, which every page gets next; `tickEnded` is when the
+  /// tick it shows ended. Allocates nothing once frames of its size have been published.
+  void publishFrame(std::string_view frame, Time tickEnded);
+  /// Called on the I/O thread each time a frame has left for a page's socket, with when its
+  /// tick ended and when it left: how a benchmark measures the way a frame takes. Set
+  /// before the first page opens.
+  void setFrameSent(std::function<void(Time tickEnded, Time sent)> observer);
+  /// Serves `body` as the download `fileName` (HTML) to GET `path`, in place of the one
+  /// served before: a page fetches a replay of any length there. `path` holds a fresh token,
+  /// so that only the page told it can fetch it.
+  void serveDownload(std::string path, std::string fileName, std::string body);
+  /// Closes a page's connection.
+  void close(ConnectionId connection);
+  /// The pages connected.
+  std::size_t connections() const;
+  /// Sends what is queued, closes every connection and stops, within a fifth of a second.
+  void stop();
+
+  class Impl;
+
+ private:
+  explicit WebServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvek_sim

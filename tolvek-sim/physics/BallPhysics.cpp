@@ -1,0 +1,97 @@
+#include "tolvek-sim/physics/BallPhysics.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tolvek-sim/physics/WorldSettings.h"
+
+namespace tolvek_sim {
+
+namespace {
+
+constexpr float kTick = 1.0f / BallPhysics::kTicksPerSecond;
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+
+/// `at` moved onto the nearer bound when it lies outside [low, high].
+float within(float at, float low, float high) { return at < low ? low : at > high ? high : at; }
+
+/// Keeps one coordinate of the ball's centre between `low` and `high`. A ball that has
+/// moved past a bound comes back by the part of its step beyond it, times `restitution`,
+/// with its velocity along the axis turned round and scaled alike; one whose rebound would
+/// be slower than `restingSpeed` stays on the bound instead, at rest along the axis. A
+/// rebound longer than the room, or a ball put outside it, ends on the surface. True when
+/// it bounced, which a ball coming to rest does not.
+bool keepBetween(float& at, float& velocity, float low, float high, float restitution,
+                 float restingSpeed) {
+  float bound;
+  if (at < low && velocity < 0) {
+    bound = low;
+  } else if (at > high && velocity > 0) {
+    bound = high;
+  } else {
+    at = within(at, low, high);
+    return false;
+  }
+  velocity = -velocity * restitution;
+  if (std::fabs(velocity) < restingSpeed) {
+    velocity = 0;
+    at = bound;
+    return false;
+  }
+  at = within(bound + (bound - at) * restitution, low, high);
+  return true;
+}
+
+}  // namespace
+
+const char* worldShapeName(WorldShape shape) {
+  return shape == WorldShape::Arena ? "arena" : "open";
+}
+
+BallPhysics::BallPhysics() : gravity(0), restitution(0), drag(0), maxSpeed(0), ballRadius(0) {
+  for (const WorldSetting& setting : worldSettings()) {
+    if (setting.field) this->*setting.field = setting.defaultValue;
+  }
+}
+
+std::uint8_t BallPhysics::step(testhost::Body& ball) const {
+  Vector& v = ball.velocity;
+  Vector& p = ball.location;
+  v.z -= gravity * kTick;
+  const float kept = 1.0f - drag * kTick;
+  v.x *= kept;
+  v.y *= kept;
+  v.z *= kept;
+  // In double precision, so that no square overflows; sqrt is correctly rounded everywhere.
+  const double speed = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                 static_cast<double>(v.z) * v.z);
+  if (speed > maxSpeed) {
+    const auto scale = static_cast<float>(maxSpeed / speed);
+    v.x *= scale;
+    v.y *= scale;
+    v.z *= scale;
+  }
+  p.x += v.x * kTick;
+  p.y += v.y * kTick;
+  p.z += v.z * kTick;
+
+  // Gravity alone brings a ball that rebounds this slowly straight back: it rests.
+  const float restingSpeed = 2 * std::fabs(gravity) * kTick;
+  const bool arena = shape == WorldShape::Arena;
+  const float r = ballRadius;
+  std::uint8_t bounced = 0;
+  if (arena && keepBetween(p.x, v.x, -kSideWallX + r, kSideWallX - r, restitution, 0)) {
+    bounced |= kSideWall;
+  }
+  if (arena && keepBetween(p.y, v.y, -kBackWallY + r, kBackWallY - r, restitution, 0)) {
+    bounced |= kBackWall;
+  }
+  const float ceiling = arena ? kCeilingZ - r : kUnbounded;
+  const bool offCeiling = p.z > ceiling;
+  if (keepBetween(p.z, v.z, r, ceiling, restitution, restingSpeed)) {
+    bounced |= offCeiling ? kCeiling : kFloor;
+  }
+  return bounced;
+}
+
+}  // namespace tolvek_sim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "host/Vector.h"
+#include "tolvek-sim/physics/BallPhysics.h"
+
+namespace tolvek_sim {
+
+/// A line of the room's drawing, in world units.
+struct RoomLine {
+  enum class Kind {
+    Grid,  ///< a line of the floor grid
+    Axis,  ///< the floor grid's line through the origin
+    Edge,  ///< where two of the arena's surfaces meet
+  };
+  Vector from;
+  Vector to;
+  Kind kind;
+};
+
+/// The lines that draw the ball's room: in the arena a floor grid of 512-unit squares
+/// and the edges of its walls and ceiling; in the open world a floor grid of 500-unit
+/// squares reaching 6000 units out.
+std::vector<RoomLine> roomLines(WorldShape shape);
+
+}  // namespace tolvek_sim
