@@ -4,6 +4,7 @@
 #include <string>
 
 #include "testhost/Host.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/app/Run.h"
@@ -23,8 +24,9 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
     loadFailed = true;
   });
   host.setLoadProbe(childLoadProbe());
-  if (!host.load(pluginOf(options)) || loadFailed) {
-    if (const std::string hint = missingPluginHint(options); !hint.empty()) {
+  if (!host.load(pluginOf(options, testhost::executableDirectory())) || loadFailed) {
+    if (const std::string hint = missingPluginHint(options, testhost::executableDirectory());
+        !hint.empty()) {
       writeLine(err, "tolvek-sim: " + hint);
     }
     return kStatusUsage;
