@@ -53,7 +53,7 @@ Declaration::Declaration() {
   };
   withValue("--plugin", options.plugin, "PATH",
             "the plug-in library, its extension optional (default: the tolvekPlugin library "
-            "beside this program)");
+            "beside this program, else where an install puts it)");
   withValue("--trace", options.trace, "FILE",
             "writes every call of the plug-in to the host, as JSON lines");
   withValue("--trace-only", options.traceOnly, "OPS",
@@ -264,16 +264,42 @@ std::string helpText() {
   return text;
 }
 
-std::filesystem::path pluginOf(const Options& options) {
-  return options.plugin.value_or(testhost::executableDirectory() / "tolvekPlugin");
+std::vector<std::filesystem::path> pluginPlaces(const std::filesystem::path& programFolder) {
+  std::vector<std::filesystem::path> places{programFolder / "tolvekPlugin"};
+  // cmake/Install.cmake gives the path from the installed program's folder to the plug-in's.
+  if (const std::filesystem::path installed = TOLVEK_PLUGIN_FROM_PROGRAM; !installed.empty()) {
+    places.push_back((programFolder / installed / "tolvekPlugin").lexically_normal());
+  }
+  return places;
 }
 
-std::string missingPluginHint(const Options& options) {
-  const std::filesystem::path file = testhost::libraryFile(pluginOf(options));
+std::filesystem::path pluginOf(const Options& options, const std::filesystem::path& programFolder) {
+  if (options.plugin) return *options.plugin;
+  const std::vector<std::filesystem::path> places = pluginPlaces(programFolder);
+  for (const std::filesystem::path& place : places) {
+    std::error_code unused;
+    if (std::filesystem::exists(testhost::libraryFile(place), unused)) return place;
+  }
+  return places.front();
+}
+
+std::string missingPluginHint(const Options& options, const std::filesystem::path& programFolder) {
+  const std::string tail = "; --plugin PATH loads it from elsewhere";
   std::error_code unused;
-  if (std::filesystem::exists(file, unused)) return "";
-  return "looked for the plug-in at \"" + file.string() + "\"" +
-         (options.plugin ? "" : ", beside tolvek-sim") + "; --plugin PATH loads it from elsewhere";
+  if (options.plugin) {
+    const std::filesystem::path file = testhost::libraryFile(*options.plugin);
+    if (std::filesystem::exists(file, unused)) return "";
+    return "looked for the plug-in at \"" + file.string() + "\"" + tail;
+  }
+  std::string looked;
+  const std::vector<std::filesystem::path> places = pluginPlaces(programFolder);
+  for (std::size_t at = 0; at < places.size(); ++at) {
+    const std::filesystem::path file = testhost::libraryFile(places[at]);
+    if (std::filesystem::exists(file, unused)) return "";
+    looked += std::string(at == 0 ? "" : ", and ") + "at \"" + file.string() + "\"" +
+              (at == 0 ? ", beside tolvek-sim" : ", where an install puts it");
+  }
+  return "looked for the plug-in " + looked + tail;
 }
 
 std::vector<std::string> optionNames() { return longNames(Declaration().app); }

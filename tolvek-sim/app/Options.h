@@ -40,13 +40,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 /// the exit statuses, within 80 columns.
 std::string helpText();
 
-/// The plug-in library to load: the one asked for, or the one beside this program.
-std::filesystem::path pluginOf(const Options& options);
+/// Where the plug-in library is looked for when no --plugin names one, with the program in
+/// `programFolder`, in the order tried: beside the program (the build's folder, the Windows
+/// zip), then the plug-in folder of an install seen from its program folder.
+std::vector<std::filesystem::path> pluginPlaces(const std::filesystem::path& programFolder);
 
-/// What to tell after the plug-in failed to load, when its file is missing: where it was
-/// looked for and how to name another ("looked for ... beside tolvek-sim; --plugin PATH
-/// loads another"); empty when the file is there, its own problem being the reason.
-std::string missingPluginHint(const Options& options);
+/// The plug-in library to load: the one asked for, or the first of pluginPlaces whose file
+/// is there (the first when none is).
+std::filesystem::path pluginOf(const Options& options, const std::filesystem::path& programFolder);
+
+/// What to tell after the plug-in failed to load, when its file is missing: every place it
+/// was looked for and how to name another ("looked for the plug-in at ..., beside tolvek-sim,
+/// and at ...; --plugin PATH loads it from elsewhere"); empty when the file is there, its own
+/// problem being the reason.
+std::string missingPluginHint(const Options& options, const std::filesystem::path& programFolder);
 
 /// The long name of every option, "--plugin" to "--help", in the order --help lists them.
 std::vector<std::string> optionNames();
