@@ -36,6 +36,7 @@ valgrind                     test         the demo under Valgrind, and the instr
 nodejs                       test         drives the browser test
 chromium                     test         the replay page's test, headless
 librsvg2-bin                 test         rsvg-convert: pictures to PNG, to look at
+man-db                       test         man, which renders the manual page in its test
 g++-mingw-w64-x86-64-posix   windows      the Windows cross compiler
 wine                         windows      runs the Windows tests
 wine64                       windows      the 64-bit half of Wine
