@@ -2,11 +2,13 @@
 # An install under any prefix holds the program and what it needs, nothing of the tests,
 # and runs from anywhere: started from another folder, the program finds the plug-in where
 # the install put it, writes the demo's outputs there, and without the plug-in names every
-# place it looked. $1: cmake, $2: the build folder, $3: a folder of this test's own.
+# place it looked; its --version is the project's. $1: cmake, $2: the build folder, $3: a
+# folder of this test's own, $4: the project's version.
 set -eu
 cmake=$1
 build=$2
 work=$3
+project_version=$4
 rm -rf "$work"
 prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -35,7 +37,12 @@ mkdir "$work/run"
 cd "$work/run"
 program=$prefix/bin/tolvek-sim
 version=$("$program" --version) || fail "--version failed: $version"
-echo "$version" | grep -q '^plug-in: Tolvek plugin ' || fail "--version loaded no plug-in: $version"
+case $(echo "$version" | head -n 1) in
+  "tolvek-sim $project_version" | "tolvek-sim $project_version ("*")") ;;
+  *) fail "--version is not the project's $project_version: $version" ;;
+esac
+echo "$version" | grep -qx "plug-in: Tolvek plugin $project_version (.*)" ||
+  fail "--version loaded no plug-in of the project's version: $version"
 log=$("$program" --demo --no-timing) || fail "the demo failed: $log"
 echo "$log" | tail -n 1 | grep -q ', 0 errors$' || fail "the demo's summary: $log"
 for output in tolvek-sim.svg tolvek-sim.html; do

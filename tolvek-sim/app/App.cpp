@@ -15,9 +15,12 @@ namespace tolvek_sim {
 
 namespace {
 
-/// --version: this program's version and the plug-in's, from its descriptor.
+/// --version: this program's version with the commit it was built from, and the plug-in's
+/// version, from its descriptor.
 int printVersions(const Options& options, std::ostream& out, std::ostream& err) {
-  out << "tolvek-sim " << kVersion << '\n';
+  out << "tolvek-sim " << kVersion;
+  if (*kRevision != '\0') out << " (" << kRevision << ')';
+  out << '\n';
   bool loadFailed = false;
   testhost::Host host([&](const std::string& message) {
     writeLine(err, "tolvek-sim: " + message);

@@ -8,6 +8,7 @@
 
 #include "SimulatorFixture.h"
 #include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/Version.h"
 #include "tolvek-sim/platform/FileUrl.h"
 
 namespace tolvek::test {
@@ -52,6 +53,10 @@ const std::vector<std::string> kStdin{"-"};
 /// Where a run looks for the plug-in /no/such/tolvekPlugin.so: that path made absolute, which
 /// on Windows gives it a drive.
 const std::string kNoSuchPlugin = testhost::libraryFile("/no/such/tolvekPlugin.so").string();
+/// The first line of --version: the project's version and the commit built, if any.
+const std::string kVersionLine =
+    std::string("tolvek-sim ") + tolvek_sim::kVersion +
+    (*tolvek_sim::kRevision != '\0' ? std::string(" (") + tolvek_sim::kRevision + ")" : "");
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ExitStatus,
@@ -183,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--plugin", "/no/such/tolvekPlugin.so", "--version"},
                    "",
                    2,
-                   "tolvek-sim 1.0",
+                   kVersionLine,
                    "cannot load the plug-in \"/no/such/tolvekPlugin.so\": there is no such "
                    "file\ntolvek-sim: looked for the plug-in at \"" +
                        kNoSuchPlugin + "\"; --plugin PATH loads it from elsewhere\n"},
