@@ -4,7 +4,7 @@ namespace tolvek_sim {
 
 namespace {
 
-/// The words, blank-separated, and each a case pattern of its own when `separator` is " | ".
+/// The words with `separator` between them: " " for a list of words, " | " for a case's patterns.
 std::string joined(const std::vector<std::string>& words, const std::string& separator) {
   std::string text;
   for (const std::string& word : words) text += (text.empty() ? "" : separator) + word;

@@ -63,13 +63,7 @@ std::string manPage(const CommandLineFacts& facts, const InstalledFolders& folde
       "tolvek\\-sim \\- the tolvek plug\\-in in a simulated free\\-play session\n"
       ".SH SYNOPSIS\n"
       ".B tolvek\\-sim\n";
-  for (const OptionFacts& option : facts.options) {
-    if (option.names.empty()) continue;
-    page += "[" + optionTerm(option) + "]\n";
-  }
-  for (const OptionFacts& option : facts.options) {
-    if (option.names.empty()) page += "[" + optionTerm(option) + "]\n";
-  }
+  for (const OptionFacts& option : facts.options) page += "[" + optionTerm(option) + "]\n";
   page += ".SH DESCRIPTION\n" + roff(facts.description) + "\n";
   for (const std::string& note : facts.notes) page += ".PP\n" + roff(note) + "\n";
   page += ".SH OPTIONS\n";
