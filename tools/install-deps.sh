@@ -37,7 +37,7 @@ valgrind                     test         the demo under Valgrind, and the instr
 nodejs                       test         drives the browser test
 chromium                     test         the replay page's test, headless
 librsvg2-bin                 test         rsvg-convert: pictures to PNG, to look at
-man-db                       test         man, which renders the manual page in its test
+man-db                       test,package man, which renders the manual page in its tests
 g++-mingw-w64-x86-64-posix   windows      the Windows cross compiler
 wine                         windows      runs the Windows tests
 wine64                       windows      the 64-bit half of Wine
@@ -50,7 +50,6 @@ lintian                      package      checks the Debian package
 zip                          package      packs the Windows zip
 unzip                        package      unpacks it in the packaging test
 git                          package      the source archive, and the commit's time
-man-db                       package      renders the manual page in the packaging test
 bash-completion              package      loads the completion in the packaging test
 jq                           ci           reads JSON on the command line
 tmux                         ci           the console at 80 columns, as a person sees it
