@@ -135,6 +135,7 @@ host::SettingId Console::registerCvar(const std::string& name, const std::string
                          max,
                          save,
                          false,
+                         {},
                          {}});
     if (registrationObserver_) registrationObserver_();
   }

@@ -4,6 +4,7 @@
 
 #include "testhost/Trace.h"
 #include "testhost/loader/LibraryFile.h"
+#include "testhost/loader/LoadCrashGuard.h"
 
 namespace testhost {
 
@@ -21,15 +22,8 @@ void Host::setTrace(Trace* trace) {
   game_.setTrace(trace);
 }
 
-std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& library) {
-  const std::string refused = "cannot load the plug-in \"" + library.string() + "\": ";
-  const std::filesystem::path file = libraryFile(library);
-  std::optional<std::string> problem = libraryFileProblem(file);
-  if (!problem && probe_) problem = probeLoad(file, *probe_);
-  if (problem) {
-    errors_(refused + *problem);
-    return std::nullopt;
-  }
+std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& file,
+                                             const std::string& refused) {
   std::string reason;
   std::optional<DynamicLibrary> opened = DynamicLibrary::open(file, reason);
   if (!opened) {
@@ -65,7 +59,22 @@ bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fi
     record.field("path", library.string());
     if (fields) fields(record);
   }
-  plugin_ = open(library);
+  const std::string refused = "cannot load the plug-in \"" + library.string() + "\": ";
+  const std::filesystem::path file = libraryFile(library);
+  std::optional<std::string> problem = libraryFileProblem(file);
+  if (!problem && probe_) problem = probeLoad(file, *probe_);
+  if (problem) {
+    errors_(refused + *problem);
+    return false;
+  }
+  // The system's loader need not load a broken file here as it did in the child: from here
+  // to the end of onLoad a crash is a refusal all the same.
+  std::optional<LoadCrashGuard> guard;
+  if (probe_ && probe_->crashLine) {
+    guard.emplace([&](const std::string& reason) { return probe_->crashLine(refused + reason); },
+                  probe_->crashStatus);
+  }
+  plugin_ = open(file, refused);
   if (!plugin_) return false;
 
   std::shared_ptr<BakkesModPlugin>* owner = plugin_->descriptor->createFn();

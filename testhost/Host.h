@@ -43,8 +43,9 @@ class Host {
   void setTrace(Trace* trace);
 
   /// Loads every plug-in first in a child process as `probe` says (probeLoad), after the
-  /// check of its file: one whose load there crashes, hangs or is stopped is refused. Without
-  /// a probe a library is loaded in this process alone.
+  /// check of its file: one whose load there crashes, hangs or is stopped is refused, and one
+  /// whose own load here crashes after all ends the process as the probe's crashLine says.
+  /// Without a probe a library is loaded in this process alone.
   void setLoadProbe(LoadProbe probe) { probe_ = std::move(probe); }
 
   /// Loads the plug-in library at `library` (see libraryFile for what the path may leave
@@ -77,9 +78,9 @@ class Host {
     std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> object;  ///< the host's own reference
   };
 
-  /// Opens the library and checks what it exports; nothing, with the reason reported, when
-  /// it is no plug-in library for this host.
-  std::optional<LoadedPlugin> open(const std::filesystem::path& library);
+  /// Opens the library `file` and checks what it exports; nothing, with the reason reported
+  /// after `refused`, when it is no plug-in library for this host.
+  std::optional<LoadedPlugin> open(const std::filesystem::path& file, const std::string& refused);
 
   World world_;
   ErrorSink errors_;

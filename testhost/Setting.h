@@ -21,6 +21,7 @@ struct Setting {
   bool save = false;         ///< kept between sessions
   bool host = false;         ///< the host's own, which no plug-in registered: an unload keeps it
   std::vector<host::ChangeHandler> handlers;  ///< run after every change, in order
+  std::vector<std::string> choices;           ///< the only texts it takes, when not empty
 
   /// A setting with a limit on holds numbers only.
   bool numeric() const { return hasMin || hasMax; }

@@ -1,12 +1,23 @@
 #include "testhost/SettingChange.h"
 
 #include <limits>
+#include <vector>
 
 #include "testhost/NumberText.h"
 
 namespace testhost {
 
 namespace {
+
+/// "arena or open": the choices as a refusal names them.
+std::string choicesText(const std::vector<std::string>& choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
+}
 
 /// "numbers from 0 to 8000"; a side without a limit ends where floats do.
 std::string rangeText(const Setting& setting) {
@@ -20,6 +31,14 @@ std::string rangeText(const Setting& setting) {
 SettingChange settingChange(const Setting& setting, std::string_view text) {
   using Outcome = SettingChange::Outcome;
   using Kind = NumberReading::Kind;
+  if (!setting.choices.empty()) {
+    for (const std::string& choice : setting.choices) {
+      if (text == choice) return {Outcome::Taken, choice, {}};
+    }
+    return {Outcome::Refused, setting.value,
+            setting.name + ": \"" + abbreviated(text) + "\" is not one of its values; it takes " +
+                choicesText(setting.choices) + " and keeps \"" + setting.value + "\""};
+  }
   if (!setting.numeric()) return {Outcome::Taken, std::string(text), {}};
 
   const std::string_view trimmed = trimmedBlanks(text);

@@ -19,7 +19,8 @@ struct SettingChange {
   std::string message;  ///< for Clamped and Refused: one line that names the setting
 };
 
-/// Judges `text` for `setting` without changing anything. A text setting takes any text. A
+/// Judges `text` for `setting` without changing anything. A text setting takes any text, or
+/// one of its choices when it has them, as given. A
 /// numeric one takes a number within its limits, holds a limit for a number beyond it, and
 /// refuses what is no number, what is not finite and a number past the float range on a
 /// side without a limit. Messages name the setting, quote the text shortened and give the

@@ -29,7 +29,7 @@ const BakkesMod::Plugin::PluginDescriptor exports = {
     __FILE__,
     "tolvekPlugin",
     "Tolvek plugin",
-    "1.0",
+    TOLVEK_VERSION,
     1,
     &getPlugin,
     &deleteMe,

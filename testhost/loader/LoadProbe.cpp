@@ -9,7 +9,6 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include <cstdio>
 #include <cwchar>
 #else
 #include <fcntl.h>
@@ -22,7 +21,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #endif
 
 namespace testhost {
@@ -100,23 +98,7 @@ namespace {
 
 /// How a process that did not report its end ended, by its exit code.
 End endOf(DWORD code) {
-  switch (code) {
-    case 0xC0000005:
-      return {"crashed", " (access violation)"};
-    case 0xC000001D:
-      return {"crashed", " (illegal instruction)"};
-    case 0xC0000094:
-      return {"crashed", " (division by zero)"};
-    case 0xC00000FD:
-      return {"crashed", " (stack overflow)"};
-    default:
-      break;
-  }
-  if (code >= 0xC0000000) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(code));
-    return {"crashed", " (exception " + std::string(text) + ")"};
-  }
+  if (code >= 0xC0000000) return {"crashed", " (" + exceptionText(code) + ")"};
   return {"ended", ", with exit status " + std::to_string(code)};
 }
 
@@ -301,7 +283,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   const End end = WIFSIGNALED(status)
-                      ? End{"crashed", " (" + lowerFirst(strsignal(WTERMSIG(status))) + ")"}
+                      ? End{"crashed", " (" + signalText(WTERMSIG(status)) + ")"}
                       : End{"ended", ", with exit status " + std::to_string(WEXITSTATUS(status))};
   return refusal(waited, probe, end);
 }

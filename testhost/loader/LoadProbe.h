@@ -34,6 +34,12 @@ struct LoadProbe {
   /// once (Linux; -1 for none, when a signal's interruption alone wakes it). On Windows the
   /// wait looks at `stopped` every 20 ms.
   int stopWakeup = -1;
+  /// The line that this process's own load, after the child's came to its end, writes to
+  /// standard error before it ends the process with `crashStatus` when it crashes all the
+  /// same (LoadCrashGuard), made from the refusal: "cannot load the plug-in "x.so": crashed
+  /// while loading (segmentation fault)". None lets such a crash end the process.
+  std::function<std::string(const std::string& refusal)> crashLine;
+  int crashStatus = 2;
 };
 
 /// The option with which a program is started as the child of a LoadProbe on Windows.

@@ -1,5 +1,6 @@
 #include "testhost/loader/SystemError.h"
 
+#include <cstdio>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -24,6 +25,31 @@ std::string lastWindowsErrorText() {
     message.pop_back();
   }
   return message;
+}
+
+std::string exceptionText(unsigned long code) {
+  switch (code) {
+    case 0xC0000005:
+      return "access violation";
+    case 0xC000001D:
+      return "illegal instruction";
+    case 0xC0000094:
+      return "division by zero";
+    case 0xC00000FD:
+      return "stack overflow";
+    default:
+      break;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "exception 0x%08lx", code);
+  return text;
+}
+#else
+std::string signalText(int signal) {
+  std::string text = strsignal(signal);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
 }
 #endif
 

@@ -111,6 +111,23 @@ TEST_F(ConsoleTest, OutOfRangeWhereNoLimitHoldsIsRefusedAndSaysSo) {
   EXPECT_EQ(value("capped"), "100");
 }
 
+TEST_F(ConsoleTest, ASettingWithChoicesTakesOnlyThemExactly) {
+  testhost::Setting room;
+  room.name = "room";
+  room.value = room.defaultValue = "arena";
+  room.choices = {"arena", "open"};
+  console.addHostSetting(room);
+
+  EXPECT_TRUE(console.set("room", "open"));
+  for (const char* refused : {"bogus", "Open", " open", ""}) {
+    EXPECT_FALSE(console.set("room", refused)) << refused;
+  }
+  EXPECT_EQ(value("room"), "open");
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[0],
+            "room: \"bogus\" is not one of its values; it takes arena or open and keeps \"open\"");
+}
+
 TEST_F(ConsoleTest, ErrorNamesTheValueShortened) {
   console.set("limited", std::string(1000, 'z'));
   ASSERT_EQ(errors.size(), 1u);

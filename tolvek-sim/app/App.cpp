@@ -4,6 +4,7 @@
 #include <string>
 
 #include "testhost/Host.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/app/Run.h"
@@ -14,17 +15,21 @@ namespace tolvek_sim {
 
 namespace {
 
-/// --version: this program's version and the plug-in's, from its descriptor.
+/// --version: this program's version with the commit it was built from, and the plug-in's
+/// version, from its descriptor.
 int printVersions(const Options& options, std::ostream& out, std::ostream& err) {
-  out << "tolvek-sim " << kVersion << '\n';
+  out << "tolvek-sim " << kVersion;
+  if (*kRevision != '\0') out << " (" << kRevision << ')';
+  out << '\n';
   bool loadFailed = false;
   testhost::Host host([&](const std::string& message) {
     writeLine(err, "tolvek-sim: " + message);
     loadFailed = true;
   });
   host.setLoadProbe(childLoadProbe());
-  if (!host.load(pluginOf(options)) || loadFailed) {
-    if (const std::string hint = missingPluginHint(options); !hint.empty()) {
+  if (!host.load(pluginOf(options, testhost::executableDirectory())) || loadFailed) {
+    if (const std::string hint = missingPluginHint(options, testhost::executableDirectory());
+        !hint.empty()) {
       writeLine(err, "tolvek-sim: " + hint);
     }
     return kStatusUsage;

@@ -1,10 +1,13 @@
 #include "tolvek-sim/app/ChildLoad.h"
 
+#include <sstream>
 #include <string>
 
 #include "testhost/Host.h"
 #include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/app/App.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
@@ -20,6 +23,13 @@ testhost::LoadProbe childLoadProbe() {
     return stopName(signal);
   };
   probe.stopWakeup = stopWakeup();
+  // The line that a refusal of the load would have on standard error, and its status.
+  probe.crashLine = [](const std::string& refusal) {
+    std::ostringstream line;
+    writeLine(line, "tolvek-sim: " + refusal);
+    return line.str();
+  };
+  probe.crashStatus = kStatusUsage;
   return probe;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvek_sim {
@@ -36,17 +37,46 @@ struct Options {
 /// the SCRIPT however it starts.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
+/// An option as --help, the manual page and the shell's completion tell of it.
+struct OptionFacts {
+  std::vector<std::string> names;  ///< "-h", "--help"; none for the SCRIPT
+  std::string valueName;           ///< "FILE", "OPS", "SCRIPT"; empty for a flag
+  std::string meaning;             ///< what --help says of it
+  bool takesFile = false;          ///< its value names a file
+  std::vector<std::string> words;  ///< the words its value is a comma list of, when fixed
+};
+
+/// What --help tells, in the parts that the manual page and the completion show too, all
+/// read from the one declaration of the options.
+struct CommandLineFacts {
+  std::string usage;                 ///< "tolvek-sim [options] [--demo | SCRIPT]"
+  std::string description;           ///< what the program does, one paragraph
+  std::vector<OptionFacts> options;  ///< in the order --help lists them, the SCRIPT last
+  std::vector<std::string> notes;    ///< the paragraphs after the options
+  std::vector<std::pair<int, std::string>> exitStatuses;  ///< each status, and when
+};
+
+/// tolvek-sim's command line, as --help tells of it.
+CommandLineFacts commandLineFacts();
+
 /// The text of --help: what the program does, each option with its value and meaning, and
 /// the exit statuses, within 80 columns.
 std::string helpText();
 
-/// The plug-in library to load: the one asked for, or the one beside this program.
-std::filesystem::path pluginOf(const Options& options);
+/// Where the plug-in library is looked for when no --plugin names one, with the program in
+/// `programFolder`, in the order tried: beside the program (the build's folder, the Windows
+/// zip), then the plug-in folder of an install seen from its program folder.
+std::vector<std::filesystem::path> pluginPlaces(const std::filesystem::path& programFolder);
 
-/// What to tell after the plug-in failed to load, when its file is missing: where it was
-/// looked for and how to name another ("looked for ... beside tolvek-sim; --plugin PATH
-/// loads another"); empty when the file is there, its own problem being the reason.
-std::string missingPluginHint(const Options& options);
+/// The plug-in library to load: the one asked for, or the first of pluginPlaces whose file
+/// is there (the first when none is).
+std::filesystem::path pluginOf(const Options& options, const std::filesystem::path& programFolder);
+
+/// What to tell after the plug-in failed to load, when its file is missing: every place it
+/// was looked for and how to name another ("looked for the plug-in at ..., beside tolvek-sim,
+/// and at ...; --plugin PATH loads it from elsewhere"); empty when the file is there, its own
+/// problem being the reason.
+std::string missingPluginHint(const Options& options, const std::filesystem::path& programFolder);
 
 /// The long name of every option, "--plugin" to "--help", in the order --help lists them.
 std::vector<std::string> optionNames();

@@ -127,7 +127,9 @@ std::optional<int> Run::prepare() {
 }
 
 std::optional<std::string> Run::claimOwnFiles() {
-  std::vector<RunFile> own{{"the plug-in", testhost::libraryFile(pluginOf(options_)), false}};
+  std::vector<RunFile> own{
+      {"the plug-in", testhost::libraryFile(pluginOf(options_, testhost::executableDirectory())),
+       false}};
   if (lines_ == Lines::File) own.push_back({"the script", *options_.script, false});
   const auto add = [&](const std::optional<std::filesystem::path>& path, const char* what) {
     if (path) own.push_back({what, *path, true});
@@ -187,8 +189,10 @@ bool Run::startSession() {
   simulator.outputs().setFileClashes(std::move(files_));
   simulator.outputs().setCheck([this] { return failedOutput(); });
   simulator.host().setLoadProbe(childLoadProbe());
-  if (!simulator.load(pluginOf(options_), &err_.stream())) {
-    if (const std::string hint = missingPluginHint(options_); !hint.empty()) tell(hint);
+  if (!simulator.load(pluginOf(options_, testhost::executableDirectory()), &err_.stream())) {
+    if (const std::string hint = missingPluginHint(options_, testhost::executableDirectory());
+        !hint.empty())
+      tell(hint);
     return false;
   }
   if (options_.settings) {

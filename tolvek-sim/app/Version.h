@@ -2,7 +2,11 @@
 
 namespace tolvek_sim {
 
-/// This program's version, as the build gives it.
-inline constexpr const char* kVersion = TOLVEK_VERSION;
+/// This program's version, the project's (cmake/VersionSource.cmake writes both).
+extern const char* const kVersion;
+
+/// The commit built, as `git describe` names it ("v1.0-12-gabc1234abc12"); empty when the
+/// sources came without their git history.
+extern const char* const kRevision;
 
 }  // namespace tolvek_sim

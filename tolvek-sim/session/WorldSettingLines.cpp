@@ -44,6 +44,8 @@ testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
   setting.hasMin = setting.hasMax = row.field != nullptr;
   setting.min = row.min;
   setting.max = row.max;
+  // A file's or a page's value is held to the same words as the line's.
+  setting.choices = session.choicesOf(row.name);
   setting.handlers.emplace_back([&session, &row](const std::string&, CVarWrapper) {
     const testhost::Setting* held = session.host().console().findSetting(row.name);
     setWorldValue(session.clock().physics(), row, held->value);
@@ -55,11 +57,11 @@ testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
 
 void addWorldSettings(Simulator& session) {
   for (const WorldSetting& row : worldSettings()) {
-    session.host().console().addHostSetting(consoleSetting(session, row));
     session.addCommand(
         row.name, worldUsage(row), row.about,
         [&session, &row](const Arguments& args) { return runWorldLine(session, row, args); },
         SimCommand::Kind::Setting);
+    session.host().console().addHostSetting(consoleSetting(session, row));
   }
 }
 

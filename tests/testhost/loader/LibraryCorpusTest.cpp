@@ -1,8 +1,10 @@
 // Edits of the built plug-in's headers, and the plug-in cut short, each loaded as tolvek-sim
 // loads a plug-in, in a process of its own: the check of the file's first bytes, the load in
 // a child process first, then the load in that process. Whatever the edit, that process must
-// load the library or refuse it with a reason, never crash or hang; and what the check
-// refuses the system's loader alone must not load.
+// load the library or refuse it with a reason, never crash or hang (a crash of its own load
+// that ends it with the reason, as the system's loader may not load a broken file the same
+// way twice, is a refusal); and what the check refuses the system's loader alone must not
+// load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +75,7 @@ struct LoadOutcome {
     RefusedByCheck,  ///< the check of its first bytes refused it, and the loader alone would too
     CrashedInChild,  ///< refused: it crashed in the child that loaded it first
     HungInChild,     ///< refused: it did not finish loading in the child in time
+    CrashedHere,     ///< refused: the child loaded it, the loading process's own load crashed
     Refused,         ///< the loader, or the host after it, refused it with a reason
     WronglyRefused,  ///< the check refused it, but the system's loader alone loads it
     Crashed,         ///< the loading process itself: a signal, a fault, or no end in time
@@ -98,6 +101,7 @@ struct Tally {
   std::size_t refusedByCheck = 0;
   std::size_t crashedInChild = 0;
   std::size_t hungInChild = 0;
+  std::size_t crashedHere = 0;
   std::size_t refusedByLoader = 0;
   std::size_t loaded = 0;
   std::size_t wronglyRefused = 0;
@@ -118,6 +122,9 @@ struct Tally {
       case LoadOutcome::Kind::HungInChild:
         ++hungInChild;
         return;
+      case LoadOutcome::Kind::CrashedHere:
+        ++crashedHere;
+        return;
       case LoadOutcome::Kind::Refused:
         ++refusedByLoader;
         return;
@@ -134,10 +141,11 @@ struct Tally {
     return std::to_string(tried) + " edits: " + std::to_string(refusedByCheck) +
            " refused by the check, " + std::to_string(crashedInChild) +
            " refused as crashing in the child, " + std::to_string(hungInChild) +
-           " as hanging there, " + std::to_string(refusedByLoader) + " refused by the loader, " +
-           std::to_string(loaded) + " loaded; " + std::to_string(crashed) +
-           " crashed or hung the loading process, " + std::to_string(wronglyRefused) +
-           " wrongly refused" +
+           " as hanging there, " + std::to_string(crashedHere) +
+           " as crashing the loading process's own load after it, " +
+           std::to_string(refusedByLoader) + " refused by the loader, " + std::to_string(loaded) +
+           " loaded; " + std::to_string(crashed) + " crashed or hung the loading process, " +
+           std::to_string(wronglyRefused) + " wrongly refused" +
            (notLoaded > 0 ? "; " + std::to_string(notLoaded) + " not loaded (sampled)" : "");
   }
 };
@@ -244,6 +252,7 @@ enum ChildStatus {
   kChildRefusedByCheck = 2,
   kChildWronglyRefused = 3,
   kChildFailed = 4,
+  kChildRefusedOnCrash = 5,
 };
 /// The status with which the system's loader alone tells that it loaded a library.
 constexpr int kLoadedAlone = 42;
@@ -303,6 +312,8 @@ void readEveryPage(const std::string& path) {
     testhost::LoadProbe probe;
     probe.trial = &testhost::Host::trialLoad;
     probe.deadline = std::chrono::seconds(2);
+    probe.crashLine = [](const std::string& refusal) { return refusal + "\n"; };
+    probe.crashStatus = kChildRefusedOnCrash;
     host.setLoadProbe(probe);
     status = host.load(path) ? kChildLoaded : kChildRefused;
   }
@@ -379,13 +390,20 @@ class Loads {
       case kChildRefusedByCheck:
         done({LoadOutcome::Kind::RefusedByCheck, text});
         return;
+      case kChildRefusedOnCrash:
+        if (refusalKind(text) == LoadOutcome::Kind::CrashedInChild) {
+          done({LoadOutcome::Kind::CrashedHere, text});
+          return;
+        }
+        break;
       case kChildWronglyRefused:
         done({LoadOutcome::Kind::WronglyRefused, "the system's loader alone loads it: " + text});
         return;
       default:
-        done({LoadOutcome::Kind::Crashed,
-              "exit status " + std::to_string(WEXITSTATUS(status)) + ": " + text});
+        break;
     }
+    done({LoadOutcome::Kind::Crashed,
+          "exit status " + std::to_string(WEXITSTATUS(status)) + ": " + text});
   }
 
   const std::string& plugin_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SimulatorFixture.h"
+#include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/Options.h"
 
 namespace tolvek::test {
@@ -252,6 +253,43 @@ TEST(Readme, SynopsisHasTheOptionsTheProgramHas) {
   }
   const std::vector<std::string> names = tolvek_sim::optionNames();
   EXPECT_EQ(documented, std::set<std::string>(names.begin(), names.end())) << synopsis;
+}
+
+/// The plug-in a run loads without --plugin, in the folders of an install: beside the program
+/// first, then where an install puts it, the first of them when neither is there.
+class PluginLookup : public SimulatorTest {
+ protected:
+  /// The library file of the plug-in at `place`, made there.
+  void makePlugin(const std::filesystem::path& place) {
+    std::filesystem::create_directories(place.parent_path());
+    std::ofstream(testhost::libraryFile(place)) << "a library";
+  }
+};
+
+TEST_F(PluginLookup, BesideTheProgramThenWhereAnInstallPutsIt) {
+  const std::filesystem::path program = folder / "bin";
+  const std::filesystem::path beside = program / "tolvekPlugin";
+  std::filesystem::create_directories(program);
+  const tolvek_sim::Options none;
+  EXPECT_EQ(tolvek_sim::pluginOf(none, program), beside);
+#if defined(_WIN32)
+  EXPECT_EQ(tolvek_sim::pluginPlaces(program), std::vector{beside});
+#else
+  const std::filesystem::path installed = folder / "lib" / "tolvek" / "tolvekPlugin";
+  EXPECT_EQ(tolvek_sim::pluginPlaces(program), (std::vector{beside, installed}));
+  EXPECT_EQ(tolvek_sim::missingPluginHint(none, program),
+            "looked for the plug-in at \"" + testhost::libraryFile(beside).string() +
+                "\", beside tolvek-sim, and at \"" + testhost::libraryFile(installed).string() +
+                "\", where an install puts it; --plugin PATH loads it from elsewhere");
+  makePlugin(installed);
+  EXPECT_EQ(tolvek_sim::pluginOf(none, program), installed);
+  EXPECT_EQ(tolvek_sim::missingPluginHint(none, program), "");
+#endif
+  makePlugin(beside);
+  EXPECT_EQ(tolvek_sim::pluginOf(none, program), beside);
+  tolvek_sim::Options named;
+  named.plugin = folder / "elsewhere";
+  EXPECT_EQ(tolvek_sim::pluginOf(named, program), folder / "elsewhere");
 }
 
 }  // namespace

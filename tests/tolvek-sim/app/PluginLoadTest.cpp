@@ -24,8 +24,11 @@ namespace {
 
 #if defined(_WIN32)
 constexpr const char* kCrash = "crashed while loading (access violation)";
+/// How standard error ends a line: in text mode on Windows.
+constexpr const char* kLineEnd = "\r\n";
 #else
 constexpr const char* kCrash = "crashed while loading (segmentation fault)";
+constexpr const char* kLineEnd = "\n";
 #endif
 
 /// A library built beside the tests that a run refuses, and why.
@@ -55,6 +58,36 @@ INSTANTIATE_TEST_SUITE_P(Libraries, RefusedPlugin,
                                            RefusalCase{"HangInItsInitialiser", "hangInInit",
                                                        "did not finish loading within 10 s"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// Sets the environment variable `name` for the processes started from now on.
+void setEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+using OwnLoad = SimulatorTest;
+
+// The system's loader need not load a broken library the same way twice: one that loads in
+// the child and crashes the run's own load after it (here in onLoad) is refused all the same.
+TEST_F(OwnLoad, ACrashAfterTheChildLoadedIsARefusalToo) {
+  const std::filesystem::path mark = folder / "loaded";
+  const std::string library =
+      (testhost::executableDirectory() / testhost::pluginFileName("crashAfterFirstLoad")).string();
+  setEnvironment("TOLVEK_LOADED_MARK", mark.string());
+  support::ChildProcess run(support::simulatorProgram(), {"--plugin", library, "--version"},
+                            folder / "out.txt", folder / "err.txt");
+  setEnvironment("TOLVEK_LOADED_MARK", "");
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(30));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "no end";
+  EXPECT_TRUE(std::filesystem::exists(mark)) << "the child never loaded it";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(read("err.txt"),
+            "tolvek-sim: cannot load the plug-in \"" + library + "\": " + kCrash + kLineEnd);
+}
 
 #if !defined(_WIN32)
 
