@@ -106,13 +106,15 @@ folder=$(ls -d "$work"/windows/*/)
 folder=${folder%/}
 [ "$(basename "$folder")" = "$(basename "$zip" .zip)" ] ||
   fail "the zip's folder is not named as the zip" "$(ls "$work/windows")"
-for file in tolvek-sim.exe tolvekPlugin.dll README.txt examples/demo.txt; do
+for file in tolvek-sim.exe tolvekPlugin.dll README.txt COPYRIGHT.txt examples/demo.txt; do
   [ -f "$folder/$file" ] || fail "the zip has no $file"
 done
-lines=$(wc -l <"$folder/README.txt")
-crlf=$(grep -c $'\r$' "$folder/README.txt")
-[ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
-  fail "README.txt's lines do not all end in CRLF ($crlf of $lines)"
+for text in README.txt COPYRIGHT.txt; do
+  lines=$(wc -l <"$folder/$text")
+  crlf=$(grep -c $'\r$' "$folder/$text")
+  [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
+    fail "$text's lines do not all end in CRLF ($crlf of $lines)"
+done
 # Windows' own DLLs, as the programs name them; any other must be in the folder.
 for binary in "$folder"/*.exe "$folder"/*.dll; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do

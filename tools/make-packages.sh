@@ -65,13 +65,16 @@ lint=$(lintian --fail-on error --tag-display-limit 0 "$work/deb/$deb" 2>&1) || l
 grep -v '^running with root privileges is not recommended!$' <<<"$lint" || true
 [ $lint_status -eq 0 ] || { echo "make-packages: lintian finds errors in $deb" >&2; exit 1; }
 
-# The Windows zip: the programs stripped, the examples, and a README.txt with Windows' line
-# ends, in a folder of its own named as the zip.
+# The Windows zip: the programs stripped, the examples, a README.txt and a COPYRIGHT.txt
+# (the Debian package's, and the compiler's runtime that the programs hold) with Windows'
+# line ends, in a folder of its own named as the zip.
 zip_name=tolvek-$version-windows-x86_64
 stage=$work/windows/$zip_name
 cmake --install "$windows" --prefix "$stage" --strip >/dev/null
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$source/packaging/windows-README.txt" \
   >"$stage/README.txt"
+cat "$source/packaging/copyright" "$source/packaging/windows-runtime-copyright" |
+  sed 's/$/\r/' >"$stage/COPYRIGHT.txt"
 normalise "$stage"
 (cd "$work/windows" && find "$zip_name" | sort | zip -X -9 -q "$work/$zip_name.zip" -@)
 
