@@ -296,7 +296,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
 }
 
-TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASecond) {
+TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASecondForEachPage) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"replay"})");
   const std::optional<std::string> reply = client->readType("replay");
@@ -327,7 +327,17 @@ TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASec
   for (int i = 0; i < 4; ++i) client->send(R"({"type":"replay"})");
   const std::optional<std::string> error = client->readType("error");
   ASSERT_TRUE(error);
-  EXPECT_NE(error->find("at most once a second"), std::string::npos) << *error;
+  EXPECT_NE(error->find("at most once a second for each page"), std::string::npos) << *error;
+  // Another page's is made meanwhile.
+  std::unique_ptr<Client> other = openPage();
+  other->send(R"({"type":"replay"})");
+  Failure ended;
+  std::optional<std::string> answer;
+  while ((answer = other->read(ended)) && !answer->starts_with(R"({"type":"replay")") &&
+         !answer->starts_with(R"({"type":"error")")) {
+  }
+  ASSERT_TRUE(answer) << ended.message;
+  EXPECT_TRUE(answer->starts_with(R"({"type":"replay")")) << *answer;
 }
 
 TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
