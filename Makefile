@@ -1,5 +1,6 @@
 # A thin front over the CMake presets. `make demo` builds the plug-in and the simulator and
-# runs the demo; `make test` builds everything and runs every test.
+# runs the demo; `make test` builds everything and runs every test; `make package` makes the
+# packages in dist/.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Ninja where the machine has it, CMake's default generator elsewhere.
@@ -11,6 +12,9 @@ HAVE_WINDOWS_TOOLS := $(and $(shell command -v $(CROSS_CXX) 2>/dev/null),$(shell
 # Set to 1 to fail rather than skip when the Windows tools are missing.
 REQUIRE_WINDOWS ?= 0
 
+# More arguments to each configure, such as -DTOLVEK_TESTS=OFF.
+CMAKE_ARGS ?=
+
 # How long `make bench` measures a live session, in seconds.
 SERVE_BENCH_SECONDS ?= 60
 
@@ -20,7 +24,7 @@ FUZZ_SECONDS ?= 60
 # Before anything configures, the Debian packages that the goals asked for need and this
 # machine lacks are installed (NO_INSTALL=1 skips it): tools/install-deps.sh's target for
 # each goal, the build's unless named here.
-install_deps_target.test := test
+install_deps_target.test := test package
 install_deps_target.test-linux := test
 install_deps_target.test-windows := test
 install_deps_target.test-asan := test
@@ -28,10 +32,14 @@ install_deps_target.bench := test
 install_deps_target.live-screenshot := test
 install_deps_target.windows := windows
 install_deps_target.fuzz := fuzz
+install_deps_target.package := package windows
+install_deps_target.test-package := package windows
+install_deps_target.check-reproducible := package windows
 goals := $(or $(MAKECMDGOALS),all)
 
 .PHONY: all build configure demo docs test test-linux test-windows windows test-asan bench fuzz \
-  update-traces replay-screenshot live-screenshot play clean install-deps
+  update-traces replay-screenshot live-screenshot play clean install-deps package test-package \
+  check-reproducible
 
 all: build
 
@@ -40,7 +48,7 @@ install-deps:
 	  $(sort $(foreach goal,$(goals),$(or $(install_deps_target.$(goal)),build)))
 
 configure: install-deps
-	cmake --preset release
+	cmake --preset release $(CMAKE_ARGS)
 
 build: configure
 	cmake --build --preset release -j $(JOBS)
@@ -60,13 +68,14 @@ docs: configure
 	cmake --build --preset release -j $(JOBS) --target tolvek-sim
 	build/release/bin/tolvek-sim --no-timing --quiet --svg docs/demo.svg examples/demo.txt
 
-test: test-linux test-windows
+test: test-linux test-windows test-package
 
+# The packaging test needs the Windows build too: make test-package runs it.
 test-linux: build
-	tests/ctest_quietly.sh --preset release -j $(JOBS)
+	tests/ctest_quietly.sh --preset release -j $(JOBS) -LE package
 
 windows: install-deps
-	cmake --preset windows
+	cmake --preset windows $(CMAKE_ARGS)
 	cmake --build --preset windows -j $(JOBS)
 
 ifneq ($(HAVE_WINDOWS_TOOLS),)
@@ -74,15 +83,28 @@ ifneq ($(HAVE_WINDOWS_TOOLS),)
 # the Linux tests passing.
 test-windows: windows build
 	tests/ctest_quietly.sh --preset windows
+# The packages made of both builds, unpacked and run as a user would.
+test-package: windows build
+	tests/ctest_quietly.sh --preset release -L package
 else ifeq ($(REQUIRE_WINDOWS),1)
-test-windows:
+test-windows test-package:
 	@echo "the Windows tests need $(CROSS_CXX) and wine, and this machine lacks them:" \
 	  "make windows installs them" >&2
 	@exit 1
 else
-test-windows:
-	@echo "skipping the Windows tests: $(CROSS_CXX) or wine is not installed"
+test-windows test-package:
+	@echo "skipping $@: $(CROSS_CXX) or wine is not installed"
 endif
+
+# The packages of the commit checked out, from the Linux and the Windows builds, in dist/:
+# the Debian package, the Windows zip, the source archive and SHA256SUMS.
+package: build windows
+	tools/make-packages.sh build/release build/windows dist
+
+# dist/ made once more from a fresh clone of the commit in another folder, and compared
+# with it byte for byte.
+check-reproducible: package
+	tools/reproduce-packages.sh dist $(JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # LeakSanitizer checks every test program at its exit.
@@ -127,4 +149,4 @@ live-screenshot: build
 	  $(CURDIR)/build/live-screenshot chromium $(CURDIR)/docs/live.png
 
 clean:
-	rm -rf build
+	rm -rf build dist

@@ -65,7 +65,7 @@ packages_of() {
 }
 
 # Each target's whole list, and that each takes in the smaller ones.
-for target in build test windows fuzz ci; do
+for target in build test windows fuzz package ci; do
   run "$stubs" INSTALL_DEPS_ASSUME_MISSING=1 -- --dry-run "$target"
   packages_of "$out" >"$work/$target.list"
   [ $status -eq 0 ] && [ -s "$work/$target.list" ] ||
@@ -84,6 +84,8 @@ subset build windows
 subset windows ci
 subset build fuzz
 subset fuzz ci
+subset build package
+subset package ci
 
 # Two targets at once install the packages of both, each once.
 run "$stubs" INSTALL_DEPS_ASSUME_MISSING=1 -- --dry-run build fuzz ci

@@ -17,6 +17,7 @@ fail() { echo "$*"; exit 1; }
 
 expected='bin/tolvek-sim
 lib/tolvek/tolvekPlugin.so
+share/bash-completion/completions/tolvek-sim
 share/doc/tolvek/README.md
 share/doc/tolvek/docs/demo.svg
 share/doc/tolvek/docs/live.png
@@ -26,7 +27,8 @@ share/doc/tolvek/examples/demo.txt
 share/doc/tolvek/examples/errors.txt
 share/doc/tolvek/examples/freeplay.txt
 share/doc/tolvek/examples/motion.txt
-share/doc/tolvek/examples/settings.cfg'
+share/doc/tolvek/examples/settings.cfg
+share/man/man1/tolvek-sim.1'
 installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] ||
   fail "installed files differ from the expected:

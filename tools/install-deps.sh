@@ -7,6 +7,7 @@
 #   test      make test, make test-asan, make bench (and the build's packages)
 #   windows   make windows and the Windows tests under Wine (and the build's packages)
 #   fuzz      make fuzz (and the build's packages)
+#   package   make package and its test, asked for with windows (and the build's packages)
 #   ci        .ci/run: all of the above, and what CI's own steps use
 # --dry-run says what would be installed and installs nothing; --for names what asked for
 # the packages in that line ("make demo"). In the environment, NO_INSTALL=1 skips all of it,
@@ -16,7 +17,7 @@ set -euo pipefail
 
 # Each target takes in the packages of the targets named here.
 declare -A takes_in=([build]="" [test]="build" [windows]="build" [fuzz]="build"
-  [ci]="test windows fuzz")
+  [package]="build" [ci]="test windows fuzz package")
 
 # One line a package: its Debian name, the targets that need it (a target also gets the
 # packages of those it takes in), and what it is for.
@@ -36,6 +37,7 @@ valgrind                     test         the demo under Valgrind, and the instr
 nodejs                       test         drives the browser test
 chromium                     test         the replay page's test, headless
 librsvg2-bin                 test         rsvg-convert: pictures to PNG, to look at
+man-db                       test,package man, which renders the manual page in its tests
 g++-mingw-w64-x86-64-posix   windows      the Windows cross compiler
 wine                         windows      runs the Windows tests
 wine64                       windows      the 64-bit half of Wine
@@ -43,13 +45,19 @@ clang-14                     fuzz         the fuzz targets' compiler
 libclang-rt-14-dev           fuzz         libFuzzer's runtime, which clang-14 only recommends
 libboost-dev                 build        Boost.Beast and Asio, for tolvek-sim --serve
 nlohmann-json3-dev           build        reads the messages of tolvek-sim --serve's page
+dpkg-dev                     package      dpkg-shlibdeps, which finds the Debian package's Depends
+lintian                      package      checks the Debian package
+zip                          package      packs the Windows zip
+unzip                        package      unpacks it in the packaging test
+git                          package      the source archive, and the commit's time
+bash-completion              package      loads the completion in the packaging test
 jq                           ci           reads JSON on the command line
 tmux                         ci           the console at 80 columns, as a person sees it
 END
 
 usage() {
   echo "usage: tools/install-deps.sh [--dry-run] [--for WHAT] TARGET..." \
-    "(TARGET: build, test, windows, fuzz or ci)" >&2
+    "(TARGET: build, test, windows, fuzz, package or ci)" >&2
   exit 2
 }
 

@@ -131,6 +131,9 @@ export class Page {
     }
   }
 
+  /// Closes the page.
+  async close() { await this.send("Page.close"); }
+
   /// A PNG of what the page shows.
   async screenshot() {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });

@@ -411,10 +411,12 @@ try {
   await page.waitFor(`${boxWidth} === 1000`, patience);
   // The page opened last, in front, which the animation frames are counted on below.
   let latest = null;
+  const opened = [replay, alone];
   for (const time of [1, 2]) {
     await typeLine(page, 'tolvek_move_center "x 300"');
     await page.waitFor(`${boxCentre}?.[0] === 300`, patience);
     const second = await open(`${shared}&token=${token}`, 1920, 1080);
+    if (latest) opened.push(latest);
     latest = second;
     await second.waitFor(ready, patience);
     await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
@@ -425,27 +427,33 @@ try {
     if (time === 1) fs.writeFileSync(path.join(work, "shared-1920x1080.png"), await second.screenshot());
   }
 
-  // While the box moves, half the animation frames or more draw a frame not drawn before:
-  // frames come as the ticks make them, not bunched, which would leave one in as many as a
-  // bunch holds. Counted in the page over 120 animation frames, against the frames received
-  // when fewer come than the screen shows (a loaded machine slows the session, a fast screen
-  // outpaces its 120 a second). Not more than half: on a loaded machine the session and the
-  // browser stall by turns, which leaves animation frames without a new one (a quarter seen).
+  // While the box moves, nine in ten animation frames or more draw a frame not drawn
+  // before: frames come as the ticks make them, 120 a second, not bunched, which would leave
+  // one in as many as a bunch holds (two in three drew one with Nagle's algorithm against a
+  // delayed ACK). Counted in the page over 240 animation frames, those alone that came at
+  // the usual interval: one that came late, the browser itself held up by a loaded machine,
+  // says nothing of the frames. The other pages close first, and the one counted is made
+  // small: drawn in software, each page's picture takes a core's time that on two cores
+  // holds up the browser's reads of the socket, which then bunch the frames too.
+  for (const other of opened) await other.close();
+  await latest.send("Emulation.setDeviceMetricsOverride",
+                    { width: 640, height: 360, deviceScaleFactor: 1, mobile: false });
   for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
     await typeLine(page, line);
   }
   const boxLeft = "tolvekLive.frame().box[0]";
   await latest.waitFor(`${boxLeft} !== ${await latest.evaluate(boxLeft)}`, patience);
-  const shownBefore = await latest.evaluate("tolvekLive.shown()");
-  await latest.waitFor(`tolvekLive.shown().animationFrames >= ${shownBefore.animationFrames + 120}`,
-                       patience);
-  const shownAfter = await latest.evaluate("tolvekLive.shown()");
-  const newPictures = shownAfter.newPictures - shownBefore.newPictures;
-  const animationFrames = shownAfter.animationFrames - shownBefore.animationFrames;
-  const received = shownAfter.framesReceived - shownBefore.framesReceived;
-  check(newPictures >= 0.5 * Math.min(animationFrames, received),
-        `${newPictures} of ${animationFrames} animation frames drew a new picture, ` +
-        `with ${received} frames received`);
+  const since = await latest.evaluate("performance.now()");
+  await latest.waitFor(`tolvekLive.shown(${since}).length > 240`, patience);
+  const animationFrames = await latest.evaluate(`tolvekLive.shown(${since})`);
+  const intervals = animationFrames.slice(1).map(([time], k) => time - animationFrames[k][0]);
+  const usual = [...intervals].sort((a, b) => a - b)[Math.floor(intervals.length / 2)];
+  const onTime = animationFrames.slice(1).filter((_, k) => intervals[k] <= 1.5 * usual);
+  const newPictures = onTime.filter(([, drewNew]) => drewNew).length;
+  const smoothness = `${newPictures} of the ${onTime.length} animation frames at the usual ` +
+                     `${usual.toFixed(1)} ms (of ${intervals.length}) drew a new picture`;
+  console.log(`the live page: ${smoothness}`);
+  check(newPictures >= 0.9 * onTime.length, smoothness);
   await typeLine(page, "tolvek_moving 0");
 
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a

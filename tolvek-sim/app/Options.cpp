@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <string_view>
 
 #include "testhost/NumberText.h"
+#include "testhost/Trace.h"
 #include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/text/NearestNames.h"
@@ -28,6 +30,9 @@ struct Declaration {
   Options options;                   ///< what the options given set
   std::vector<std::string> scripts;  ///< every SCRIPT given before any "--"
   CLI::App app;                      ///< the parser, which holds each option's text
+  /// The words that an option's value is a comma list of, by the option's name, where
+  /// they are fixed.
+  std::map<std::string, std::vector<std::string>> words;
 };
 
 Declaration::Declaration() {
@@ -59,6 +64,7 @@ Declaration::Declaration() {
   withValue("--trace-only", options.traceOnly, "OPS",
             "keeps only the trace's records of these calls and events, a comma list such as "
             "SetVelocity,DrawLine,line");
+  words["--trace-only"] = {testhost::kTraceNames.begin(), testhost::kTraceNames.end()};
   withValue("--svg", options.svg, "FILE", "draws a frame at the end and writes its picture");
   withValue("--replay", options.replay, "FILE",
             "writes a page playing the session, with plots, at the end");
@@ -149,16 +155,6 @@ std::string definitionList(const std::vector<Definition>& rows) {
   return text;
 }
 
-/// "-h, --help" or "--trace FILE": how an option is written on the command line.
-std::string optionTerm(const CLI::Option& option) {
-  std::string term;
-  for (const std::string& name : option.get_snames()) term += "-" + name + ", ";
-  for (const std::string& name : option.get_lnames()) term += "--" + name + ", ";
-  term.resize(term.size() - 2);
-  if (!isFlag(option)) term += " " + option.get_type_name();
-  return term;
-}
-
 }  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -228,40 +224,67 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   return declared.options;
 }
 
-std::string helpText() {
+CommandLineFacts commandLineFacts() {
   Declaration declared;
-  CLI::App& app = declared.app;
-  std::string text = "usage: tolvek-sim [options] [--demo | SCRIPT]\n\n";
-  text += wrapped(app.get_description(), kColumns);
-  text += "\noptions:\n";
-  std::vector<Definition> rows;
-  for (const CLI::Option* option : namedOptions(app)) {
-    rows.push_back({optionTerm(*option), option->get_description()});
+  CommandLineFacts facts;
+  facts.usage = "tolvek-sim [options] [--demo | SCRIPT]";
+  facts.description = declared.app.get_description();
+  for (const CLI::Option* option : declared.app.get_options()) {
+    OptionFacts& told = facts.options.emplace_back();
+    for (const std::string& name : option->get_snames()) told.names.push_back("-" + name);
+    for (const std::string& name : option->get_lnames()) told.names.push_back("--" + name);
+    told.valueName = option->nonpositional() ? (isFlag(*option) ? "" : option->get_type_name())
+                                             : option->get_name();
+    told.meaning = option->get_description();
+    // An option's value that names a file says so by its name.
+    told.takesFile =
+        !option->nonpositional() || told.valueName == "FILE" || told.valueName == "PATH";
+    if (!told.names.empty()) {
+      if (const auto fixed = declared.words.find(told.names.back()); fixed != declared.words.end())
+        told.words = fixed->second;
+    }
   }
-  text += definitionList(rows) + '\n';
-  text += wrapped(
+  facts.notes = {
       "A console line is a setting (alone it prints the value, with words it sets it), a "
       "command of the plug-in, or a simulator command: help lists them all. Ctrl-C stops a "
       "long sim_tick; in a script it ends the run.",
-      kColumns);
-  text += '\n';
-  text += wrapped(
       "Every file the run reads or writes must be its own: the script, the plug-in, each "
       "output above and the settings file; a sim_svg or sim_replay may write again what an "
       "earlier one wrote.",
-      kColumns);
-  text += "\nexit status:\n";
-  text += definitionList({
-      {std::to_string(kStatusFine), "every line was understood"},
-      {std::to_string(kStatusLineFailed),
+  };
+  facts.exitStatuses = {
+      {kStatusFine, "every line was understood"},
+      {kStatusLineFailed,
        "some line was not, a signal stopped the run or the settings were not saved"},
-      {std::to_string(kStatusUsage),
-       "the command line is wrong, files clash or the plug-in could not be loaded"},
-      {std::to_string(kStatusOutputFailed),
+      {kStatusUsage, "the command line is wrong, files clash or the plug-in could not be loaded"},
+      {kStatusOutputFailed,
        "an output (the log, the trace, the table, a picture, a page) could not be written, "
        "which ends the run"},
-  });
-  return text;
+  };
+  return facts;
+}
+
+std::string helpText() {
+  const CommandLineFacts facts = commandLineFacts();
+  std::string text = "usage: " + facts.usage + "\n\n";
+  text += wrapped(facts.description, kColumns);
+  text += "\noptions:\n";
+  std::vector<Definition> rows;
+  for (const OptionFacts& option : facts.options) {
+    if (option.names.empty()) continue;
+    std::string term;
+    for (const std::string& name : option.names) term += (term.empty() ? "" : ", ") + name;
+    if (!option.valueName.empty()) term += " " + option.valueName;
+    rows.push_back({term, option.meaning});
+  }
+  text += definitionList(rows);
+  for (const std::string& note : facts.notes) text += '\n' + wrapped(note, kColumns);
+  text += "\nexit status:\n";
+  rows.clear();
+  for (const auto& [status, meaning] : facts.exitStatuses) {
+    rows.push_back({std::to_string(status), meaning});
+  }
+  return text + definitionList(rows);
 }
 
 std::vector<std::filesystem::path> pluginPlaces(const std::filesystem::path& programFolder) {

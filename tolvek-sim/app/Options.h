@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvek_sim {
@@ -35,6 +36,28 @@ struct Options {
 /// not be another option, and a flag takes none. `--` ends the options: what follows is
 /// the SCRIPT however it starts.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+/// An option as --help, the manual page and the shell's completion tell of it.
+struct OptionFacts {
+  std::vector<std::string> names;  ///< "-h", "--help"; none for the SCRIPT
+  std::string valueName;           ///< "FILE", "OPS", "SCRIPT"; empty for a flag
+  std::string meaning;             ///< what --help says of it
+  bool takesFile = false;          ///< its value names a file
+  std::vector<std::string> words;  ///< the words its value is a comma list of, when fixed
+};
+
+/// What --help tells, in the parts that the manual page and the completion show too, all
+/// read from the one declaration of the options.
+struct CommandLineFacts {
+  std::string usage;                 ///< "tolvek-sim [options] [--demo | SCRIPT]"
+  std::string description;           ///< what the program does, one paragraph
+  std::vector<OptionFacts> options;  ///< in the order --help lists them, the SCRIPT last
+  std::vector<std::string> notes;    ///< the paragraphs after the options
+  std::vector<std::pair<int, std::string>> exitStatuses;  ///< each status, and when
+};
+
+/// tolvek-sim's command line, as --help tells of it.
+CommandLineFacts commandLineFacts();
 
 /// The text of --help: what the program does, each option with its value and meaning, and
 /// the exit statuses, within 80 columns.

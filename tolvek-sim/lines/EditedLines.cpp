@@ -35,6 +35,29 @@ constexpr int kHistoryLines = 1000;
 /// How wide a list of choices may be.
 constexpr std::size_t kListWidth = 80;
 
+/// True when another key is waiting, or comes within the moment in which a terminal sends the
+/// rest of one key's sequence: after Esc, it tells an arrow key from Esc alone.
+bool keyFollows() {
+  constexpr int kSequenceMilliseconds = 50;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, kSequenceMilliseconds) > 0 && (input.revents & POLLIN) != 0;
+}
+
+/// The rest of a key's sequence after its Esc, with the Esc: "\x1b[A", "\x1b[1;5C", "\x1bOH",
+/// or Esc and one key (Alt held). Control sequences end with a byte from @ to ~.
+std::wstring readEscapeSequence(EditLine* editor) {
+  std::wstring sequence = L"\x1b";
+  wchar_t key = 0;
+  if (el_wgetc(editor, &key) != 1) return sequence;
+  sequence += key;
+  if (key != L'[' && key != L'O') return sequence;
+  while (el_wgetc(editor, &key) == 1) {
+    sequence += key;
+    if (key >= L'@' && key <= L'~') break;
+  }
+  return sequence;
+}
+
 /// How many columns `text` takes: a column for each character (each byte that starts one).
 std::size_t columnsOf(const std::string& text) {
   std::size_t columns = 0;
@@ -373,6 +396,14 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
     if (el_wgetc(editor, &key) != 1) {
       self.showLine(kPrompt, before);
       return CC_EOF;
+    }
+    if (key == L'\x1b' && keyFollows()) {
+      // An arrow or another key that sends a sequence: it keeps the line found and acts on it,
+      // as any other control key does, rather than giving the line back and typing the rest.
+      std::wstring sequence = readEscapeSequence(editor);
+      self.showLine(kPrompt, shown < lines.size() ? lines[shown] : before);
+      el_wpush(editor, sequence.c_str());
+      return CC_REFRESH;
     }
     if (key == L'\x1b' || key == L'\x07') {
       self.showLine(kPrompt, before);

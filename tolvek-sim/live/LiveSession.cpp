@@ -142,6 +142,7 @@ std::optional<std::string> LiveSession::takeLine() {
         return std::nullopt;
       case Incoming::Kind::TypedLine:
         // The terminal shows what was typed; the pages see it in their log.
+        simulator_.log().setInBurst(false);
         simulator_.log().echo("> ", item->text, SessionLog::Echo::Typed);
         line = std::move(item->text);
         typedPending_ = true;
@@ -149,6 +150,9 @@ std::optional<std::string> LiveSession::takeLine() {
       case Incoming::Kind::Message:
         if (std::optional<PageHandler::Line> asked =
                 handler_.handle(item->connection, item->text, LiveClock::Clock::now(), replies)) {
+          // A page's quiet lines come in a burst, as a slider is dragged: the terminal and
+          // the log's stream get the latest of their news alone, as the page shows it.
+          simulator_.log().setInBurst(!asked->echoed);
           if (asked->echoed) simulator_.log().echo("page> ", asked->text, SessionLog::Echo::Page);
           line = std::move(asked->text);
           pageLineRunning_ = true;

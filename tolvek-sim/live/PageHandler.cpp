@@ -41,9 +41,10 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
                                                                         &Simulator::takesFile))});
       return std::nullopt;
     case PageMessage::Kind::Replay: {
-      if (!replayRate_.take(now)) {
+      if (!replayRates_.try_emplace(from, kReplaysPerSecond, kReplayBurst)
+               .first->second.take(now)) {
         const std::string error =
-            "the replay page is made at most once a second for all pages; ask again in a moment";
+            "the replay page is made at most once a second for each page; ask again in a moment";
         logOnce("replays", "a page asked for the replay page too often: " + error);
         replies.push_back({from, errorMessage(error)});
         return std::nullopt;

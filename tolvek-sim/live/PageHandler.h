@@ -19,7 +19,7 @@ class Simulator;
 /// What a live session does with the messages of its pages, on the session's thread: a
 /// console line becomes a line for the session to run, within each page's LineRate; a
 /// completion is answered from the names a line may start with; the replay page is made,
-/// at most kReplaysPerSecond of them for all pages, and offered for the page to download.
+/// at most kReplaysPerSecond of them for each page, and offered for the page to download.
 /// Every message that is not understood is answered with an error, and logged once.
 class PageHandler {
  public:
@@ -33,7 +33,7 @@ class PageHandler {
 
   /// Offers a replay page's HTML to download: the address it is at.
   using OfferReplay = std::function<std::string(std::string html)>;
-  /// How often the replay page may be made, for all pages: a second apart on average, three
+  /// How often the replay page may be made for one page: a second apart on average, three
   /// at once.
   static constexpr double kReplaysPerSecond = 1;
   static constexpr double kReplayBurst = 3;
@@ -55,7 +55,10 @@ class PageHandler {
   std::optional<Line> handle(ConnectionId from, std::string_view message, Time now,
                              std::vector<Reply>& replies);
   /// Forgets a page that closed.
-  void forget(ConnectionId page) { rates_.erase(page); }
+  void forget(ConnectionId page) {
+    rates_.erase(page);
+    replayRates_.erase(page);
+  }
   /// Logs `text` the first time something of `topic` happens.
   void logOnce(const std::string& topic, const std::string& text);
 
@@ -64,8 +67,8 @@ class PageHandler {
   std::function<std::vector<std::string>()> names_;
   OfferReplay offerReplay_;
   std::map<ConnectionId, LineRate> rates_;
-  LineRate replayRate_{kReplaysPerSecond, kReplayBurst};  ///< the replays of every page
-  std::set<std::string, std::less<>> logged_;             ///< the topics logged
+  std::map<ConnectionId, LineRate> replayRates_;  ///< the replays each page asked for
+  std::set<std::string, std::less<>> logged_;     ///< the topics logged
 };
 
 }  // namespace tolvek_sim

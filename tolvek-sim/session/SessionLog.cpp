@@ -35,6 +35,20 @@ void SessionLog::echo(std::string_view prompt, std::string_view line, Echo from)
   }
 }
 
+void SessionLog::setInBurst(bool inBurst) {
+  inBurst_ = inBurst;
+  if (!inBurst_) shown_.writeHeld();
+}
+
+void SessionLog::latestNews(std::string_view text) {
+  if (!inBurst_) {
+    line(text);
+  } else if (!quiet_) {
+    if (progress_) progress_->clear();
+    shown_.holdLine(text);
+  }
+}
+
 std::ostream& SessionLog::say() {
   if (progress_) progress_->clear();
   return quiet_ ? nowhere_ : out_;

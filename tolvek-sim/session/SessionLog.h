@@ -45,6 +45,14 @@ class SessionLog {
   void line(std::string_view text);
   /// Where the log's other lines go: nowhere when quiet.
   std::ostream& say();
+  /// Whether the lines being run come in a burst, each making the one before out of date
+  /// (a page's quiet lines, as a slider is dragged). A burst's end writes out the news held.
+  void setInBurst(bool inBurst);
+  /// Logs news that the next such news makes out of date (where the box is drawn now), as
+  /// one line. In a burst it is held (ShownLines::holdLine): the listener hears each at
+  /// once, and the stream gets a burst's latest alone, before the line that follows it.
+  /// None when quiet.
+  void latestNews(std::string_view text);
 
   /// Who gave a line that the log echoes.
   enum class Echo {
@@ -76,6 +84,7 @@ class SessionLog {
   testhost::Trace* trace_ = nullptr;
   TickProgress* progress_ = nullptr;
   bool quiet_ = false;
+  bool inBurst_ = false;     ///< the lines being run come in a burst
   std::string prefix_;       ///< names the line being run; empty between lines
   bool lineFailed_ = false;  ///< an error was reported while the line ran
   std::int64_t errors_ = 0;

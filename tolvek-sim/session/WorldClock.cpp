@@ -86,7 +86,10 @@ void WorldClock::drawFrame() {
   host_.game().drawFrame(canvas_);
   recording_.frameDrawn(canvas_, projection_);
   ++frames_;
-  if (const std::string news = box_.afterFrame(); !news.empty()) tellNews(news);
+  if (const std::string news = box_.afterFrame(); !news.empty()) {
+    bounceLog_.flush();
+    log_.latestNews(TickText(tick_).str() + ": " + news);
+  }
 }
 
 void WorldClock::placeBall(const testhost::Body& ball) {

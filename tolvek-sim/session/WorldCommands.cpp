@@ -21,9 +21,12 @@ constexpr std::int64_t kMostTicks = 1'000'000'000'000;
 CommandResult simTick(Simulator& session, const Arguments& args) {
   std::int64_t count = 1;
   if (args.size() == 1 && args[0].ends_with('s')) {
-    // A time: the ticks of that many seconds, to the nearest.
-    constexpr double kMostSeconds =
-        kMostTicks / static_cast<std::int64_t>(BallPhysics::kTicksPerSecond);
+    // A time: the ticks of that many seconds, to the nearest. The most is a round number of
+    // seconds that a float holds exactly, so that the limit the refusal names is taken, and
+    // whose ticks stay within the most.
+    constexpr double kMostSeconds = 8e9;
+    static_assert(static_cast<float>(kMostSeconds) == kMostSeconds &&
+                  kMostSeconds * BallPhysics::kTicksPerSecond <= kMostTicks);
     const std::string_view number = std::string_view(args[0]).substr(0, args[0].size() - 1);
     float seconds = 0;
     if (CommandResult error =

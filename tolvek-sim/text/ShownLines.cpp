@@ -11,6 +11,7 @@ std::streambuf::int_type ShownLines::overflow(int_type c) {
 }
 
 std::streamsize ShownLines::xsputn(const char* text, std::streamsize count) {
+  writeHeld();
   const std::string_view given(text, static_cast<std::size_t>(count));
   std::size_t start = 0;
   for (std::size_t end = given.find('\n'); end != std::string_view::npos;
@@ -41,6 +42,18 @@ void ShownLines::writeLine() {
 
 void ShownLines::tellListener(std::string_view line) {
   if (listener_) listener_(testhost::escapedControls(line));
+}
+
+void ShownLines::holdLine(std::string_view line) {
+  held_ = testhost::escapedControls(line);
+  if (listener_) listener_(held_);
+  held_ += '\n';
+}
+
+void ShownLines::writeHeld() {
+  if (held_.empty()) return;
+  out_.write(held_.data(), static_cast<std::streamsize>(held_.size()));
+  held_.clear();
 }
 
 void writeLine(std::ostream& out, std::string_view line) {

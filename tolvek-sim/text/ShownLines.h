@@ -20,8 +20,11 @@ class ShownLines final : private std::streambuf {
   explicit ShownLines(std::ostream& out) : out_(out), stream_(this) {}
   ShownLines(const ShownLines&) = delete;
   ShownLines& operator=(const ShownLines&) = delete;
-  /// Writes out the part of a line written last.
-  ~ShownLines() override { sync(); }
+  /// Writes out the line held and the part of a line written last.
+  ~ShownLines() override {
+    writeHeld();
+    sync();
+  }
 
   /// The stream to write to.
   std::ostream& stream() { return stream_; }
@@ -33,6 +36,13 @@ class ShownLines final : private std::streambuf {
   /// Tells the listener of `line`, escaped as one line, without writing it: a line that
   /// `out` shows already (what a person typed on its terminal).
   void tellListener(std::string_view line);
+  /// Tells the listener of `line` at once, escaped as one line, but writes it only before
+  /// whatever is written next (or by writeHeld()), unless a line held after it replaces it
+  /// first: of a burst of lines each making the one before out of date, `out` gets the
+  /// latest alone. A flush leaves it held. Given between whole lines.
+  void holdLine(std::string_view line);
+  /// Writes out the line held, if any.
+  void writeHeld();
 
  private:
   int_type overflow(int_type c) override;
@@ -48,6 +58,7 @@ class ShownLines final : private std::streambuf {
   std::string shown_;    ///< its escaped text, kept for its room
   Listener listener_;
   std::string heard_;  ///< the escaped text of the line being written, for the listener
+  std::string held_;   ///< the escaped line held, with its end; empty when none is
 };
 
 /// Writes `line` to `out` as one line, whatever it holds (a page's line, a file's name): its

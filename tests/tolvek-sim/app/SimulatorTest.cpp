@@ -127,11 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         StatusCase{"NegativeSeconds", kStdin, "sim_tick -1s\n", 1,
                    "<stdin>:1: error: sim_tick: argument 1 (N), \"-1s\", is out of range; it takes "
-                   "numbers from 0 to 8333333333 seconds",
+                   "numbers from 0 to 8000000000 seconds",
                    ""},
         StatusCase{"SecondsBeyondTheMostTicks", kStdin, "sim_tick 9e9s\n", 1,
                    "<stdin>:1: error: sim_tick: argument 1 (N), \"9e9s\", is out of range; it "
-                   "takes numbers from 0 to 8333333333 seconds",
+                   "takes numbers from 0 to 8000000000 seconds",
                    ""},
         StatusCase{
             "NotAWholeNumber", kStdin, "sim_canvas 640 1.5\n", 1,
@@ -292,7 +292,7 @@ TEST_P(OddTimeWord, IsRefusedByWhatWasTypedAndTheLinesGoOn) {
   const SimRun run = runScript("sim_tick " + c.word + "\nsim_tick 1s\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("<stdin>:1: error: sim_tick: argument 1 (N), \"" + c.shown + "\", " +
-                         c.problem + "; it takes numbers from 0 to 8333333333 seconds\n"),
+                         c.problem + "; it takes numbers from 0 to 8000000000 seconds\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("summary: 120 ticks (1.00 s), 120 frames, 0 bounces, 1 error\n"),
@@ -302,19 +302,21 @@ TEST_P(OddTimeWord, IsRefusedByWhatWasTypedAndTheLinesGoOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, OddTimeWord,
-    ::testing::Values(TimeWordCase{"NotUtf8AfterDigits", "18\xcf\xcfs", "18\\xcf\\xcfs",
-                                   "is not a number"},
-                      TimeWordCase{"LoneByteNotUtf8", "\xffs", "\\xffs", "is not a number"},
-                      TimeWordCase{"Escape", "\x1bs", "\\x1bs", "is not a number"},
-                      TimeWordCase{"Bell", "1\x07s", "1\\x07s", "is not a number"},
-                      TimeWordCase{"Utf8KeptAsItIs", "2\xc3\xa9s", "2\xc3\xa9s", "is not a number"},
-                      TimeWordCase{"Backslash", "1\\x1bs", "1\\\\x1bs", "is not a number"},
-                      TimeWordCase{"EmptyNumber", "s", "s", "is not a number"},
-                      TimeWordCase{"TwoUnits", "2.5ss", "2.5ss", "is not a number"},
-                      TimeWordCase{"BeyondEveryFloat", "1e999s", "1e999s", "is out of range"},
-                      TimeWordCase{"NotFinite", "nans", "nans", "is not a finite number"},
-                      TimeWordCase{"Negative", "-1s", "-1s", "is out of range"},
-                      TimeWordCase{"AboveTheMost", "9e9s", "9e9s", "is out of range"}),
+    ::testing::Values(
+        TimeWordCase{"NotUtf8AfterDigits", "18\xcf\xcfs", "18\\xcf\\xcfs", "is not a number"},
+        TimeWordCase{"LoneByteNotUtf8", "\xffs", "\\xffs", "is not a number"},
+        TimeWordCase{"Escape", "\x1bs", "\\x1bs", "is not a number"},
+        TimeWordCase{"Bell", "1\x07s", "1\\x07s", "is not a number"},
+        TimeWordCase{"Utf8KeptAsItIs", "2\xc3\xa9s", "2\xc3\xa9s", "is not a number"},
+        TimeWordCase{"Backslash", "1\\x1bs", "1\\\\x1bs", "is not a number"},
+        TimeWordCase{"EmptyNumber", "s", "s", "is not a number"},
+        TimeWordCase{"TwoUnits", "2.5ss", "2.5ss", "is not a number"},
+        TimeWordCase{"BeyondEveryFloat", "1e999s", "1e999s", "is out of range"},
+        TimeWordCase{"NotFinite", "nans", "nans", "is not a finite number"},
+        TimeWordCase{"Negative", "-1s", "-1s", "is out of range"},
+        TimeWordCase{"AboveTheMost", "9e9s", "9e9s", "is out of range"},
+        // The nearest float above the most.
+        TimeWordCase{"OneFloatAboveTheMost", "8000001024s", "8000001024s", "is out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if !defined(_WIN32)

@@ -212,6 +212,13 @@ TEST_F(TerminalTest, CtrlRSearchesTheHistoryAndRunsOrGivesBackTheLine) {
                 kCtrlE + " split\r");
   ASSERT_TRUE(terminal.waitFor("\nbanana split\r\n")) << terminal.output();
   ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
+  // An arrow key keeps the line found and moves in it, rather than typing its sequence.
+  terminal.type(std::string(kCtrlR) + "ban");
+  ASSERT_TRUE(terminal.waitFor("(history search) 'ban': sim_echo banana split"))
+      << terminal.output();
+  terminal.type("\x1b[DX\r");
+  ASSERT_TRUE(terminal.waitFor("\nbanana spliXt\r\n")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForPrompt()) << terminal.output();
   // Ctrl-C drops the search with the line, as it drops a line being typed.
   terminal.type(std::string(kCtrlR) + "two");
   ASSERT_TRUE(terminal.waitFor("(history search) 'two': sim_echo apple two")) << terminal.output();

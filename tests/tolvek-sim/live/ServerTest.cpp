@@ -296,7 +296,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
 }
 
-TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASecond) {
+TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASecondForEachPage) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"replay"})");
   const std::optional<std::string> reply = client->readType("replay");
@@ -327,7 +327,17 @@ TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASec
   for (int i = 0; i < 4; ++i) client->send(R"({"type":"replay"})");
   const std::optional<std::string> error = client->readType("error");
   ASSERT_TRUE(error);
-  EXPECT_NE(error->find("at most once a second"), std::string::npos) << *error;
+  EXPECT_NE(error->find("at most once a second for each page"), std::string::npos) << *error;
+  // Another page's is made meanwhile.
+  std::unique_ptr<Client> other = openPage();
+  other->send(R"({"type":"replay"})");
+  Failure ended;
+  std::optional<std::string> answer;
+  while ((answer = other->read(ended)) && !answer->starts_with(R"({"type":"replay")") &&
+         !answer->starts_with(R"({"type":"error")")) {
+  }
+  ASSERT_TRUE(answer) << ended.message;
+  EXPECT_TRUE(answer->starts_with(R"({"type":"replay")")) << *answer;
 }
 
 TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
@@ -346,6 +356,49 @@ TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
   const std::string log = session_->output();
   EXPECT_NE(log.find("page> sim_echo after"), std::string::npos) << log;
   EXPECT_EQ(log.find("tolvek_x_size 1200"), std::string::npos) << log;
+}
+
+TEST_F(ServerTest, ADragsQuietLinesLogTheLatestOfTheirBoxNewsOnceAndThePagesEachOfIt) {
+  std::unique_ptr<Client> client = openPage();
+  // The page's next news of the box drawn `width` wide, as the log shows it.
+  const auto newsOfWidth = [&client](int width) -> std::string {
+    const std::regex boxNews(
+        R"(tick \d+ \([^)]*\): the box is drawn from \((-?\d+), [^)]*\) to \((-?\d+),[^"]*)");
+    for (int i = 0; i < 50; ++i) {
+      const std::optional<std::string> log = client->readType("log");
+      if (!log) break;
+      std::smatch news;
+      if (std::regex_search(*log, news, boxNews) &&
+          std::stoi(news[2].str()) - std::stoi(news[1].str()) == width) {
+        return news[0].str();
+      }
+    }
+    return "";
+  };
+  client->send(R"({"type":"line","text":"tolvek_place"})");
+  client->send(R"({"type":"line","text":"tolvek_x_size 1202"})");
+  ASSERT_NE(newsOfWidth(1202), "");
+  client->send(R"({"type":"line","text":"sim_echo the drag starts"})");
+  // Each quiet line's news comes at a frame of its own: the next goes once the page has it.
+  std::vector<std::string> told;
+  for (const int size : {1210, 1220, 1230}) {
+    client->send(R"({"type":"quiet","text":"tolvek_x_size )" + std::to_string(size) + "\"}");
+    told.push_back(newsOfWidth(size));
+    ASSERT_NE(told.back(), "") << size;
+  }
+  // The drag let go: its line is logged, and its news.
+  client->send(R"({"type":"line","text":"tolvek_x_size 1240"})");
+  const std::string released = "\npage> tolvek_x_size 1240\n" + newsOfWidth(1240) + "\n";
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
+  while (session_->output().find(released) == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string log = session_->output();
+  ASSERT_NE(log.find(released), std::string::npos) << log;
+  const std::size_t start = log.find("\nthe drag starts\n");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_EQ(log.substr(start, log.find("\npage> tolvek_x_size 1240\n") - start),
+            "\nthe drag starts\n" + told.back());
 }
 
 TEST_F(ServerTest, LinesBeyondTheRateAreRefused) {

@@ -73,4 +73,25 @@ TEST(ShownLines, TheListenerHearsEachWholeLineAsWrittenAndTheLinesToldItAlone) {
   EXPECT_EQ(out.str(), "tick 1: a\\x1b\nb\nc\n") << "the line told is not written";
 }
 
+TEST(ShownLines, OfTheLinesHeldTheLatestIsWrittenBeforeTheNextLineAndEachIsHeard) {
+  std::ostringstream out;
+  std::vector<std::string> heard;
+  {
+    tolvek_sim::ShownLines lines(out);
+    lines.setListener([&](std::string_view line) { heard.emplace_back(line); });
+    lines.holdLine("drawn 1");
+    lines.holdLine("drawn 2\x1b");
+    lines.stream() << std::flush;
+    EXPECT_EQ(out.str(), "") << "a flush writes the line held";
+    lines.stream() << "page> a\n";
+    lines.holdLine("drawn 3");
+    lines.writeHeld();
+    lines.writeHeld();
+    lines.holdLine("drawn 4");
+  }
+  EXPECT_EQ(out.str(), "drawn 2\\x1b\npage> a\ndrawn 3\ndrawn 4\n");
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"drawn 1", "drawn 2\\x1b", "page> a", "drawn 3", "drawn 4"}));
+}
+
 }  // namespace

@@ -39,9 +39,10 @@ let state = null;
 let socket = null;
 let setupApplied = false;
 let redraw = true;
-// The animation frames so far, those that drew a frame not drawn before, and the frames
-// received: how smoothly the picture moves, which the page's test reads.
-const shown = { animationFrames: 0, newPictures: 0, framesReceived: 0 };
+// The latest animation frames, each as [its time, true when it drew a frame not drawn
+// before]: how smoothly the picture moves, which the page's test reads.
+const shown = [];
+const kShownKept = 1000;
 let drawnTick = null;
 // The ball's path and the bounces so far, in the viewer's shapes.
 const path = { points: [], breaks: [], count: 0 };
@@ -471,7 +472,6 @@ function onFrame(message) {
     bounces.count = 200;
   }
   frame = message;
-  ++shown.framesReceived;
   $("start-hint").hidden = !!message.box || message.lines.length > 0;
   picture.dataset.tick = message.tick;
   document.body.dataset.boxBounces = message.bounces;
@@ -500,9 +500,11 @@ const stage = $("view");
 
 /** Shows the picture as large as the stage allows at the session canvas's aspect, centred,
  * and draws the newest frame into it with the viewer, at the screen's own pixels. */
-function draw() {
+function draw(time) {
   requestAnimationFrame(draw);
-  ++shown.animationFrames;
+  const animationFrame = [time, false];
+  shown.push(animationFrame);
+  if (shown.length > kShownKept) shown.shift();
   if (!frame || !scene) return;
   const [width, height] = fittedSize(frame.view.canvas, stage.clientWidth, stage.clientHeight);
   const left = `${Math.floor((stage.clientWidth - width) / 2)}px`;
@@ -514,7 +516,7 @@ function draw() {
   }
   if (!redraw) return;
   redraw = false;
-  if (frame.tick !== drawnTick) ++shown.newPictures;
+  animationFrame[1] = frame.tick !== drawnTick;
   drawnTick = frame.tick;
   drawFrameShown(picture, scene, frame.view, {
     room: room[frame.view.world],
@@ -708,7 +710,8 @@ window.tolvekLive = {
             box.top + (at[1] * box.height) / frame.view.canvas[1]];
   },
   frame: () => frame,
-  shown: () => ({ ...shown }),
+  /** The animation frames since the time `since`, as `shown` keeps them. */
+  shown: (since) => shown.filter(([time]) => time > since),
   /** How much of the past the picture holds: its trail's points and its rings. */
   past: () => ({ trail: path.count, rings: bounces.count }),
 };
