@@ -2,9 +2,10 @@
 // 2560 pixels wide: at each, the picture, the play button, the timeline and every plot lie
 // inside the window with no scroll, no two labels of the plots or the timeline overlap (the
 // short sessions of the examples too), the picture keeps its canvas's aspect and is drawn
-// at the device's pixels, opened at #tick=300 it shows tick 300 with the plug-in's white
-// lines where the trace puts them and the ball where the world table puts it, scaled to the
-// size shown, and ? shows the keys and the colours in sight. Then the readout under the
+// at the device's pixels and, beside the plots, as tall as the window lets it unless the
+// plots are at their least width; opened at #tick=300 it shows tick 300 with the plug-in's
+// white lines where the trace puts them and the ball where the world table puts it, scaled
+// to the size shown, and ? shows the keys and the colours in sight. Then the readout under the
 // pointer, clear of the axes; the keys, wherever the focus is, the clicks on the picture,
 // the timeline, a plot and the ? button, the reading under the pointer; a sampled session
 // says so; a million ticks cost as much to draw a frame late as early; pictures of other
@@ -314,6 +315,19 @@ try {
     check(Object.values(panels).every((b) => plots === "under" ? b.top >= t.bottom
                                                                : b.left >= p.right),
           `${where}: the plots are not ${plots} the picture`);
+    // Beside the plots, the picture takes the height the window leaves it, the timeline
+    // ending at the player's foot, unless the plots are already at their least width (300
+    // pixels of 13-pixel type) and leave it no more.
+    if (plots === "beside") {
+      const [type, plotsWidth, foot] = await page.evaluate(`[
+        parseFloat(getComputedStyle(document.body).fontSize),
+        document.getElementById("plots").getBoundingClientRect().width,
+        document.getElementById("player").getBoundingClientRect().bottom -
+          parseFloat(getComputedStyle(document.getElementById("player")).paddingBottom)]`);
+      check(plotsWidth <= (300 * type) / 13 + 1 || foot - t.bottom <= 2,
+            `${where}: ${Math.round(foot - t.bottom)} pixels stay empty under the timeline ` +
+            `while the plots beside take ${Math.round(plotsWidth)}`);
+    }
     const shown = layout.parts.picture;
     check(Math.abs(shown.width / shown.height - view.canvas[0] / view.canvas[1]) < 0.01,
           `${where}: the picture is shown at ${shown.width} x ${shown.height}, not the ` +

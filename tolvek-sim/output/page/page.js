@@ -71,9 +71,13 @@ function layout() {
   const width = document.documentElement.clientWidth;
   const free = window.innerHeight - outerHeight(document.querySelector("header")) -
       outerHeight(byId("controls")) - outerHeight(timeline) - gap;
-  const plotsWidth = clamp(0.24 * width, k * plotsBesideLeast, k * plotsBesideMost);
-  const beside = fittedSize(canvas, width - 3 * gap - plotsWidth,
-                            Math.max(free, k * pictureLeastHeight));
+  const besideHeight = Math.max(free, k * pictureLeastHeight);
+  // A quarter of the width for the plots, but where the picture beside them would then be
+  // held by the width, they give it theirs, down to their least, till it fills the height.
+  const widthForHeight = width - 3 * gap - (besideHeight * canvas[0]) / canvas[1];
+  const plotsWidth = clamp(Math.min(0.24 * width, widthForHeight), k * plotsBesideLeast,
+                           k * plotsBesideMost);
+  const beside = fittedSize(canvas, width - 3 * gap - plotsWidth, besideHeight);
   const under = fittedSize(canvas, width - 2 * gap,
                            Math.max(free - gap - k * plotsUnderLeast, k * pictureLeastHeight));
   const isBeside = beside[0] * beside[1] >= under[0] * under[1];
