@@ -29,9 +29,8 @@ script, simulates the car, the ball and the arena, and draws pictures and
 replay pages of the session, or serves it live to a browser. The example
 scripts come with it.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Debian's own files, and the staged tree made as Debian wants it, before CPack packs it.
+# Debian's own files, and the staged tree made as Debian wants it (its modes and times),
+# before CPack packs it.
 set(CPACK_TOLVEK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianTree.cmake)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

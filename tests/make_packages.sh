@@ -74,7 +74,9 @@ elif ! demo_ran "$work/linux-run" "$work/linux-run/log.txt"; then
   fail "the installed tolvek-sim --demo did not run the demo" "$(cat "$work/linux-run/log.txt")"
 fi
 
-manual=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/tolvek-sim.1.gz" 2>&1 >"$work/man.txt")
+# In a locale every Debian has: man's word on a locale missing is no warning of the page's.
+manual=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
+  "$root/usr/share/man/man1/tolvek-sim.1.gz" 2>&1 >"$work/man.txt")
 [ -z "$manual" ] || fail "man warns about the manual page" "$manual"
 grep -q -- '--demo' "$work/man.txt" || fail "the manual page tells nothing of --demo" \
   "$(head -20 "$work/man.txt")"

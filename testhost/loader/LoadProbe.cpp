@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #endif
 
 namespace testhost {
@@ -47,12 +49,9 @@ std::string durationText(std::chrono::milliseconds duration) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-/// The milliseconds left until `deadline`, at least 0 and at most `most`.
-long long millisecondsLeft(std::chrono::steady_clock::time_point deadline, long long most) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-  return std::clamp<long long>(left, 0, most);
+/// The whole milliseconds in `left`, rounded up, at least 0 and at most `most`.
+long long millisecondsLeft(std::chrono::nanoseconds left, long long most) {
+  return std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, most);
 }
 
 /// How the wait for the child ended.
@@ -155,7 +154,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   for (;;) {
     readAvailable(reportRead, waited.report);
     if (probe.stopped && (waited.stop = probe.stopped())) break;
-    const long long left = millisecondsLeft(deadline, 20);
+    const long long left = millisecondsLeft(deadline - std::chrono::steady_clock::now(), 20);
     if (left == 0) break;
     if (WaitForSingleObject(started.hProcess, static_cast<DWORD>(left)) == WAIT_OBJECT_0) {
       waited.ended = true;
@@ -209,6 +208,96 @@ int runProbeChild(const TrialLoad& trial) {
 
 namespace {
 
+/// The text of the file at `path`, at most `most` bytes of it; nothing when it cannot be read.
+std::optional<std::string> procText(const std::string& path, std::size_t most) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  std::string text(most, '\0');
+  const ssize_t got = read(file, text.data(), most);
+  close(file);
+  if (got <= 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(got));
+  return text;
+}
+
+/// The time that the child process has taken of its own since it started: the wall time
+/// less what it spent runnable, waiting for a processor, so that a child starved of
+/// processors on a loaded machine is not taken for a hung one, while one that sleeps or spins
+/// uses its time up. The kernel counts a wait (the second field of /proc/<pid>/schedstat, in
+/// nanoseconds) only once the child gets a processor: a child that is runnable and has not
+/// run since an earlier look (its processor time, read live, standing still) is waiting now,
+/// since that look. The wall time alone where the kernel keeps no such count.
+class ChildTime {
+ public:
+  /// How long the child may go between looks: what its time may count wrongly of a wait
+  /// going on.
+  static constexpr std::chrono::milliseconds kLookEvery{50};
+
+  explicit ChildTime(pid_t child)
+      : child_(child),
+        schedstat_("/proc/" + std::to_string(child) + "/schedstat"),
+        stat_("/proc/" + std::to_string(child) + "/stat"),
+        start_(std::chrono::steady_clock::now()),
+        atStart_(counts()),
+        last_(atStart_.value_or(Counts{})),
+        lastSince_(start_) {}
+
+  /// Whether the time is the child's own, not the wall time.
+  bool own() const { return atStart_.has_value(); }
+
+  std::chrono::nanoseconds taken() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds wall = now - start_;
+    if (!atStart_) return wall;
+    std::chrono::nanoseconds waiting{0};
+    const std::optional<Counts> read = counts();
+    if (read && read->runnable && last_.runnable && read->ran == last_.ran &&
+        read->waited == last_.waited) {
+      waiting = now - lastSince_;
+    } else if (read) {
+      last_ = *read;
+      lastSince_ = now;
+    }
+    return wall - std::chrono::nanoseconds(last_.waited - atStart_->waited) - waiting;
+  }
+
+ private:
+  struct Counts {
+    long long ran = 0;     ///< processor time, in nanoseconds
+    long long waited = 0;  ///< time waited for a processor, in nanoseconds
+    bool runnable = false;
+  };
+
+  std::optional<Counts> counts() const {
+    clockid_t clock;
+    timespec ran{};
+    if (clock_getcpuclockid(child_, &clock) != 0 || clock_gettime(clock, &ran) != 0) {
+      return std::nullopt;
+    }
+    const std::optional<std::string> schedstat = procText(schedstat_, 96);
+    const std::optional<std::string> stat = procText(stat_, 512);
+    if (!schedstat || !stat) return std::nullopt;
+    // "<ran> <waited> <times run>"; "<pid> (<name>) <state> ...", the name holding any byte.
+    char* end = nullptr;
+    std::strtoll(schedstat->c_str(), &end, 10);
+    const char* second = end;
+    const long long waited = std::strtoll(second, &end, 10);
+    const std::size_t named = stat->rfind(')');
+    if (end == second || named == std::string::npos || named + 2 >= stat->size()) {
+      return std::nullopt;
+    }
+    return Counts{ran.tv_sec * 1'000'000'000LL + ran.tv_nsec, waited, (*stat)[named + 2] == 'R'};
+  }
+
+  pid_t child_;
+  std::string schedstat_;
+  std::string stat_;
+  std::chrono::steady_clock::time_point start_;
+  std::optional<Counts> atStart_;
+  Counts last_;                                      ///< the counts of the last look that changed
+  std::chrono::steady_clock::time_point lastSince_;  ///< when they were read
+};
+
 /// Gives the fault `signal` its default action, so that it ends the child at once with that
 /// signal for the parent to name, whatever handler this process had for it: by the kernel's
 /// own call, since a sanitizer that reports faults takes over sigaction and signal.
@@ -252,10 +341,11 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   }
   close(report[1]);
   Waited waited;
-  const auto deadline = std::chrono::steady_clock::now() + probe.deadline;
+  ChildTime time(child);
   int wakeup = probe.stopWakeup;
   while (!(probe.stopped && (waited.stop = probe.stopped()))) {
-    const long long left = millisecondsLeft(deadline, INT_MAX);
+    const long long left = millisecondsLeft(probe.deadline - time.taken(),
+                                            time.own() ? ChildTime::kLookEvery.count() : INT_MAX);
     if (left == 0) break;
     pollfd watched[2] = {{report[0], POLLIN, 0}, {wakeup, POLLIN, 0}};
     if (poll(watched, 2, static_cast<int>(left)) < 0) {

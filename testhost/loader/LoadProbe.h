@@ -25,7 +25,8 @@ struct LoadProbe {
   /// On Windows, the program started as the child, with kProbeOption, the report's pipe and
   /// the library: its main hands them to runProbeChild with the same trial. Unused on Linux.
   std::filesystem::path program;
-  /// How long the child may take before it counts as hung and is ended.
+  /// How long the child may take before it counts as hung and is ended: on Linux its own
+  /// time, the wall time less what it waited for a processor; on Windows the wall time.
   std::chrono::milliseconds deadline{std::chrono::seconds(10)};
   /// The name of a stop that was asked for ("Ctrl-C", "SIGTERM"), which ends the wait and
   /// the child, or nothing; none never stops.

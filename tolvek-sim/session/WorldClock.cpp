@@ -12,25 +12,12 @@
 
 namespace tolvek_sim {
 
-namespace {
-
-/// A camera that sees a 1000-unit box standing on a car at the origin whole.
-testhost::Camera defaultCamera() {
-  std::string error;
-  return *testhost::Camera::make({-2600, -1900, 1500}, {0, 0, 450}, 90, error);
-}
-
-}  // namespace
-
 WorldClock::WorldClock(testhost::Host& host, SessionLog& log)
     : host_(host),
       log_(log),
       bounceLog_(log),
       vehicleInputEvent_(host::kVehicleInputEvent),
-      camera_(defaultCamera()),
-      projection_(camera_),
-      canvas_({1280, 720}, projection_),
-      box_(host.game(), host.world(), projection_) {
+      box_(host.game(), host.world(), frames_.projection()) {
   host_.world().car = testhost::Body{{0, 0, 17}, {}};
   host_.game().setBallVelocityObserver(
       [this](std::size_t, Vector before, Vector after) { onBallVelocitySet(before, after); });
@@ -38,7 +25,7 @@ WorldClock::WorldClock(testhost::Host& host, SessionLog& log)
 
 void WorldClock::setTrace(testhost::Trace* trace) {
   trace_ = trace;
-  canvas_.setTrace(trace);
+  frames_.canvas().setTrace(trace);
   if (trace_) trace_->setTick(tick_);
 }
 
@@ -49,13 +36,10 @@ void WorldClock::tick() {
     const std::uint8_t surfaces = physics_.step(world.balls[i]);
     if (i == 0 && surfaces != 0) recording_.surfaceBounce(surfaces, world.balls[0].location);
   }
-  frameClock_ += framesPerSecond_ / BallPhysics::kTicksPerSecond;
-  if (frameClock_ >= 1) {
-    frameClock_ -= 1;
-    drawFrame();
-  }
+  if (frames_.dueAfterTick()) drawFrame();
   const TickState& state = recording_.endTick(
-      tick_, world, {camera_, canvas_.size(), physics_.shape, physics_.ballRadius});
+      tick_, world,
+      {frames_.camera(), frames_.canvas().size(), physics_.shape, physics_.ballRadius});
   if (csv_) csv_->row(state);
   if (const std::string news = box_.afterTick(); !news.empty()) tellNews(news);
   ++tick_;
@@ -81,11 +65,8 @@ std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal) {
 }
 
 void WorldClock::drawFrame() {
-  canvas_.clear();
-  projection_.startFrame(tick_);
-  host_.game().drawFrame(canvas_);
-  recording_.frameDrawn(canvas_, projection_);
-  ++frames_;
+  frames_.draw(tick_, host_.game());
+  recording_.frameDrawn(frames_.canvas(), frames_.projection());
   if (const std::string news = box_.afterFrame(); !news.empty()) {
     bounceLog_.flush();
     log_.latestNews(TickText(tick_).str() + ": " + news);
@@ -98,11 +79,6 @@ void WorldClock::placeBall(const testhost::Body& ball) {
 }
 
 void WorldClock::removeBall() { host_.world().balls.clear(); }
-
-void WorldClock::setFramesPerSecond(double framesPerSecond) {
-  framesPerSecond_ = framesPerSecond;
-  frameClock_ = 0;
-}
 
 void WorldClock::tellNews(const std::string& news) {
   bounceLog_.flush();

@@ -15,6 +15,7 @@
 #include "tolvek-sim/recording/Recording.h"
 #include "tolvek-sim/session/BounceLog.h"
 #include "tolvek-sim/session/BoxWatch.h"
+#include "tolvek-sim/session/Frames.h"
 #include "tolvek-sim/session/SessionLog.h"
 
 namespace tolvek_sim {
@@ -45,8 +46,8 @@ class WorldClock {
   void placeBall(const testhost::Body& ball);
   void removeBall();
   /// Draws `framesPerSecond` frames a second from now on.
-  void setFramesPerSecond(double framesPerSecond);
-  void setCamera(const testhost::Camera& camera) { camera_ = camera; }
+  void setFramesPerSecond(double framesPerSecond) { frames_.setFramesPerSecond(framesPerSecond); }
+  void setCamera(const testhost::Camera& camera) { frames_.setCamera(camera); }
   /// Writes a row of the world table after each tick to `csv`; null writes none.
   void setCsv(WorldCsv* csv) { csv_ = csv; }
 
@@ -61,16 +62,16 @@ class WorldClock {
 
   BallPhysics& physics() { return physics_; }
   const BallPhysics& physics() const { return physics_; }
-  const testhost::Camera& camera() const { return camera_; }
-  testhost::Canvas& canvas() { return canvas_; }
-  const testhost::Canvas& canvas() const { return canvas_; }
+  const testhost::Camera& camera() const { return frames_.camera(); }
+  testhost::Canvas& canvas() { return frames_.canvas(); }
+  const testhost::Canvas& canvas() const { return frames_.canvas(); }
   /// The box as the host sees it, for the news.
   BoxWatch& box() { return box_; }
   /// The points the latest frame projected: the box's corners, as the plug-in drew them.
-  const PointBounds& projected() const { return projection_.latest(); }
+  const PointBounds& projected() const { return frames_.projection().latest(); }
   const Recording& recording() const { return recording_; }
   std::int64_t ticks() const { return tick_; }
-  std::int64_t frames() const { return frames_; }
+  std::int64_t frames() const { return frames_.count(); }
   /// The velocities the plug-in gave the ball that changed it.
   std::int64_t bounces() const { return bounces_; }
   /// Wall-clock time spent running ticks, in seconds.
@@ -89,17 +90,12 @@ class WorldClock {
   /// The game function run on every tick, made a text once: its hooks take a std::string.
   const std::string vehicleInputEvent_;
   BallPhysics physics_;
-  double framesPerSecond_ = BallPhysics::kTicksPerSecond;
-  double frameClock_ = 0;  ///< frames due, in frames; one is drawn whenever it reaches 1
-  testhost::Camera camera_;
-  ProjectedBounds projection_;  ///< the camera, noting where each frame drew the box
-  testhost::Canvas canvas_;
+  Frames frames_;
   BoxWatch box_;
   Recording recording_;
   WorldCsv* csv_ = nullptr;
   std::optional<Bounce> lastBounce_;
   std::int64_t tick_ = 0;
-  std::int64_t frames_ = 0;
   std::int64_t bounces_ = 0;
   double tickSeconds_ = 0;
 };

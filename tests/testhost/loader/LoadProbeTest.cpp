@@ -14,6 +14,16 @@
 #include "testhost/loader/LoadProbe.h"
 #include "tests/support/ChildProcess.h"
 
+#if !defined(_WIN32)
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <ctime>
+#endif
+
 namespace tolvek::test {
 namespace {
 
@@ -85,6 +95,54 @@ TEST(ProbedLoad, AStopEndsTheWait) {
   EXPECT_EQ(errors, std::vector<std::string>{"cannot load the plug-in \"" + library.string() +
                                              "\": stopped by Ctrl-C while loading"});
 }
+
+#if !defined(_WIN32)
+
+/// Uses `cpu` of the calling thread's processor time, spinning.
+void spinFor(std::chrono::nanoseconds cpu) {
+  timespec used{};
+  do {
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  } while (std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec) < cpu);
+}
+
+// The deadline counts the child's own time: one that spins uses it up as one that sleeps does
+// (HangInItsInitialiser), and one that waits for a processor all the while does not.
+TEST(ProbedLoad, AChildThatSpinsIsHung) {
+  testhost::LoadProbe probe;
+  // Far longer than the deadline, so that a child left to spin comes to its end all the same.
+  probe.trial = [](const std::filesystem::path&, const std::function<void()>&) {
+    spinFor(std::chrono::seconds(20));
+  };
+  probe.deadline = std::chrono::milliseconds(300);
+  EXPECT_EQ(testhost::probeLoad("spinning", probe), "did not finish loading within 300 ms");
+}
+
+TEST(ProbedLoad, AChildStarvedOfProcessorsIsNotHung) {
+  testhost::LoadProbe probe;
+  // 20 ms of work at the lowest priority, beside a process spinning at the normal one on the
+  // same processor: over 1 s of wall time, more than twice the deadline.
+  probe.trial = [](const std::filesystem::path&, const std::function<void()>& loaded) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    const pid_t spinner = fork();
+    if (spinner == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      spinFor(std::chrono::seconds(20));
+      _exit(0);
+    }
+    setpriority(PRIO_PROCESS, 0, 19);
+    spinFor(std::chrono::milliseconds(20));
+    kill(spinner, SIGKILL);
+    loaded();
+  };
+  probe.deadline = std::chrono::milliseconds(500);
+  EXPECT_EQ(testhost::probeLoad("starved", probe), std::nullopt);
+}
+
+#endif
 
 }  // namespace
 }  // namespace tolvek::test
