@@ -409,15 +409,12 @@ try {
   // size and the same centre: placed at the car anew, then shifted.
   await clickElement(page, "reset-tolvek_x_size");
   await page.waitFor(`${boxWidth} === 1000`, patience);
-  // The page opened last, in front, which the animation frames are counted on below.
-  let latest = null;
   const opened = [replay, alone];
   for (const time of [1, 2]) {
     await typeLine(page, 'tolvek_move_center "x 300"');
     await page.waitFor(`${boxCentre}?.[0] === 300`, patience);
     const second = await open(`${shared}&token=${token}`, 1920, 1080);
-    if (latest) opened.push(latest);
-    latest = second;
+    opened.push(second);
     await second.waitFor(ready, patience);
     await second.waitFor(`${sizeSlider} === ${chosen}`, patience);
     await second.waitFor(`Math.abs(${boxWidth} - ${chosen}) <= 1 && ${boxCentre}?.[0] === 0`, patience);
@@ -436,16 +433,18 @@ try {
   // small: drawn in software, each page's picture takes a core's time that on two cores
   // holds up the browser's reads of the socket, which then bunch the frames too.
   for (const other of opened) await other.close();
-  await latest.send("Emulation.setDeviceMetricsOverride",
-                    { width: 640, height: 360, deviceScaleFactor: 1, mobile: false });
+  await page.send("Page.bringToFront");
+  const resize = (width, height) => page.send("Emulation.setDeviceMetricsOverride",
+                                              { width, height, deviceScaleFactor: 1, mobile: false });
+  await resize(640, 360);
   for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
     await typeLine(page, line);
   }
   const boxLeft = "tolvekLive.frame().box[0]";
-  await latest.waitFor(`${boxLeft} !== ${await latest.evaluate(boxLeft)}`, patience);
-  const since = await latest.evaluate("performance.now()");
-  await latest.waitFor(`tolvekLive.shown(${since}).length > 240`, patience);
-  const animationFrames = await latest.evaluate(`tolvekLive.shown(${since})`);
+  await page.waitFor(`${boxLeft} !== ${await page.evaluate(boxLeft)}`, patience);
+  const since = await page.evaluate("performance.now()");
+  await page.waitFor(`tolvekLive.shown(${since}).length > 240`, patience);
+  const animationFrames = await page.evaluate(`tolvekLive.shown(${since})`);
   const intervals = animationFrames.slice(1).map(([time], k) => time - animationFrames[k][0]);
   const usual = [...intervals].sort((a, b) => a - b)[Math.floor(intervals.length / 2)];
   const onTime = animationFrames.slice(1).filter((_, k) => intervals[k] <= 1.5 * usual);
@@ -455,6 +454,7 @@ try {
   console.log(`the live page: ${smoothness}`);
   check(newPictures >= 0.9 * onTime.length, smoothness);
   await typeLine(page, "tolvek_moving 0");
+  await resize(1366, 768);
 
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
   // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.
