@@ -10,9 +10,10 @@
 // pauses and resumes, the . key steps, the digits choose the speed; a setting's reset gives
 // its default; sim_ball none and the clear control clear the trail and the rings; the
 // shared setup opened twice gives the same centre, and opened without a token shows its
-// lines; every form element has a label; the console line is disabled once the session
-// ended; no JavaScript error is raised. Screenshots at 1366x768 and 1920x1080 stay in the
-// work folder for a person to look at.
+// lines; every form element has a label; the controls take one row at 1280 and 1366 pixels
+// across; the console line is disabled once the session ended; no JavaScript error is
+// raised. Screenshots at 1366x768 and 1920x1080 stay in the work folder for a person to
+// look at.
 //
 //   node live_page_test.mjs TOLVEK_SIM WORK_FOLDER CHROMIUM
 import { spawn, spawnSync } from "node:child_process";
@@ -163,6 +164,17 @@ async function drag(page, x, y, dx, dy, steps) {
                                                 button: "left", clickCount: 1 });
 }
 const boxCentre = "(window.tolvekLive?.frame()?.box ? [0, 1, 2].map((k) => (tolvekLive.frame().box[k] + tolvekLive.frame().box[k + 3]) / 2) : null)";
+/// Whether the controls under the picture lie in one row, the stop of a long sim_tick shown
+/// as while one runs: every control's box spans the height of the first's.
+const controlsInOneRow = `(() => {
+  const stop = document.getElementById('stop-ticks');
+  const hidden = stop.hidden;
+  stop.hidden = false;
+  const boxes = [...document.getElementById('controls').children].filter((e) => !e.hidden)
+    .map((e) => e.getBoundingClientRect());
+  stop.hidden = hidden;
+  return boxes.every((b) => b.top < boxes[0].bottom && b.bottom > boxes[0].top);
+})()`;
 /// The form elements of the page that no label names.
 const unlabelled = `[...document.querySelectorAll('input, select, textarea, button')]
   .filter((e) => e.type !== 'hidden' && e.labels?.length === 0 && !e.getAttribute('aria-label') &&
@@ -225,6 +237,15 @@ try {
   const page = await open(address, 1366, 768);
   await page.waitFor(ready, patience);
   fs.writeFileSync(path.join(work, "opened-1366x768.png"), await page.screenshot());
+  // The controls hold one row in the windows of laptops, so that the picture keeps its
+  // height whatever shows.
+  for (const [width, height] of [[1280, 720], [1366, 768]]) {
+    await page.send("Emulation.setDeviceMetricsOverride",
+                    { width, height, deviceScaleFactor: 1, mobile: false });
+    await page.waitFor(`innerWidth === ${width} && innerHeight === ${height}`, patience);
+    check(await page.evaluate(controlsInOneRow),
+          `at ${width} x ${height} the controls under the picture take more than one row`);
+  }
   check(await page.evaluate("!document.getElementById('start-hint').hidden"),
         "a fresh session does not say how to start");
   const nameless = await page.evaluate(unlabelled);

@@ -350,8 +350,9 @@ function showEnded(note) {
   lineInput.value = "";
   lineInput.placeholder = note;
   for (const control of document.querySelectorAll(
-           "#controls button, #controls select, #controls input, #settings input, " +
-           "#settings button, #world-settings input, #world-settings button, #commands button")) {
+           "header button, #controls button, #controls select, #controls input, " +
+           "#settings input, #settings button, #world-settings input, #world-settings button, " +
+           "#commands button")) {
     control.disabled = true;
   }
 }
@@ -361,7 +362,8 @@ function showState() {
   $("tick").textContent = frame ? frame.tick : state.tick;
   const tick = frame ? frame.tick : state.tick;
   $("time").textContent = `(${(tick / 120).toFixed(2)} s)`;
-  $("rate").textContent = state.paused ? "" : `${Math.round(state.ticksPerSecond)} ticks/s`;
+  $("rate").textContent = state.paused || state.ended ? "" :
+                          `${Math.round(state.ticksPerSecond)} ticks/s`;
   $("run-state").textContent = state.ended ? "ended" :
     state.ticksLeft > 0 ? `sim_tick: ${state.ticksLeft} ticks to go` :
     state.paused ? "paused" : `running at ${state.speed}×`;
