@@ -158,18 +158,22 @@ class WebServer::Impl {
   };
   void serveDownload(std::shared_ptr<const Download> download) {
     const std::lock_guard lock(downloadMutex_);
-    download_ = std::move(download);
+    downloads_.push_back(std::move(download));
+    if (downloads_.size() > kKeptDownloads) downloads_.pop_front();
   }
   /// The download at `target`, or null.
   std::shared_ptr<const Download> download(std::string_view target) {
     const std::lock_guard lock(downloadMutex_);
-    if (!download_ || download_->path.size() != target.size()) return nullptr;
-    // As long whatever the target holds, as Token::matches.
-    unsigned char differs = 0;
-    for (std::size_t i = 0; i < target.size(); ++i) {
-      differs |= static_cast<unsigned char>(download_->path[i] ^ target[i]);
+    for (const std::shared_ptr<const Download>& kept : downloads_) {
+      if (kept->path.size() != target.size()) continue;
+      // As long whatever the target holds, as Token::matches.
+      unsigned char differs = 0;
+      for (std::size_t i = 0; i < target.size(); ++i) {
+        differs |= static_cast<unsigned char>(kept->path[i] ^ target[i]);
+      }
+      if (differs == 0) return kept;
     }
-    return differs == 0 ? download_ : nullptr;
+    return nullptr;
   }
 
   /// A connection that waits without the token, newest; closes the oldest beyond
@@ -212,7 +216,11 @@ class WebServer::Impl {
 
   std::thread thread_;
   std::mutex downloadMutex_;
-  std::shared_ptr<const Download> download_;  ///< shared by the responses on their way
+  /// The downloads offered last, oldest first, each shared by the responses on their way. A
+  /// page fetches its own at once, so a few are kept for pages that ask at the same moment,
+  /// and what they hold stays bounded.
+  static constexpr std::size_t kKeptDownloads = 4;
+  std::deque<std::shared_ptr<const Download>> downloads_;
   std::mutex frameMutex_;
   std::string frame_;
   std::uint64_t frameSeq_ = 0;

@@ -53,9 +53,9 @@ class WebServer {
   /// tick ended and when it left: how a benchmark measures the way a frame takes. Set
   /// before the first page opens.
   void setFrameSent(std::function<void(Time tickEnded, Time sent)> observer);
-  /// Serves `body` as the download `fileName` (HTML) to GET `path`, in place of the one
-  /// served before: a page fetches a replay of any length there. `path` holds a fresh token,
-  /// so that only the page told it can fetch it.
+  /// Serves `body` as the download `fileName` (HTML) to GET `path`, beside the few offered
+  /// last (the oldest goes): a page fetches a replay of any length there. `path` holds a
+  /// fresh token, so that only the page told it can fetch it.
   void serveDownload(std::string path, std::string fileName, std::string body);
   /// Closes a page's connection.
   void close(ConnectionId connection);

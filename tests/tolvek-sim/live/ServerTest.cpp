@@ -340,6 +340,33 @@ TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASec
   EXPECT_TRUE(answer->starts_with(R"({"type":"replay")")) << *answer;
 }
 
+TEST_F(ServerTest, TwoPagesThatAskForTheReplayAtOnceEachDownloadTheirs) {
+  std::unique_ptr<Client> first = openPage();
+  std::unique_ptr<Client> second = openPage();
+  const auto askReplay = [](Client& page) -> std::string {
+    page.send(R"({"type":"replay"})");
+    const std::optional<std::string> reply = page.readType("replay");
+    std::smatch found;
+    if (!reply ||
+        !std::regex_search(*reply, found, std::regex(R"re("url":"(/replay/[0-9a-f]+)")re"))) {
+      return "";
+    }
+    return found[1];
+  };
+  const std::string firstUrl = askReplay(*first);
+  const std::string secondUrl = askReplay(*second);
+  ASSERT_FALSE(firstUrl.empty());
+  ASSERT_FALSE(secondUrl.empty());
+  EXPECT_NE(firstUrl, secondUrl);
+  // The first page fetches after the second's offer, as it may when both ask at one moment.
+  for (const std::string& url : {firstUrl, secondUrl}) {
+    const std::string response =
+        rawExchange(session_->port(), "GET " + url + " HTTP/1.1\r\nHost: " + session_->host() +
+                                          "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 200")) << url << ": " << response.substr(0, 200);
+  }
+}
+
 TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"quiet","text":"tolvek_x_size 1200"})");
