@@ -320,7 +320,10 @@ int Run::finish() {
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }
-  out_.stream() << simulator.summary() << '\n';
+  // On a terminal the summary is broken at blanks to its width, as the log's lines are.
+  std::ostream& summaryOut = terminalLog_ ? terminalLog_->stream() : out_.stream();
+  summaryOut << simulator.summary() << '\n';
+  summaryOut.flush();
   if (!failure) failure = failedOutput();
   if (failure) {
     tell(*failure);

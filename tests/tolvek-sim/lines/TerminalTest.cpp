@@ -466,6 +466,10 @@ TEST_F(TerminalTest, ANewcomersFirstMinutesKeepTheSession) {
   EXPECT_EQ(terminal.exitStatus(), 0)
       << "the unwritable picture was answered at the prompt: " << terminal.output();
   EXPECT_EQ(count(terminal.output(), "not run\r\n"), 1u) << terminal.output();
+  // The summary of the ticks run, with their rate, longer than a line: broken to it too.
+  const std::string seen = withoutRedrawing(terminal.output());
+  const std::string summary = seen.substr(std::min(seen.rfind("summary: "), seen.size()));
+  EXPECT_LE(widestLine(summary), 80u) << summary;
 }
 
 TEST_F(TerminalTest, AHistoryThatCannotBeKeptIsAWarning) {
