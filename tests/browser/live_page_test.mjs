@@ -450,14 +450,11 @@ try {
   // one in as many as a bunch holds (two in three drew one with Nagle's algorithm against a
   // delayed ACK). Counted in the page over 240 animation frames, those alone that came at
   // the usual interval: one that came late, the browser itself held up by a loaded machine,
-  // says nothing of the frames. The other pages close first, and the one counted is made
-  // small: drawn in software, each page's picture takes a core's time that on two cores
-  // holds up the browser's reads of the socket, which then bunch the frames too.
+  // says nothing of the frames. The other pages close first: drawn in software, each page's
+  // picture takes a core's time that on two cores holds up the browser's reads of the
+  // socket, which then bunch the frames too.
   for (const other of opened) await other.close();
   await page.send("Page.bringToFront");
-  const resize = (width, height) => page.send("Emulation.setDeviceMetricsOverride",
-                                              { width, height, deviceScaleFactor: 1, mobile: false });
-  await resize(640, 360);
   for (const line of ["tolvek_x_moving_distance 300", "tolvek_x_speed 4", "tolvek_moving 1"]) {
     await typeLine(page, line);
   }
@@ -470,12 +467,13 @@ try {
   const usual = [...intervals].sort((a, b) => a - b)[Math.floor(intervals.length / 2)];
   const onTime = animationFrames.slice(1).filter((_, k) => intervals[k] <= 1.5 * usual);
   const newPictures = onTime.filter(([, drewNew]) => drewNew).length;
+  const windowSize = await page.evaluate("`${innerWidth} x ${innerHeight}`");
   const smoothness = `${newPictures} of the ${onTime.length} animation frames at the usual ` +
-                     `${usual.toFixed(1)} ms (of ${intervals.length}) drew a new picture`;
+                     `${usual.toFixed(1)} ms (of ${intervals.length}) drew a new picture at ` +
+                     windowSize;
   console.log(`the live page: ${smoothness}`);
   check(newPictures >= 0.9 * onTime.length, smoothness);
   await typeLine(page, "tolvek_moving 0");
-  await resize(1366, 768);
 
   // The world's gravity, its slider dragged from the middle to a quarter: upwards, so that a
   // ball that fell from 1000 rises to the ceiling; the game's setup lines leave it out.
