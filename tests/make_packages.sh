@@ -86,14 +86,14 @@ grep -q -- '--demo' "$work/man.txt" || fail "the manual page tells nothing of --
 completed=$(bash --norc -c '
   source /usr/share/bash-completion/bash_completion || exit 1
   source "$1" || exit 1
-  spec=$(complete -p tolvek-sim) || exit 1
-  function=$(echo "$spec" | sed -n "s/.* -F \([^ ]*\) .*/\1/p")
+  registered=$(complete -p tolvek-sim) || exit 1
+  function=$(echo "$registered" | sed -n "s/.* -F \([^ ]*\) .*/\1/p")
   if [ -n "$function" ]; then
     COMP_WORDS=(tolvek-sim --de) COMP_CWORD=1 COMP_LINE="tolvek-sim --de" COMP_POINT=15
     "$function" tolvek-sim --de tolvek-sim
     printf "%s\n" "${COMPREPLY[@]}"
   else
-    options=${spec#complete }
+    options=${registered#complete }
     eval "compgen ${options% tolvek-sim} -- --de"
   fi' bash \
   "$root/usr/share/bash-completion/completions/tolvek-sim" 2>&1) ||
