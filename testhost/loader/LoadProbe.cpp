@@ -139,18 +139,9 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  // Wine's server, with many processes starting at once on a busy machine, now and then
-  // fails a start with an internal error that the next try does not meet.
-  constexpr int kTries = 3;
-  BOOL created = FALSE;
-  DWORD failure = 0;
-  for (int tried = 1;; ++tried) {
-    created = CreateProcessW(probe.program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             nullptr, &startup, &started);
-    failure = GetLastError();
-    if (created || failure != ERROR_INTERNAL_ERROR || tried == kTries) break;
-    Sleep(50);
-  }
+  const BOOL created = CreateProcessW(probe.program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &started);
+  const DWORD failure = GetLastError();
   CloseHandle(reportWrite);
   if (!created) {
     CloseHandle(reportRead);
