@@ -15,31 +15,44 @@ constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 /// `at` moved onto the nearer bound when it lies outside [low, high].
 float within(float at, float low, float high) { return at < low ? low : at > high ? high : at; }
 
+/// How a coordinate of the ball's centre met its bounds.
+enum class Meeting {
+  None,     ///< it lies between them
+  Rests,    ///< it came to rest on a bound, or was put beyond one and brought back
+  Bounces,  ///< it came back off a bound
+};
+
 /// Keeps one coordinate of the ball's centre between `low` and `high`. A ball that has
 /// moved past a bound comes back by the part of its step beyond it, times `restitution`,
 /// with its velocity along the axis turned round and scaled alike; one whose rebound would
 /// be slower than `restingSpeed` stays on the bound instead, at rest along the axis. A
-/// rebound longer than the room, or a ball put outside it, ends on the surface. True when
-/// it bounced, which a ball coming to rest does not.
-bool keepBetween(float& at, float& velocity, float low, float high, float restitution,
-                 float restingSpeed) {
+/// rebound longer than the room, or a ball put outside it, ends on the surface.
+Meeting keepBetween(float& at, float& velocity, float low, float high, float restitution,
+                    float restingSpeed) {
   float bound;
   if (at < low && velocity < 0) {
     bound = low;
   } else if (at > high && velocity > 0) {
     bound = high;
   } else {
+    const bool beyond = at < low || at > high;
     at = within(at, low, high);
-    return false;
+    return beyond ? Meeting::Rests : Meeting::None;
   }
   velocity = -velocity * restitution;
   if (std::fabs(velocity) < restingSpeed) {
     velocity = 0;
     at = bound;
-    return false;
+    return Meeting::Rests;
   }
   at = within(bound + (bound - at) * restitution, low, high);
-  return true;
+  return Meeting::Bounces;
+}
+
+/// Adds `surface` to what the report says the ball met.
+void tell(StepReport& report, Meeting meeting, std::uint8_t surface) {
+  if (meeting != Meeting::None) report.touched |= surface;
+  if (meeting == Meeting::Bounces) report.bounced |= surface;
 }
 
 }  // namespace
@@ -55,6 +68,11 @@ BallPhysics::BallPhysics() : gravity(0), restitution(0), drag(0), maxSpeed(0), b
 }
 
 std::uint8_t BallPhysics::step(testhost::Body& ball) const {
+  BallState unkept;
+  return step(ball, unkept).bounced;
+}
+
+StepReport BallPhysics::step(testhost::Body& ball, BallState&) const {
   Vector& v = ball.velocity;
   Vector& p = ball.location;
   v.z -= gravity * kTick;
@@ -79,19 +97,16 @@ std::uint8_t BallPhysics::step(testhost::Body& ball) const {
   const float restingSpeed = 2 * std::fabs(gravity) * kTick;
   const bool arena = shape == WorldShape::Arena;
   const float r = ballRadius;
-  std::uint8_t bounced = 0;
-  if (arena && keepBetween(p.x, v.x, -kSideWallX + r, kSideWallX - r, restitution, 0)) {
-    bounced |= kSideWall;
-  }
-  if (arena && keepBetween(p.y, v.y, -kBackWallY + r, kBackWallY - r, restitution, 0)) {
-    bounced |= kBackWall;
+  StepReport report;
+  if (arena) {
+    tell(report, keepBetween(p.x, v.x, -kSideWallX + r, kSideWallX - r, restitution, 0), kSideWall);
+    tell(report, keepBetween(p.y, v.y, -kBackWallY + r, kBackWallY - r, restitution, 0), kBackWall);
   }
   const float ceiling = arena ? kCeilingZ - r : kUnbounded;
   const bool offCeiling = p.z > ceiling;
-  if (keepBetween(p.z, v.z, r, ceiling, restitution, restingSpeed)) {
-    bounced |= offCeiling ? kCeiling : kFloor;
-  }
-  return bounced;
+  tell(report, keepBetween(p.z, v.z, r, ceiling, restitution, restingSpeed),
+       offCeiling ? kCeiling : kFloor);
+  return report;
 }
 
 }  // namespace tolvek_sim

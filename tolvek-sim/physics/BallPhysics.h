@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "testhost/World.h"
+#include "tolvek-sim/physics/BallState.h"
 
 namespace tolvek_sim {
 
@@ -21,6 +22,13 @@ enum Surface : std::uint8_t {
   kCeiling = 2,
   kSideWall = 4,  ///< at x = -kSideWallX or +kSideWallX
   kBackWall = 8,  ///< at y = -kBackWallY or +kBackWallY
+};
+
+/// What one tick did to a ball.
+struct StepReport {
+  std::uint8_t bounced = 0;  ///< the surfaces it bounced off
+  /// The surfaces it touched: bouncing off them, or resting on them.
+  std::uint8_t touched = 0;
 };
 
 /// The simulated world's ball physics: gravity, air drag, a speed limit, and the surfaces
@@ -48,8 +56,11 @@ struct BallPhysics {
   float ballRadius;   ///< world units
 
   /// Moves the ball by one tick: gravity, drag and the speed limit change its velocity,
-  /// which then carries it; a ball that passes a surface comes back off it. Returns the
-  /// surfaces it bounced off.
+  /// which then carries it; a ball that passes a surface comes back off it. `state` is the
+  /// part of the ball's state its Body does not hold, which the room leaves as it is.
+  StepReport step(testhost::Body& ball, BallState& state) const;
+  /// The same for a ball whose state beside its Body is not kept. Returns the surfaces it
+  /// bounced off.
   std::uint8_t step(testhost::Body& ball) const;
 };
 

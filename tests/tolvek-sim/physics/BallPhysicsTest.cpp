@@ -173,6 +173,18 @@ TEST(BallPhysics, ADroppedBallComesToRestOnTheFloor) {
   EXPECT_EQ(ball.velocity.z, 0);
 }
 
+TEST(BallPhysics, ABallRestingOnTheFloorTouchesItWithoutBouncing) {
+  const BallPhysics physics;
+  testhost::Body ball{{0, 0, r}, {0, 0, 0}};
+  tolvek_sim::BallState state{{1, 2, 3}};
+  const tolvek_sim::StepReport report = physics.step(ball, state);
+  EXPECT_EQ(report.touched, tolvek_sim::kFloor);
+  EXPECT_EQ(report.bounced, 0);
+  EXPECT_EQ(state.spin, (Vector{1, 2, 3})) << "the room has no spin to change";
+  ball = {{4096 - r - 1, 0, 1000}, {600, 0, 0}};
+  EXPECT_EQ(physics.step(ball, state).touched, tolvek_sim::kSideWall) << "nor the floor in the air";
+}
+
 /// A ball reaching the floor within a tick, and whether its rebound is slow enough to rest:
 /// slower than gravity gives in two ticks, 2 * 650 / 120 = 10.83 units/s.
 struct RestCase {

@@ -1,0 +1,19 @@
+// What the simulator keeps of a ball beside the host's Body: its spin.
+#pragma once
+
+#include "host/Vector.h"
+
+namespace tolvek_sim {
+
+/// The part of a ball's state that the host's testhost::Body does not hold. The Body keeps
+/// location and velocity, all that the host offers a plug-in, and stays the one place they
+/// live; this lives beside it, one for each ball, kept by whoever keeps the ball (the
+/// session) and handed with the Body to BallPhysics::step. A ball put down anew starts
+/// from a new one, with the spin it is given.
+struct BallState {
+  /// Angular velocity, radians per second about each axis (right-handed); the square room
+  /// ignores it.
+  Vector spin;
+};
+
+}  // namespace tolvek_sim
