@@ -58,13 +58,31 @@ void tell(StepReport& report, Meeting meeting, std::uint8_t surface) {
 }  // namespace
 
 const char* worldShapeName(WorldShape shape) {
-  return shape == WorldShape::Arena ? "arena" : "open";
+  switch (shape) {
+    case WorldShape::Arena:
+      return "arena";
+    case WorldShape::Open:
+      return "open";
+    case WorldShape::GameArena:
+      return "game arena";
+    case WorldShape::GameFloor:
+      return "game floor";
+  }
+  return "";
 }
 
-BallPhysics::BallPhysics() : gravity(0), restitution(0), drag(0), maxSpeed(0), ballRadius(0) {
+BallPhysics::BallPhysics()
+    : gravity(0), restitution(0), drag(0), maxSpeed(0), ballRadius(0), friction(kGameFriction) {
   for (const WorldSetting& setting : worldSettings()) {
     if (setting.field) this->*setting.field = setting.defaultValue;
   }
+}
+
+StepReport BallPhysics::step(testhost::Body& ball, BallState& state) const {
+  if (shape == WorldShape::GameArena || shape == WorldShape::GameFloor) {
+    return stepGame(ball, state);
+  }
+  return stepRoom(ball);
 }
 
 std::uint8_t BallPhysics::step(testhost::Body& ball) const {
@@ -72,7 +90,7 @@ std::uint8_t BallPhysics::step(testhost::Body& ball) const {
   return step(ball, unkept).bounced;
 }
 
-StepReport BallPhysics::step(testhost::Body& ball, BallState&) const {
+StepReport BallPhysics::stepRoom(testhost::Body& ball) const {
   Vector& v = ball.velocity;
   Vector& p = ball.location;
   v.z -= gravity * kTick;

@@ -7,61 +7,91 @@
 
 namespace tolvek_sim {
 
-/// The room the ball moves in.
+/// The room the ball moves in, and with it the physics that moves it.
 enum class WorldShape {
-  Arena,  ///< a closed box: floor, ceiling, two side walls and two back walls
-  Open,   ///< a floor and nothing else
+  /// The square room: a closed box of floor, ceiling, two side walls and two back walls,
+  /// with frictionless surfaces, the room's drag and its speed limit before the move.
+  Arena,
+  Open,  ///< the square room's floor and nothing else, in the square room's physics
+  /// The game's arena (ArenaShape.h): floor, four walls, four 45° corner walls and the
+  /// ceiling, joined by ramps, in the game's physics.
+  GameArena,
+  GameFloor,  ///< the game's floor and nothing else, in the game's physics
 };
 
-/// "arena" or "open".
+/// "arena", "open", "game arena" or "game floor".
 const char* worldShapeName(WorldShape shape);
 
-/// The surfaces of the room, as bits of a set.
+/// The surfaces of the worlds, as bits of a set.
 enum Surface : std::uint8_t {
   kFloor = 1,
   kCeiling = 2,
-  kSideWall = 4,  ///< at x = -kSideWallX or +kSideWallX
-  kBackWall = 8,  ///< at y = -kBackWallY or +kBackWallY
+  kSideWall = 4,     ///< at x = -kSideWallX or +kSideWallX
+  kBackWall = 8,     ///< at y = -kBackWallY or +kBackWallY
+  kCornerWall = 16,  ///< one of the game's 45° corner walls
+  kRamp = 32,        ///< one of the game's ramps between floor, walls, corners and ceiling
 };
 
 /// What one tick did to a ball.
 struct StepReport {
-  std::uint8_t bounced = 0;  ///< the surfaces it bounced off
-  /// The surfaces it touched: bouncing off them, or resting on them.
+  std::uint8_t bounced = 0;  ///< the surfaces it rebounded off
+  /// The surfaces it touched: rebounding off, resting, rolling or sliding on them.
   std::uint8_t touched = 0;
 };
 
 /// The simulated world's ball physics: gravity, air drag, a speed limit, and the surfaces
-/// of the room, off which the ball bounces with `restitution` along the surface's normal
-/// and keeps its velocity along the surface (there is no friction). The arena's corners and
-/// goals are square and closed. Single precision, in a fixed order of operations and with
-/// no library function whose last bit may differ, so that every platform moves the ball
-/// alike.
+/// of the world, off which the ball bounces with `restitution` along the surface's normal.
+/// Single precision, in a fixed order of operations and with no library function but sqrt
+/// (correctly rounded everywhere), so that every platform moves the ball alike. A step
+/// allocates nothing.
+///
+/// Two physics, by the shape. The square room's (Arena, Open): the ball keeps its velocity
+/// along a surface (there is no friction and no spin), loses `drag` / 120 of its velocity a
+/// tick, and is cut to the speed limit before it moves. The game's (GameArena, GameFloor):
+/// the ball of the game, kept kContactMargin off every surface, loses `drag` of its velocity
+/// a second, (1 - drag)^(1/120) of it a tick; it moves, then is cut to the speed limit; at
+/// each contact Coulomb friction of `friction` grips it and spins it (BallContact.h), and a
+/// ball rolling or sliding along the arena's curved surfaces follows them.
 struct BallPhysics {
   static constexpr float kTicksPerSecond = 120;
-  /// The arena, centred on the origin with its floor at z = 0, in world units.
+  /// The square room, centred on the origin with its floor at z = 0, in world units.
   static constexpr float kSideWallX = 4096;
   static constexpr float kBackWallY = 5120;
   static constexpr float kCeilingZ = 2044;
+  /// The game's friction between ball and surfaces, the one a session starts with.
+  static constexpr float kGameFriction = 0.35f;
+  /// The game's ball spins no faster than this, radians per second.
+  static constexpr float kMostSpin = 6;
+  /// Normal speeds into a surface below this, world units per second, do not rebound in the
+  /// game's physics; nor do those below what gravity adds in two ticks, where that is more.
+  static constexpr float kLeastRebound = 10;
 
   /// The physics of a new session: each number at its default in the world's settings
-  /// (WorldSettings.h), in the arena.
+  /// (WorldSettings.h), in the square room, with the game's friction.
   BallPhysics();
 
-  WorldShape shape = WorldShape::Arena;  ///< which surfaces there are
+  WorldShape shape = WorldShape::Arena;  ///< which surfaces there are, and which physics
   float gravity;                         ///< downwards, world units per second squared
   float restitution;  ///< the share of its speed into a surface that the ball keeps, 0 to 1
   float drag;         ///< the share of its velocity the ball loses per second to the air
   float maxSpeed;     ///< the ball's speed is cut to this, world units per second
-  float ballRadius;   ///< world units
+  /// World units. The game's worlds are built for arena::kBallRadius; one larger than the
+  /// ramps (256 less the margin) meets their flat parts alone.
+  float ballRadius;
+  /// The game's Coulomb friction at every contact, 0 to 1; the square room has none.
+  float friction;
 
   /// Moves the ball by one tick: gravity, drag and the speed limit change its velocity,
-  /// which then carries it; a ball that passes a surface comes back off it. `state` is the
-  /// part of the ball's state its Body does not hold, which the room leaves as it is.
+  /// which then carries it; a ball that meets a surface comes back off it. `state` is the
+  /// ball's spin, which the game's physics change and the square room's leave.
   StepReport step(testhost::Body& ball, BallState& state) const;
-  /// The same for a ball whose state beside its Body is not kept. Returns the surfaces it
-  /// bounced off.
+  /// The same for a ball whose spin is not kept: each tick starts it without spin.
+  /// Returns the surfaces it bounced off.
   std::uint8_t step(testhost::Body& ball) const;
+
+ private:
+  StepReport stepRoom(testhost::Body& ball) const;
+  StepReport stepGame(testhost::Body& ball, BallState& state) const;
 };
 
 }  // namespace tolvek_sim

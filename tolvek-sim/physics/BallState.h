@@ -11,8 +11,8 @@ namespace tolvek_sim {
 /// session) and handed with the Body to BallPhysics::step. A ball put down anew starts
 /// from a new one, with the spin it is given.
 struct BallState {
-  /// Angular velocity, radians per second about each axis (right-handed); the square room
-  /// ignores it.
+  /// Angular velocity, radians per second about each axis (right-handed). The game's
+  /// worlds keep it at most 6 rad/s; the square room ignores it.
   Vector spin;
 };
 

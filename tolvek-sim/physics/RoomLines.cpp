@@ -21,7 +21,7 @@ void addFloorGrid(std::vector<RoomLine>& lines, float halfX, float halfY, float 
 
 std::vector<RoomLine> roomLines(WorldShape shape) {
   std::vector<RoomLine> lines;
-  if (shape == WorldShape::Open) {
+  if (shape == WorldShape::Open || shape == WorldShape::GameFloor) {
     addFloorGrid(lines, 6000, 6000, 500);
     return lines;
   }
