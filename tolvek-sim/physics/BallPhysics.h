@@ -13,8 +13,8 @@ enum class WorldShape {
   /// with frictionless surfaces, the room's drag and its speed limit before the move.
   Arena,
   Open,  ///< the square room's floor and nothing else, in the square room's physics
-  /// The game's arena (ArenaShape.h): floor, four walls, four 45° corner walls and the
-  /// ceiling, joined by ramps, in the game's physics.
+  /// The game's arena (ArenaShape.h): floor, four walls with a goal cut into each back
+  /// wall, four 45° corner walls and the ceiling, joined by ramps, in the game's physics.
   GameArena,
   GameFloor,  ///< the game's floor and nothing else, in the game's physics
 };
@@ -30,6 +30,8 @@ enum Surface : std::uint8_t {
   kBackWall = 8,     ///< at y = -kBackWallY or +kBackWallY
   kCornerWall = 16,  ///< one of the game's 45° corner walls
   kRamp = 32,        ///< one of the game's ramps between floor, walls, corners and ceiling
+  kNet = 64,         ///< the back, a side or the roof of a goal's net
+  kGoalFrame = 128,  ///< a post, a crossbar, or the end of the ramp beside a post
 };
 
 /// What one tick did to a ball.
@@ -37,6 +39,7 @@ struct StepReport {
   std::uint8_t bounced = 0;  ///< the surfaces it rebounded off
   /// The surfaces it touched: rebounding off, resting, rolling or sliding on them.
   std::uint8_t touched = 0;
+  Net goal = Net::None;  ///< the net it scored in this tick; a goal is told once a visit
 };
 
 /// The simulated world's ball physics: gravity, air drag, a speed limit, and the surfaces
@@ -76,16 +79,17 @@ struct BallPhysics {
   float drag;         ///< the share of its velocity the ball loses per second to the air
   float maxSpeed;     ///< the ball's speed is cut to this, world units per second
   /// World units. The game's worlds are built for arena::kBallRadius; one larger than the
-  /// ramps (256 less the margin) meets their flat parts alone.
+  /// ramps (256 less the margin) meets their flat parts alone, and one that does not fit
+  /// under the crossbar cannot go in.
   float ballRadius;
   /// The game's Coulomb friction at every contact, 0 to 1; the square room has none.
   float friction;
 
   /// Moves the ball by one tick: gravity, drag and the speed limit change its velocity,
   /// which then carries it; a ball that meets a surface comes back off it. `state` is the
-  /// ball's spin, which the game's physics change and the square room's leave.
+  /// ball's spin and net, which the game's physics change and the square room's leave.
   StepReport step(testhost::Body& ball, BallState& state) const;
-  /// The same for a ball whose spin is not kept: each tick starts it without spin.
+  /// The same for a ball whose spin and net are not kept: each tick starts it without spin.
   /// Returns the surfaces it bounced off.
   std::uint8_t step(testhost::Body& ball) const;
 

@@ -1,4 +1,4 @@
-// A tick of the game's physics: drag, the move among the arena's surfaces, and the limits.
+// A tick of the game's physics: drag, the move among the arena's surfaces, limits and goals.
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +70,15 @@ void limit(Vector& v, float most) {
   v = times(v, scale);
 }
 
+/// The net a ball whose centre is at `p` has gone into past the scoring line, if any.
+Net netHolding(const Vector& p) {
+  if (!(std::fabs(p.y) > arena::kScoringY && std::fabs(p.x) < arena::kGoalHalfWidth &&
+        p.z < arena::kGoalHeight)) {
+    return Net::None;
+  }
+  return p.y > 0 ? Net::PlusY : Net::MinusY;
+}
+
 }  // namespace
 
 StepReport BallPhysics::stepGame(testhost::Body& ball, BallState& state) const {
@@ -106,6 +115,14 @@ StepReport BallPhysics::stepGame(testhost::Body& ball, BallState& state) const {
   }
   limit(v, maxSpeed);
   limit(state.spin, kMostSpin);
+
+  if (!inArena) return report;
+  const Net holding = netHolding(p);
+  if (state.net == Net::None && holding != Net::None) {
+    state.net = report.goal = holding;
+  } else if (state.net != Net::None && std::fabs(p.y) < arena::kBackWallY) {
+    state.net = Net::None;
+  }
   return report;
 }
 

@@ -1,4 +1,4 @@
-// The game's arena as a whole: ramps, corners, and no way out of it.
+// The game's arena as a whole: ramps, corners, goals, and no way out of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@ namespace {
 
 using tolvek_sim::BallPhysics;
 using tolvek_sim::BallState;
+using tolvek_sim::Net;
 using tolvek_sim::StepReport;
 using tolvek_sim::WorldShape;
 
@@ -127,11 +128,116 @@ INSTANTIATE_TEST_SUITE_P(Game, Corner,
                                            CornerCase{"PlusXMinusY", 1, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+/// A ball let go, and the goals it scores in its first seconds.
+struct GoalCase {
+  const char* name;
+  testhost::Body ball;
+  int goals;  ///< all in `net`
+  Net net;
+  friend void PrintTo(const GoalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Goal : public ::testing::TestWithParam<GoalCase> {};
+
+TEST_P(Goal, CountsOnceForABallWhoseCentrePassesTheScoringLineInsideAGoal) {
+  const GoalCase& c = GetParam();
+  const BallPhysics physics = game();
+  testhost::Body ball = c.ball;
+  BallState state;
+  int goals = 0;
+  for (int tick = 0; tick < 5 * 120; ++tick) {
+    const Net goal = physics.step(ball, state).goal;
+    if (goal == Net::None) continue;
+    ++goals;
+    EXPECT_EQ(goal, c.net) << "tick " << tick;
+  }
+  EXPECT_EQ(goals, c.goals);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, Goal,
+    ::testing::Values(
+        GoalCase{"AlongYOnTheFloorIntoPlusY", {{0, 4000, kReach}, {0, 2000, 0}}, 1, Net::PlusY},
+        GoalCase{"AlongYOnTheFloorIntoMinusY", {{0, -4000, kReach}, {0, -2000, 0}}, 1, Net::MinusY},
+        // It falls 650 / 2 * 0.405² = 53 by the scoring line, 0.405 s away: under the bar.
+        GoalCase{"AlongYInTheAirIntoPlusY", {{0, 4000, 300}, {0, 3000, 0}}, 1, Net::PlusY},
+        GoalCase{"AlongYInTheAirIntoMinusY", {{0, -4000, 300}, {0, -3000, 0}}, 1, Net::MinusY},
+        // At the goal line x = 1000 - 1120 / 2000 * 1000 = 440, inside the posts.
+        GoalCase{"AcrossIntoPlusY", {{1000, 4000, kReach}, {-1000, 2000, 0}}, 1, Net::PlusY},
+        GoalCase{"AcrossIntoMinusY", {{-1000, -4000, kReach}, {1000, -2000, 0}}, 1, Net::MinusY},
+        // 907 to 1093 across, beside the post at 892.755: it meets the back wall.
+        GoalCase{"OutsideThePosts", {{1000, 4000, 300}, {0, 2000, 0}}, 0, Net::None},
+        GoalCase{"OnTheGoalLine", {{0, 5120, kReach}, {}}, 0, Net::None},
+        GoalCase{"ShortOfTheScoringLine", {{0, -5215, kReach}, {}}, 0, Net::None},
+        GoalCase{"PastTheScoringLine", {{0, -5216, kReach}, {}}, 1, Net::MinusY}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameArena, AShotOutsideThePostsComesBackOffTheBackWall) {
+  const BallPhysics physics = still();
+  testhost::Body ball{{1000, 4000, 300}, {0, 2000, 0}};
+  BallState state;
+  std::uint8_t bounced = 0;
+  for (int tick = 0; tick < 120; ++tick) {
+    bounced |= physics.step(ball, state).bounced;
+    ASSERT_LE(ball.location.y, 5120 - kReach + 0.01f);
+  }
+  EXPECT_EQ(bounced, tolvek_sim::kBackWall);
+  EXPECT_NEAR(ball.velocity.y, -1200, 1) << "0.6 of 2000, and no slip along the wall";
+}
+
+// Along the goal line at y = 5100 the back wall's ramp ends beside the post in a flat face,
+// x = 892.755, reaching up to 256 - sqrt(256² - 236²) = 156.8, over the rolling ball's centre
+// at 93.15: the ball meets it square and comes back, its centre never past 892.755 - 93.15.
+TEST(GameArena, ABallRollingAlongTheGoalLineComesBackOffTheRampsEndBesideThePost) {
+  const BallPhysics physics = game();
+  for (const float side : {-1.0f, 1.0f}) {
+    testhost::Body ball{{0, side * 5100, kReach}, {side * 1000, 0, 0}};
+    BallState state;
+    std::uint8_t touched = 0;
+    for (int tick = 0; tick < 120; ++tick) {
+      touched |= physics.step(ball, state).touched;
+      ASSERT_LE(std::fabs(ball.location.x), 892.755f - kReach + 0.01f) << "tick " << tick;
+    }
+    EXPECT_EQ(touched, tolvek_sim::kFloor | tolvek_sim::kGoalFrame);
+    EXPECT_LT(ball.velocity.x * side, 0) << "it came back";
+  }
+}
+
+TEST(GameArena, ABallScoresAgainOnlyAfterItHasLeftTheNet) {
+  BallPhysics physics = game();
+  testhost::Body ball{{0, 5400, kReach}, {}};
+  BallState state;
+  int goals = 0;
+  // Runs until the ball's centre is past `y` in the direction of `sign`.
+  const auto rollTo = [&](float y, float sign) {
+    for (int tick = 0; tick < 10 * 120 && (ball.location.y - y) * sign <= 0; ++tick) {
+      goals += physics.step(ball, state).goal == Net::PlusY;
+    }
+    ASSERT_GT((ball.location.y - y) * sign, 0);
+  };
+  goals += physics.step(ball, state).goal == Net::PlusY;
+  EXPECT_EQ(goals, 1) << "put in the net";
+  // Back out over the scoring line but not out of the net, and in again.
+  ball.velocity = {0, -300, 0};
+  rollTo(5200, -1);
+  ball.velocity = {0, 300, 0};
+  rollTo(5300, 1);
+  EXPECT_EQ(goals, 1);
+  // Out of the net, past the goal line, and in again.
+  ball.velocity = {0, -400, 0};
+  rollTo(5100, -1);
+  ball.velocity = {0, 400, 0};
+  rollTo(5300, 1);
+  EXPECT_EQ(goals, 2);
+}
+
 // Whether the point lies in the arena's solid, from the arena's figures alone.
 bool inSolid(const Vector& p) {
   const float ax = std::fabs(p.x);
   const float ay = std::fabs(p.y);
   const float z = p.z;
+  // Inside a goal, and in its mouth, where the back wall and its ramp are cut away.
+  if (ax < 892.755f && z >= 0 && z < 642.775f && ay < 6000) return false;
   if (z < 0 || z > 2048 || ax > 4096 || ay > 5120 || ax + ay > 8064) return true;
   const auto square = [](float t) { return t * t; };
   // Each ramp between floor or ceiling and a wall is a quarter circle of radius 256 centred
@@ -232,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"MinusXWall", {-4096, 1000, 1000}, {1, 0, 0}},
         TargetCase{"PlusYWall", {2000, 5120, 1000}, {0, -1, 0}},
         TargetCase{"MinusYWall", {-2000, -5120, 300}, {0, 1, 0}},
+        TargetCase{"AboveAGoal", {0, 5120, 1100}, {0, -1, 0}},
         TargetCase{"PlusXPlusYCorner", {3520, 4544, 800}, {-kDiagonal, -kDiagonal, 0}},
         TargetCase{"MinusXPlusYCorner", {-3520, 4544, 800}, {kDiagonal, -kDiagonal, 0}},
         TargetCase{"MinusXMinusYCorner", {-3520, -4544, 800}, {kDiagonal, kDiagonal, 0}},
@@ -239,7 +346,16 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"FloorRamp", {4021, 0, 75}, {-kDiagonal, 0, kDiagonal}},
         TargetCase{"CeilingRamp", {4021, 0, 1973}, {-kDiagonal, 0, -kDiagonal}},
         TargetCase{"BackWallRamp", {-1500, -5045, 75}, {0, kDiagonal, kDiagonal}},
-        TargetCase{"CornerRamp", {4076.5f, 3960, 1000}, {-0.924f, -0.383f, 0}}),
+        TargetCase{"CornerRamp", {4076.5f, 3960, 1000}, {-0.924f, -0.383f, 0}},
+        TargetCase{"Post", {892.755f, 5120, 400}, {-kDiagonal, -kDiagonal, 0}},
+        TargetCase{"Crossbar", {0, -5120, 642.775f}, {0, kDiagonal, -kDiagonal}},
+        TargetCase{"RampEndBesideAPost", {892.755f, 5045, 75}, {-0.894f, 0, 0.447f}},
+        // The face in which the back wall's ramp ends beside a post, under the ramp.
+        TargetCase{"RampEndFace", {-892.755f, -5100, 30}, {1, 0, 0.2f}},
+        TargetCase{"NetBack", {0, 6000, 300}, {0, -1, 0}},
+        TargetCase{"NetSide", {-892.755f, -5560, 300}, {1, 0, 0}},
+        TargetCase{"NetRoof", {0, 5560, 642.775f}, {0, 0, -1}},
+        TargetCase{"NetCorner", {892.755f, -6000, 0}, {-1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
