@@ -19,9 +19,14 @@ struct RoomLine {
   Kind kind;
 };
 
-/// The lines that draw the ball's room: in the arena a floor grid of 512-unit squares
-/// and the edges of its walls and ceiling; in the open world a floor grid of 500-unit
-/// squares reaching 6000 units out.
+/// The lines that draw the ball's room: in the square room a floor grid of 512-unit squares
+/// and the edges of its walls and ceiling; in the floor-alone worlds a floor grid of
+/// 500-unit squares reaching 6000 units out. In the game's arena a floor grid of 512-unit
+/// squares out to its walls; the eight walls' flat parts, between the ramps, with the
+/// corners where they meet; the ramps' edges on the floor and the ceiling; each goal's
+/// posts, crossbar and goal line, its net's back, sides and roof, and the ends of the back
+/// wall's ramp beside its posts. Edges are drawn where the ball meets the surfaces (the
+/// ceiling at 2048).
 std::vector<RoomLine> roomLines(WorldShape shape);
 
 }  // namespace tolvek_sim

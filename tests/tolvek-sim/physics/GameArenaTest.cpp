@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tolvek-sim/physics/BallPhysics.h"
+#include "tolvek-sim/physics/RoomLines.h"
 
 namespace tolvek::test {
 namespace {
@@ -357,6 +358,44 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"NetRoof", {0, 5560, 642.775f}, {0, 0, -1}},
         TargetCase{"NetCorner", {892.755f, -6000, 0}, {-1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+bool near(const Vector& a, const Vector& b) {
+  return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f &&
+         std::fabs(a.z - b.z) < 0.01f;
+}
+
+bool drawn(const std::vector<tolvek_sim::RoomLine>& lines, const Vector& a, const Vector& b) {
+  return std::any_of(lines.begin(), lines.end(), [&](const tolvek_sim::RoomLine& line) {
+    return (near(line.from, a) && near(line.to, b)) || (near(line.from, b) && near(line.to, a));
+  });
+}
+
+TEST(GameArena, ItsLinesDrawTheCornersTheGoalsAndTheRampsInsideTheArena) {
+  const std::vector<tolvek_sim::RoomLine> lines = tolvek_sim::roomLines(WorldShape::GameArena);
+  for (const float sx : {-1.0f, 1.0f}) {
+    for (const float sy : {-1.0f, 1.0f}) {
+      // The corner wall from (4096, 3968) to (2944, 5120), where the ramps leave it.
+      EXPECT_TRUE(drawn(lines, {sx * 4096, sy * 3968, 256}, {sx * 2944, sy * 5120, 256}));
+      // A post, and the crossbar over the goal.
+      EXPECT_TRUE(
+          drawn(lines, {sx * 892.755f, sy * 5120, 0}, {sx * 892.755f, sy * 5120, 642.775f}));
+      EXPECT_TRUE(drawn(lines, {-892.755f, sy * 5120, 642.775f}, {892.755f, sy * 5120, 642.775f}));
+    }
+    // The floor ramp's edge along each side wall, 256 in from it.
+    const float y = 8064 - 256 * std::sqrt(2.0f) - 3840;
+    EXPECT_TRUE(drawn(lines, {sx * 3840, -y, 0}, {sx * 3840, y, 0}));
+  }
+  for (const tolvek_sim::RoomLine& line : lines) {
+    for (const Vector& end : {line.from, line.to}) {
+      const float ax = std::fabs(end.x);
+      const float ay = std::fabs(end.y);
+      const bool inGoal = ax <= 892.756f && ay <= 6000 && end.z <= 642.776f;
+      EXPECT_TRUE(ax <= 4096 && ax + ay <= 8064.01f && end.z >= 0 && end.z <= 2048 &&
+                  (ay <= 5120 || inGoal))
+          << "(" << end.x << ", " << end.y << ", " << end.z << ")";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tolvek::test
