@@ -1,8 +1,10 @@
 // What the plug-in's hot paths cost: each tick and render case through the plug-in
-// library, beside its floor, the plug-in's own host calls with none of its work, and the
-// demo's simulator session for a million ticks, untraced and traced to /dev/null. After the
-// runs a table gives each case's times, their difference (the plug-in's own work), their
-// ratio and the allocations per iteration, then each session's speed and peak memory.
+// library, beside its floor, the plug-in's own host calls with none of its work, the demo's
+// simulator session for a million ticks, untraced and traced to /dev/null, and a tick of
+// the ball's physics alone in the square room and in the game's arena. After the runs a
+// table gives each case's times, their difference (the plug-in's own work), their ratio and
+// the allocations per iteration, then each session's speed and peak memory, then the
+// physics' ticks and their ratio.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -15,6 +17,8 @@
 #include "bench/AllocationCounter.h"
 #include "bench/DemoSession.h"
 #include "bench/Scenario.h"
+#include "tolvek-sim/physics/ArenaShape.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 
 namespace bench {
 namespace {
@@ -53,6 +57,31 @@ void demoMillionTicks(benchmark::State& state, bool traced) {
     state.counters["ticks_per_s"] = 1e6 / elapsed.count();
     state.counters["bounces"] = static_cast<double>(session.simulator().bounces());
   }
+}
+
+/// A tick of the ball's physics alone in `shape`: a ball thrown across the world, thrown
+/// anew every 10 s, so that it flies, bounces off walls and ramps, rolls and comes to rest.
+void physicsTick(benchmark::State& state, tolvek_sim::WorldShape shape) {
+  tolvek_sim::BallPhysics physics;
+  physics.shape = shape;
+  if (shape == tolvek_sim::WorldShape::GameArena) {
+    physics.ballRadius = tolvek_sim::arena::kBallRadius;
+  }
+  const testhost::Body thrown{{-1000, -2000, 300}, {1700, 2600, 900}};
+  testhost::Body ball = thrown;
+  tolvek_sim::BallState ballState;
+  int tick = 0;
+  const std::uint64_t before = allocationCount();
+  for (auto _ : state) {
+    if (++tick == 1200) {
+      tick = 0;
+      ball = thrown;
+      ballState = {};
+    }
+    benchmark::DoNotOptimize(physics.step(ball, ballState));
+  }
+  state.counters["allocs_per_iter"] = benchmark::Counter(
+      static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 /// Prints the usual table, then each case's ratio of plug-in to floor.
@@ -99,6 +128,16 @@ class RatioReporter final : public benchmark::ConsoleReporter {
       std::printf("%-36s %12.0f %13.0f / %-8.0f\n", name.c_str(), session.ticksPerSecond,
                   session.peakAt100k, session.peakAt1M);
     }
+    const auto room = results_.find("physics/room");
+    const auto arena = results_.find("physics/game-arena");
+    if (room != results_.end() && arena != results_.end()) {
+      std::printf("\n%-30s %12s %12s %8s %14s\n", "physics tick", "room (ns)", "arena (ns)",
+                  "ratio", "allocs/iter");
+      std::printf("%-30s %12.1f %12.1f %7.2fx %6.0f / %-6.0f\n", "a ball thrown, every 10 s",
+                  room->second.nanoseconds, arena->second.nanoseconds,
+                  arena->second.nanoseconds / room->second.nanoseconds, room->second.allocations,
+                  arena->second.allocations);
+    }
   }
 
  private:
@@ -127,6 +166,12 @@ void registerBenchmarks() {
   for (const RenderCase c : kRenderCases) {
     for (const Runner runner : kRunners) add(c, runner);
   }
+  benchmark::RegisterBenchmark("physics/room", [](benchmark::State& state) {
+    physicsTick(state, tolvek_sim::WorldShape::Arena);
+  });
+  benchmark::RegisterBenchmark("physics/game-arena", [](benchmark::State& state) {
+    physicsTick(state, tolvek_sim::WorldShape::GameArena);
+  });
   for (const bool traced : {false, true}) {
     benchmark::RegisterBenchmark(
         traced ? "sim/demo/1000000-ticks/traced" : "sim/demo/1000000-ticks",
