@@ -189,6 +189,7 @@ std::filesystem::path followedLinks(const std::filesystem::path& path) {
   std::error_code status;
   std::filesystem::path target = std::filesystem::canonical(path, status);
   if (!status) return target;
+  if (std::filesystem::exists(path, status)) return path;
   // Missing, or a link to what is missing: its folder as far as it is there, then each link
   // of the last name to the next, up to the system's usual limit of links in a row.
   target = path;

@@ -44,7 +44,9 @@ bool isDevice(const std::filesystem::path& path);
 
 /// The file a path names once links are followed: its canonical path when it is there, and
 /// otherwise its folder as far as that is there with the last name appended, a link to
-/// what is missing counting as its target (writing through the link creates that).
+/// what is missing counting as its target (writing through the link creates that). What the
+/// system opens though its links lead to no name (/dev/stdout of a pipe, whose
+/// /proc/self/fd/1 reads "pipe:[...]") is its own target.
 std::filesystem::path followedLinks(const std::filesystem::path& path);
 
 }  // namespace tolvek_sim

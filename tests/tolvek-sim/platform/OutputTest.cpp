@@ -305,6 +305,23 @@ TEST_F(OutputTest, ALogLostOnAFullOrClosedStandardOutputFailsTheRun) {
             "tolvek-sim: cannot write the log to standard output: Bad file descriptor\n");
 }
 
+TEST_F(OutputTest, APipeNamedThroughProcIsWrittenAsItIs) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string named = "/proc/self/fd/" + std::to_string(ends[1]);
+  if (!std::filesystem::exists(named)) GTEST_SKIP() << "no /proc here";
+  const SimRun run = runScript("sim_tick\n", {"--svg", named});
+  ::close(ends[1]);
+  std::string written;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    written.append(buffer, got);
+  ::close(ends[0]);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(written.starts_with("<?xml")) << written.substr(0, 80);
+  EXPECT_NE(written.find("</svg>"), std::string::npos);
+}
+
 TEST_F(OutputTest, ARunKilledWhileTracingLeavesOnlyItsTrace) {
   write("long.txt", "tolvek_place\nsim_ball 0 0 2000 0 0 0\nsim_tick 100000000\n");
   support::ChildProcess run(support::simulatorProgram(),
