@@ -15,9 +15,13 @@
 namespace tolvek_sim {
 
 class Simulator;
+struct PageMessage;
 
 /// What a live session does with the messages of its pages, on the session's thread: a
-/// console line becomes a line for the session to run, within each page's LineRate; a
+/// console line becomes a line for the session to run, within each page's LineRate, and so
+/// do the two that the log does not echo, a quiet line only when it sets a registered
+/// setting (the plug-in's or the world's) to one value, and a camera message only as
+/// sim_camera's six or seven words; a
 /// completion is answered from the names a line may start with; the replay page is made,
 /// at most kReplaysPerSecond of them for each page, and offered for the page to download.
 /// Every message that is not understood is answered with an error, and logged once.
@@ -63,6 +67,9 @@ class PageHandler {
   void logOnce(const std::string& topic, const std::string& text);
 
  private:
+  /// The line a quiet or a camera message runs, or nothing when it asks for more than it may.
+  std::optional<std::string> unechoedLine(const PageMessage& request) const;
+
   Simulator& simulator_;
   std::function<std::vector<std::string>()> names_;
   OfferReplay offerReplay_;

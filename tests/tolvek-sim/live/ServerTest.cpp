@@ -218,15 +218,18 @@ TEST_P(BadPageMessage, IsAnsweredWithAnErrorAndTheSocketStaysOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Server, BadPageMessage,
-    ::testing::Values(BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
-                      BadMessage{"List", "[1,2,3]"},
-                      BadMessage{"UnknownType", R"({"type":"eval"})"},
-                      BadMessage{"LineWithoutText", R"({"type":"line"})"},
-                      BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
-                      BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
-                      BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
-                      BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
-                      BadMessage{"TrailingBytes", R"({"type":"replay"} {})"}),
+    ::testing::Values(
+        BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
+        BadMessage{"List", "[1,2,3]"}, BadMessage{"UnknownType", R"({"type":"eval"})"},
+        BadMessage{"LineWithoutText", R"({"type":"line"})"},
+        BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
+        BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
+        BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
+        BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
+        BadMessage{"TrailingBytes", R"({"type":"replay"} {})"},
+        BadMessage{"QuietBall", R"({"type":"quiet","text":"sim_ball 0 0 500 0 0 0"})"},
+        BadMessage{"QuietPicture", R"({"type":"quiet","text":"sim_svg q.svg"})"},
+        BadMessage{"CameraOfMore", R"({"type":"camera","text":"1 2 3 0 0 0 90 sim_svg q.svg"})"}),
     [](const ::testing::TestParamInfo<BadMessage>& info) { return info.param.name; });
 
 TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
