@@ -86,11 +86,17 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
       }
       std::string html = simulator_.outputs().replayPageText();
       const std::size_t bytes = html.size();
-      const std::string url = offerReplay_(std::move(html));
+      std::string error;
+      const std::optional<std::string> url = offerReplay_(from, std::move(html), error);
+      if (!url) {
+        logOnce("download", "a page's replay page was not offered: " + error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
       simulator_.say() << "replay: the page of the session so far is ready for the page that "
                           "asked to download ("
                        << bytes << " bytes)\n";
-      replies.push_back({from, replayMessage(url, bytes)});
+      replies.push_back({from, replayMessage(*url, bytes)});
       return std::nullopt;
     }
   }

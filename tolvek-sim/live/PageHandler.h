@@ -35,8 +35,10 @@ class PageHandler {
     std::string text;
   };
 
-  /// Offers a replay page's HTML to download: the address it is at.
-  using OfferReplay = std::function<std::string(std::string html)>;
+  /// Offers a replay page's HTML to download to one page: the address it is at, or nothing
+  /// with the error saying why it is not offered (the page is told).
+  using OfferReplay = std::function<std::optional<std::string>(ConnectionId page, std::string html,
+                                                               std::string& error)>;
   /// How often the replay page may be made for one page: a second apart on average, three
   /// at once.
   static constexpr double kReplaysPerSecond = 1;

@@ -41,7 +41,9 @@ class PageHandlerTest : public ::testing::Test {
   std::ostringstream log;
   tolvek_sim::Simulator simulator{log};
   PageHandler handler{simulator, [this] { return simulator.names(); },
-                      [](std::string) { return std::string("/replay/0"); }};
+                      [](tolvek_sim::ConnectionId, std::string, std::string&) {
+                        return std::optional<std::string>("/replay/0");
+                      }};
   std::vector<PageHandler::Reply> replies;
 };
 
@@ -137,6 +139,20 @@ TEST_F(PageHandlerTest, OfLinesSentAtOnceTheBurstRunsAndTheNextIsRefusedUntilThe
     ran += send(R"({"type":"quiet","text":"tolvek_x_size 1200"})", later).has_value();
   }
   EXPECT_EQ(ran, 50);
+}
+
+TEST_F(PageHandlerTest, AReplayPageNotOfferedIsAnErrorToThePageThatAsked) {
+  PageHandler refusing{simulator, [this] { return simulator.names(); },
+                       [](tolvek_sim::ConnectionId, std::string, std::string& error) {
+                         error = "ask again in a moment";
+                         return std::optional<std::string>();
+                       }};
+  replies.clear();
+  EXPECT_FALSE(refusing.handle(3, R"({"type":"replay"})", PageHandler::Time{}, replies));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].to, 3u);
+  EXPECT_EQ(replies[0].text, R"({"type":"error","message":"ask again in a moment"})");
+  EXPECT_EQ(log.str().find("is ready for the page"), std::string::npos) << log.str();
 }
 
 }  // namespace
