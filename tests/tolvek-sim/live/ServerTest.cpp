@@ -544,6 +544,28 @@ TEST(ServerCrowded, IdleConnectionsBeyondTheOpenFileLimitLeaveThePageServedAndTh
   EXPECT_TRUE(session.running());
 }
 
+// With descriptors to spare, the rule alone: 64 connections may wait without the token, and
+// the 65th closes the oldest as it is taken.
+TEST(ServerWaiting, The65thConnectionWithoutTheTokenClosesTheOldestAtOnce) {
+  ServedSession session("waiting");
+  session.limitOpenFiles(1024);
+  const std::string head = "HEAD / HTTP/1.1\r\nHost: " + session.host() + "\r\n\r\n";
+  WaitingConnection oldest(session.port());
+  ASSERT_TRUE(oldest.answered(head));
+  const IdleConnections idle(session.port(), 62);
+  // Taken after the idle ones, which came first: 64 wait.
+  WaitingConnection sixtyFourth(session.port());
+  ASSERT_TRUE(sixtyFourth.answered(head));
+  EXPECT_FALSE(oldest.closedBySession(0)) << "closed with 64 waiting";
+  WaitingConnection sixtyFifth(session.port());
+  ASSERT_TRUE(sixtyFifth.answered(head));
+  // Closed as the 65th was taken, before it was answered; well before the 30 s that a
+  // connection may take to send its request.
+  EXPECT_TRUE(oldest.closedBySession(5));
+  EXPECT_FALSE(sixtyFourth.closedBySession(0));
+  EXPECT_TRUE(session.running());
+}
+
 TEST_F(ServerTest, TwoHundredConnectsAndDisconnectsLeaveTheSessionTickingInBoundedMemory) {
   tickNow();
   const std::size_t before = session_->residentBytes();
