@@ -1,22 +1,23 @@
 #include "tolvek-sim/app/ChildLoad.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "testhost/Host.h"
 #include "testhost/loader/DynamicLibrary.h"
-#include "tolvek-sim/app/App.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
 
-testhost::LoadProbe childLoadProbe() {
+testhost::LoadProbe childLoadProbe(const AppConsole& console) {
   testhost::LoadProbe probe;
   probe.trial = &testhost::Host::trialLoad;
 #if defined(_WIN32)
-  probe.program = testhost::executableDirectory() / "tolvek-sim.exe";
+  probe.program = testhost::executableFile();
 #endif
+  probe.unloadedStay = console.probeUnloadedStay;
   probe.stopped = []() -> std::optional<std::string> {
     const int signal = pendingStop();
     if (signal == 0) return std::nullopt;

@@ -14,7 +14,9 @@
 #include "testhost/loader/DynamicLibrary.h"
 #include "tests/support/ChildProcess.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
 #endif
@@ -89,7 +91,72 @@ TEST_F(OwnLoad, ACrashAfterTheChildLoadedIsARefusalToo) {
             "tolvek-sim: cannot load the plug-in \"" + library + "\": " + kCrash + kLineEnd);
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+// The child that loads a plug-in first is the running program itself, whatever its name.
+TEST_F(OwnLoad, ARenamedProgramLoadsThePlugin) {
+  const std::filesystem::path renamed = folder / "tolvek.exe";
+  std::filesystem::copy_file(support::simulatorProgram(), renamed);
+  const std::string library =
+      (testhost::executableDirectory() / testhost::pluginFileName("tolvekPlugin")).string();
+  support::ChildProcess run(renamed, {"--plugin", library, "--version"}, folder / "out.txt",
+                            folder / "err.txt");
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(60));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "no end";
+  EXPECT_EQ(*status, 0) << read("err.txt");
+  EXPECT_NE(read("out.txt").find("\nplug-in: Tolvek plugin "), std::string::npos)
+      << read("out.txt");
+}
+
+// The child is in a job that ends it when its parent ends, however that ends.
+TEST_F(OwnLoad, AKilledRunLeavesNoChild) {
+  setEnvironment("TOLVEK_HANG_MARK", path("loading"));
+  support::ChildProcess run(
+      support::simulatorProgram(),
+      {"--plugin", (testhost::executableDirectory() / "hangInInit.dll").string(), "--version"},
+      folder / "out.txt", folder / "err.txt");
+  setEnvironment("TOLVEK_HANG_MARK", "");
+  // The child writes its process id once its load has begun.
+  unsigned long child = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       child == 0 && std::chrono::steady_clock::now() < deadline;) {
+    std::ifstream(folder / "loading") >> child;
+    if (child == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.kill();
+  ASSERT_NE(child, 0u) << "the load never began";
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, child);
+  if (process == nullptr) return;  // gone already
+  const bool ended = WaitForSingleObject(process, 30'000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
+  EXPECT_TRUE(ended) << "the child outlived its parent";
+}
+
+class ProbeOptionByHand : public SimulatorTest,
+                          public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+// Typed by hand, the option that starts the child says what it is for and ends the program.
+TEST_P(ProbeOptionByHand, IsRefusedWithWhatItIsFor) {
+  support::ChildProcess run(support::simulatorProgram(), GetParam(), folder / "out.txt",
+                            folder / "err.txt");
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(60));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "no end";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(read("err.txt"),
+            "tolvek-sim: --load-probe-child is tolvek-sim's own: it starts itself with it to load "
+            "a plug-in first, and it is not for use by hand\r\n");
+  EXPECT_EQ(read("out.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ProbeOptionByHand,
+                         ::testing::Values(std::vector<std::string>{"--load-probe-child"},
+                                           std::vector<std::string>{"--load-probe-child", "1234",
+                                                                    "0", "x.dll"}));
+
+#else
 
 /// A signal sent to tolvek-sim while its plug-in hangs in the child, and the stop it names.
 struct StopCase {
@@ -134,6 +201,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopWhileLoading,
                          ::testing::Values(StopCase{"CtrlC", SIGINT, "Ctrl-C"},
                                            StopCase{"Sigterm", SIGTERM, "SIGTERM"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The child stays after its unload as the program runs it, long enough for the thread that
+// the library left running to crash there.
+TEST_F(OwnLoad, AThreadLeftRunningIsCaughtInTheChild) {
+  const std::string library = (testhost::executableDirectory() / "leaveThread.so").string();
+  support::ChildProcess run(support::simulatorProgram(), {"--plugin", library, "--version"},
+                            folder / "out.txt", folder / "err.txt");
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(30));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "no end";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(read("err.txt"), "tolvek-sim: cannot load the plug-in \"" + library +
+                                 "\": crashed after unloading (segmentation fault)\n");
+}
 
 #endif
 
