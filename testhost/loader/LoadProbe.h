@@ -19,6 +19,15 @@ using TrialLoad =
 /// gone.
 inline constexpr std::chrono::milliseconds kUnloadedStay{200};
 
+/// What this process's own use of a library has come to, as LoadProbe::watch is told.
+enum class LibraryUse {
+  Loading,  ///< the system's loader is to run the library's initialisers; getPlugin, onLoad follow
+  Opened,   ///< the system's loader has returned, the initialisers run
+  Loaded,   ///< onLoad has returned, or the load was refused on the way
+  Unloading,  ///< onUnload is to be called; the plug-in's deletion and the library's close follow
+  Unloaded,   ///< the library is closed, its finalisers run
+};
+
 /// How a library is loaded (and unloaded) first in a child process, so that one that crashes
 /// or hangs while it loads costs the child, not this process: the system's loader runs a
 /// library's initialisers and finalisers, and the host its getPlugin, onLoad and onUnload,
@@ -52,6 +61,13 @@ struct LoadProbe {
   /// while loading (segmentation fault)". None lets such a crash end the process.
   std::function<std::string(const std::string& refusal)> crashLine;
   int crashStatus = 2;
+  /// Told, on the thread that loads, of each step of this process's own load of the library
+  /// (the one after the child's) and of its unload, with the library's path as given, so that
+  /// a program may act while the library's own code runs there, which may never return (a
+  /// second Ctrl-C ending the process at once), and after (setting its signal handlers
+  /// again). Before Loading and Unloading the host has handed its trace's records to their
+  /// file. None watches nothing.
+  std::function<void(const std::filesystem::path& library, LibraryUse use)> watch;
 };
 
 /// The option with which a program is started as the child of a LoadProbe on Windows.

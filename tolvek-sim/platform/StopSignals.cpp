@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "tolvek-sim/platform/StopsEndAtOnce.h"
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +33,12 @@ extern "C" void recordStop(int signal) {
     const ssize_t written = write(wakeup[1], &byte, 1);
   errno = saved;
 #endif
+}
+
+/// The handler of the stop signals.
+extern "C" void onStopSignal(int signal) {
+  endAtOnceIfAsked(signal);
+  recordStop(signal);
 }
 
 }  // namespace
@@ -75,13 +83,30 @@ int stopWakeup() { return wakeup[0]; }
 #if defined(_WIN32)
 
 void installStopHandlers() {
-  std::signal(SIGINT, recordStop);
-  std::signal(SIGTERM, recordStop);
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
 }
 
 void drainStopWakeup() {}
 
 #else
+
+namespace {
+
+/// The signals that ask for a stop.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+/// How the stop signals are handled.
+struct sigaction stopAction() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read waiting for a line returns, so that the reader sees the stop.
+  action.sa_flags = 0;
+  return action;
+}
+
+}  // namespace
 
 void drainStopWakeup() {
   char bytes[64];
@@ -96,12 +121,8 @@ void installStopHandlers() {
       fcntl(end, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  action.sa_handler = recordStop;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read waiting for a line returns, so that the reader sees the stop.
-  action.sa_flags = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  const struct sigaction action = stopAction();
+  for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
   // A reader that went away (tolvek-sim ... | head) is a write that fails with EPIPE, an
   // output error that ends the session in order, not a signal that kills it mid-record.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,5 +1,6 @@
 // A plug-in that crashes or hangs while it loads costs the child process that loads it
-// first: the run ends with status 2 and the reason, and a stop during the wait ends it at once.
+// first: the run ends with status 2 and the reason, and a stop during the wait ends it at once,
+// as it does while the run's own load or unload hangs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SimulatorFixture.h"
 #include "testhost/loader/DynamicLibrary.h"
@@ -200,6 +202,106 @@ TEST_P(StopWhileLoading, EndsTheRunAtOnceAndTheChildWithIt) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopWhileLoading,
                          ::testing::Values(StopCase{"CtrlC", SIGINT, "Ctrl-C"},
                                            StopCase{"Sigterm", SIGTERM, "SIGTERM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// Waits until the process `pid` has taken the signal `signal` sent to it: one sent while
+/// another of its kind is pending would be merged into that one.
+bool taken(int pid, int signal) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool pending = false;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) {
+        pending = pending || ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+      }
+    }
+    if (!pending) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+/// A plug-in that hangs in the run's own load or unload, after the child's went well, and the
+/// signals that end the run then.
+struct OwnHangCase {
+  const char* name;
+  const char* library;
+  std::vector<int> signals;  ///< sent one after the other, each taken before the next
+  const char* stage;         ///< "loading", "unloading"
+  const char* stop;          ///< the stop the line names
+  const char* lastRecord;    ///< the event of the trace's last record, on its file
+  friend void PrintTo(const OwnHangCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StopWhileOwnLoadHangs : public SimulatorTest,
+                              public ::testing::WithParamInterface<OwnHangCase> {};
+
+TEST_P(StopWhileOwnLoadHangs, EndsTheRunAtOnceWithStatus2AfterTheTraceIsWritten) {
+  const OwnHangCase& c = GetParam();
+  const std::string library =
+      (testhost::executableDirectory() / testhost::pluginFileName(c.library)).string();
+  setenv("TOLVEK_LOADED_MARK", path("loaded").c_str(), 1);
+  setenv("TOLVEK_HANG_MARK", path("hanging").c_str(), 1);
+  support::ChildProcess run(support::simulatorProgram(),
+                            {"--plugin", library, "--trace", path("t.jsonl"), "-"},
+                            folder / "out.txt", folder / "err.txt");
+  unsetenv("TOLVEK_LOADED_MARK");
+  unsetenv("TOLVEK_HANG_MARK");
+  // The run's own load writes its process id once it hangs.
+  int hanging = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       hanging == 0 && std::chrono::steady_clock::now() < deadline;) {
+    std::ifstream(folder / "hanging") >> hanging;
+    if (hanging == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (hanging == 0) run.kill();
+  ASSERT_NE(hanging, 0) << "it never hung";
+  for (std::size_t i = 0; i < c.signals.size(); ++i) {
+    run.signal(c.signals[i]);
+    if (i + 1 < c.signals.size() && !taken(hanging, c.signals[i])) {
+      run.kill();
+      FAIL() << "signal " << c.signals[i] << " never taken";
+    }
+  }
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(10));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "no end after the stop";
+  EXPECT_EQ(*status, 2);
+  EXPECT_EQ(read("err.txt"), "tolvek-sim: the plug-in \"" + library + "\" did not finish " +
+                                 c.stage + "; stopped by " + c.stop + "\n");
+  const std::string trace = read("t.jsonl");
+  const std::size_t last = trace.rfind('\n', trace.size() >= 2 ? trace.size() - 2 : 0);
+  EXPECT_TRUE(trace.substr(last == std::string::npos ? 0 : last + 1)
+                  .starts_with("{\"tick\":0,\"event\":\"" + std::string(c.lastRecord) + "\""))
+      << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StopWhileOwnLoadHangs,
+                         ::testing::Values(OwnHangCase{"InitialiserAndSigterm",
+                                                       "hangInInitialiserAfterFirstLoad",
+                                                       {SIGTERM},
+                                                       "loading",
+                                                       "SIGTERM",
+                                                       "load"},
+                                           OwnHangCase{"InitialiserAndTwoCtrlCs",
+                                                       "hangInInitialiserAfterFirstLoad",
+                                                       {SIGINT, SIGINT},
+                                                       "loading",
+                                                       "Ctrl-C",
+                                                       "load"},
+                                           OwnHangCase{"OnUnloadAndSigterm",
+                                                       "hangInOnUnloadAfterFirstLoad",
+                                                       {SIGTERM},
+                                                       "unloading",
+                                                       "SIGTERM",
+                                                       "unload"},
+                                           OwnHangCase{"OnUnloadAndSighup",
+                                                       "hangInOnUnloadAfterFirstLoad",
+                                                       {SIGHUP},
+                                                       "unloading",
+                                                       "SIGHUP",
+                                                       "unload"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The child stays after its unload as the program runs it, long enough for the thread that
