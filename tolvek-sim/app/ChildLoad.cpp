@@ -1,9 +1,11 @@
 #include "tolvek-sim/app/ChildLoad.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testhost/Host.h"
 #include "testhost/loader/DynamicLibrary.h"
@@ -15,10 +17,30 @@ namespace tolvek_sim {
 
 namespace {
 
+/// "SIGINT", "SIGINT and SIGTERM", "SIGINT, SIGTERM and SIGHUP".
+std::string listed(const std::vector<const char*>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 /// What the watch of the run's own use of the library keeps between its steps.
 struct Watched {
   std::optional<StopsEndAtOnce> atOnce;
+  std::vector<const char*> changed;  ///< the signals whose handling the library changed
 };
+
+/// Notes in `watched` the signals whose handling was set again.
+void restore(Watched& watched) {
+  for (const char* name : restoreStopHandlers()) {
+    if (std::find(watched.changed.begin(), watched.changed.end(), name) == watched.changed.end()) {
+      watched.changed.push_back(name);
+    }
+  }
+}
 
 }  // namespace
 
@@ -62,9 +84,18 @@ testhost::LoadProbe childLoadProbe(const AppConsole& console) {
         break;
       }
       case Use::Opened:
+        // Set again at once, so that a stop can end an onLoad that hangs.
+        restore(*watched);
         break;
       case Use::Loaded:
+        restore(*watched);
         watched->atOnce.reset();
+        if (!watched->changed.empty()) {
+          writeLine(console.err, "tolvek-sim: warning: the plug-in \"" + library.string() +
+                                     "\" changed the handling of " + listed(watched->changed) +
+                                     "; tolvek-sim set it back");
+          watched->changed.clear();
+        }
         break;
       case Use::Unloaded:
         watched->atOnce.reset();

@@ -14,7 +14,8 @@ namespace tolvek_sim {
 /// second Ctrl-C end the process at once, with status 2 and "tolvek-sim: the plug-in "x.so"
 /// did not finish loading; stopped by SIGTERM" on standard error (StopsEndAtOnce); the log and
 /// the trace were written out as each began, and what the plug-in itself logged or recorded
-/// since is lost, which no handler of a signal can write safely.
+/// since is lost, which no handler of a signal can write safely. After that load the stop
+/// handlers are set again, and if the library changed them a warning on `console.err` says so.
 /// On Windows the child is the running program itself, started with testhost::kProbeOption:
 /// tolvek-sim, or the test program that runs sessions in its own process.
 testhost::LoadProbe childLoadProbe(const AppConsole& console);

@@ -1,6 +1,7 @@
 // A plug-in that crashes or hangs while it loads costs the child process that loads it
 // first: the run ends with status 2 and the reason, and a stop during the wait ends it at once,
-// as it does while the run's own load or unload hangs.
+// as it does while the run's own load or unload hangs; what the library does to the stop
+// signals is undone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -303,6 +304,32 @@ INSTANTIATE_TEST_SUITE_P(Stages, StopWhileOwnLoadHangs,
                                                        "SIGHUP",
                                                        "unload"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A library whose initialiser ignores the stop signals leaves a served session that SIGTERM
+// ends in order, and the user told.
+TEST_F(OwnLoad, TheStopSignalsAreTheHostsAgainAfterTheLoad) {
+  const std::string library = (testhost::executableDirectory() / "ignoreSignals.so").string();
+  support::ChildProcess run(support::simulatorProgram(),
+                            {"--plugin", library, "--serve", "--port", "0", "--no-timing"},
+                            folder / "out.txt", folder / "err.txt");
+  bool serving = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !serving && std::chrono::steady_clock::now() < deadline;) {
+    serving = read("out.txt").starts_with("open http://127.0.0.1:");
+    if (!serving) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!serving) run.kill();
+  ASSERT_TRUE(serving) << read("err.txt");
+  run.signal(SIGTERM);
+  const std::optional<int> status = run.waitFor(std::chrono::seconds(10));
+  if (!status) run.kill();
+  ASSERT_TRUE(status) << "SIGTERM did not end it";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(read("err.txt"), "tolvek-sim: warning: the plug-in \"" + library +
+                                 "\" changed the handling of SIGINT, SIGTERM and SIGHUP; "
+                                 "tolvek-sim set it back\n");
+  EXPECT_NE(read("out.txt").find("\nsummary: "), std::string::npos) << read("out.txt");
+}
 
 // The child stays after its unload as the program runs it, long enough for the thread that
 // the library left running to crash there.

@@ -1,8 +1,9 @@
-// While code runs that may never return, the stop signals' handlers end the process at once
-// for a stop that ends the session.
+// The stop signals' handlers: set again after other code changed them, and, while code runs
+// that may never return, ending the process at once for a stop that ends the session.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -98,6 +99,33 @@ TEST(StopsAtOnce, OnceGoneAStopIsOnlyRecorded) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(folder.read("err.txt"), "");
+}
+
+TEST(StopHandlers, AreSetAgainWhereOtherCodeChangedThem) {
+  const int status = support::runForked([] {
+    tolvek_sim::installStopHandlers();
+    if (!tolvek_sim::restoreStopHandlers().empty()) return 100;
+    // What a library's initialiser may do: ignore one, block one, take SIGPIPE's ignore away.
+    std::signal(SIGINT, SIG_IGN);
+    sigset_t hangUp;
+    sigemptyset(&hangUp);
+    sigaddset(&hangUp, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    const std::vector<const char*> changed = tolvek_sim::restoreStopHandlers();
+    if (std::vector<std::string>(changed.begin(), changed.end()) !=
+        std::vector<std::string>{"SIGINT", "SIGHUP", "SIGPIPE"}) {
+      return 101;
+    }
+    if (!tolvek_sim::restoreStopHandlers().empty()) return 102;
+    // Each is the host's again: SIGPIPE ignored, SIGHUP taken and recorded, then SIGINT.
+    raise(SIGPIPE);
+    raise(SIGHUP);
+    if (tolvek_sim::pendingStop() != SIGHUP) return 103;
+    raise(SIGINT);
+    return tolvek_sim::interruptCount() == 1 ? 0 : 104;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
