@@ -58,6 +58,14 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
     out.stream() << helpText();
     return kStatusFine;
   }
+  // The plug-in is looked for beside the program, which the system may not say where it is.
+  if (!options->plugin && testhost::executableDirectory().empty()) {
+    writeLine(err.stream(),
+              "tolvek-sim: cannot look for the plug-in beside tolvek-sim: the "
+              "system does not say where tolvek-sim is (no /proc); --plugin PATH "
+              "names it");
+    return kStatusUsage;
+  }
   if (options->version) return printVersions(*options, console, out.stream(), err.stream());
   Run run(*options, console);
   return run.exec();
