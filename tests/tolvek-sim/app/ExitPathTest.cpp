@@ -67,7 +67,7 @@ TEST_P(SessionEnd, SavesTheSettingsAndClosesTheTrace) {
   std::ostringstream out, err;
   const int status = tolvek_sim::runApp(
       {"--no-timing", "--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"},
-      {in, out, err, c.typed, false, {}, {}});
+      testConsole(in, out, err, c.typed));
   EXPECT_EQ(status, c.status) << out.str();
   for (const std::string& line : c.lines) {
     EXPECT_NE(out.str().find(line + "\n"), std::string::npos) << line << " in\n" << out.str();

@@ -238,8 +238,7 @@ TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
     tolvek_sim::OutputFile log(descriptor, "the log to standard output");
     std::istringstream in("sim_tick\nsim_print\nsim_svg " + path("p.svg") + "\n");
     std::ostringstream err;
-    const int status =
-        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}, {}});
+    const int status = tolvek_sim::runApp({"--no-timing", "-"}, testConsole(in, log.stream(), err));
     EXPECT_EQ(status, 3);
     EXPECT_NE(err.str().find("tolvek-sim: cannot write the log to standard output: "),
               std::string::npos)

@@ -290,7 +290,7 @@ TEST_P(EditedMeanwhile, KeepsWhatTheRunDidNotChange) {
   std::istream in(&input);
   std::ostringstream out, err;
   const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("s.cfg"), "-"},
-                                        {in, out, err, false, false, {}, {}});
+                                        testConsole(in, out, err));
   EXPECT_EQ(status, 0) << out.str() << err.str();
   EXPECT_EQ(read("s.cfg"), c.after);
 }
@@ -331,7 +331,7 @@ TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
   std::istream in(&input);
   std::ostringstream out, err;
   const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("sub/s.cfg"), "-"},
-                                        {in, out, err, false, false, {}, {}});
+                                        testConsole(in, out, err));
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.str().find("error: the settings are not saved to \"" + path("sub/s.cfg") +
                            "\": No such file or directory"),
