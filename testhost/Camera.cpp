@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace testhost {
 
@@ -51,7 +51,9 @@ double portableTan(double x) {
 constexpr double kPi = 3.14159265358979323846;
 
 /// Rounded to the nearest pixel and kept within 32 bits.
-std::int32_t pixel(double coordinate) { return truncateToInt32(std::floor(coordinate + 0.5)); }
+std::int32_t pixel(double coordinate) {
+  return support::truncateToInt32(std::floor(coordinate + 0.5));
+}
 
 }  // namespace
 

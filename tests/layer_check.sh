@@ -5,7 +5,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 output=$(cmake -DROOT="$here/fixtures/layers" -DFOLDER=tolvek-sim/text \
-  "-DMAY_INCLUDE=host/|testhost/" -P "$here/../cmake/CheckIncludes.cmake" 2>&1)
+  "-DMAY_INCLUDE=host/|support/" -P "$here/../cmake/CheckIncludes.cmake" 2>&1)
 status=$?
 fail() { echo "$1"; echo "$output"; exit 1; }
 [ $status -ne 0 ] || fail "the layer check passed an include that runs upward"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -21,7 +21,7 @@ std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& 
   if (module == nullptr) {
     // The system's loader catches a fault in the library's initialiser, and says only this.
     error = GetLastError() == ERROR_NOACCESS ? "crashed while loading (access violation)"
-                                             : lastWindowsErrorText();
+                                             : support::lastWindowsErrorText();
     return std::nullopt;
   }
   return DynamicLibrary(reinterpret_cast<void*>(module));

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/SystemError.h"
 #include "testhost/loader/LibraryFile.h"
-#include "testhost/loader/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -84,7 +84,7 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       return "there is no such file";
     }
-    return "it cannot be opened: " + lowerFirst(lastWindowsErrorText());
+    return "it cannot be opened: " + lowerFirst(support::lastWindowsErrorText());
   }
   switch (GetFileType(file.get())) {
     case FILE_TYPE_DISK:
@@ -98,7 +98,7 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
   }
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file.get(), &information)) {
-    return "its kind cannot be read: " + lowerFirst(lastWindowsErrorText());
+    return "its kind cannot be read: " + lowerFirst(support::lastWindowsErrorText());
   }
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a folder";
   const std::uint64_t size =
@@ -109,7 +109,7 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
   if (!start.empty() &&
       (!ReadFile(file.get(), start.data(), static_cast<DWORD>(start.size()), &got, nullptr) ||
        got != start.size())) {
-    return "it cannot be read: " + lowerFirst(lastWindowsErrorText());
+    return "it cannot be read: " + lowerFirst(support::lastWindowsErrorText());
   }
   return peStartProblem(start, size);
 #else
@@ -122,11 +122,11 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
     if (stat(path.c_str(), &status) == 0 && notRegular(status.st_mode)) {
       return notRegular(status.st_mode);
     }
-    return "it cannot be opened: " + lowerFirst(errorText(error));
+    return "it cannot be opened: " + lowerFirst(support::errorText(error));
   }
   struct stat status {};
   if (fstat(file.get(), &status) != 0) {
-    return "its kind cannot be read: " + lowerFirst(errorText(errno));
+    return "its kind cannot be read: " + lowerFirst(support::errorText(errno));
   }
   if (const char* kind = notRegular(status.st_mode)) return kind;
   const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -136,7 +136,7 @@ std::optional<std::string> libraryFileProblem(const std::filesystem::path& path)
     const ssize_t got =
         pread(file.get(), start.data() + done, start.size() - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return "it cannot be read: " + lowerFirst(errorText(errno));
+    if (got < 0) return "it cannot be read: " + lowerFirst(support::errorText(errno));
     if (got == 0) return "it cannot be read: it ended early";
     done += static_cast<std::size_t>(got);
   }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <thread>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -202,7 +202,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   HANDLE reportRead = nullptr;
   HANDLE reportWrite = nullptr;
   if (!CreatePipe(&reportRead, &reportWrite, &inherit, 0)) {
-    return kNoChild + lowerFirst(lastWindowsErrorText());
+    return kNoChild + lowerFirst(support::lastWindowsErrorText());
   }
   SetHandleInformation(reportRead, HANDLE_FLAG_INHERIT, 0);
   const std::string option = kProbeOption;
@@ -225,7 +225,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
     CloseHandle(reportRead);
     if (job != nullptr) CloseHandle(job);
     SetLastError(failure);
-    return kNoChild + lowerFirst(lastWindowsErrorText());
+    return kNoChild + lowerFirst(support::lastWindowsErrorText());
   }
   if (job != nullptr && !AssignProcessToJobObject(job, started.hProcess)) {
     CloseHandle(job);
@@ -260,8 +260,8 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   CloseHandle(started.hProcess);
   CloseHandle(reportRead);
   if (job != nullptr) CloseHandle(job);
-  const Ending ending =
-      code >= 0xC0000000 ? Ending{true, code, exceptionText(code)} : Ending{false, code, {}};
+  const Ending ending = code >= 0xC0000000 ? Ending{true, code, support::exceptionText(code)}
+                                           : Ending{false, code, {}};
   return refusal(waited, probe, ending);
 }
 
@@ -437,13 +437,13 @@ bool readAvailable(int pipe, std::string& report) {
 
 std::optional<std::string> probeLoad(const std::filesystem::path& library, const LoadProbe& probe) {
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return kNoChild + lowerFirst(errorText(errno));
+  if (pipe2(report, O_CLOEXEC) != 0) return kNoChild + lowerFirst(support::errorText(errno));
   const pid_t child = fork();
   if (child < 0) {
     const int error = errno;
     close(report[0]);
     close(report[1]);
-    return kNoChild + lowerFirst(errorText(error));
+    return kNoChild + lowerFirst(support::errorText(error));
   }
   if (child == 0) {
     close(report[0]);
@@ -510,7 +510,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   close(report[0]);
   if (exitWatch >= 0) close(exitWatch);
   const Ending ending = WIFSIGNALED(status)
-                            ? Ending{true, 0, signalText(WTERMSIG(status))}
+                            ? Ending{true, 0, support::signalText(WTERMSIG(status))}
                             : Ending{false, static_cast<unsigned long>(WEXITSTATUS(status)), {}};
   return refusal(waited, probe, ending);
 }

@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "testhost/Trace.h"
 #include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/App.h"
@@ -131,7 +131,7 @@ std::optional<std::string> inlineValueFault(const CLI::App& app,
     if (option == nullptr) continue;
     if (isFlag(*option)) {
       return "the option " + name + " takes no value, not \"" +
-             testhost::abbreviated(arg.substr(equals + 1)) + "\"";
+             support::abbreviated(arg.substr(equals + 1)) + "\"";
     }
     if (equals + 1 == arg.size()) return "the option " + name + " needs a value";
   }
@@ -178,7 +178,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   }
   if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
     const std::string name = unknown.front().substr(0, unknown.front().find('='));
-    error = "there is no option " + testhost::abbreviated(name) + didYouMean(name, longNames(app));
+    error = "there is no option " + support::abbreviated(name) + didYouMean(name, longNames(app));
     return std::nullopt;
   }
   for (const CLI::Option* option : namedOptions(app)) {
@@ -192,7 +192,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   scripts.insert(scripts.end(), optionsEnd == args.end() ? optionsEnd : std::next(optionsEnd),
                  args.end());
   if (scripts.size() > 1) {
-    error = "only one SCRIPT may be given, not also \"" + testhost::abbreviated(scripts[1]) + "\"";
+    error = "only one SCRIPT may be given, not also \"" + support::abbreviated(scripts[1]) + "\"";
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
@@ -208,11 +208,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (given.port) {
-    const std::optional<double> port = testhost::parseFiniteNumber(*given.port);
+    const std::optional<double> port = support::parseFiniteNumber(*given.port);
     if (!port || *port != static_cast<double>(static_cast<int>(*port)) || *port < 0 ||
         *port > 65535) {
-      error =
-          "--port: \"" + testhost::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
+      error = "--port: \"" + support::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
       return std::nullopt;
     }
     declared.options.portNumber = static_cast<std::uint16_t>(*port);

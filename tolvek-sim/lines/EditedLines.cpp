@@ -16,8 +16,8 @@
 #include <system_error>
 #include <utility>
 
-#include "testhost/NumberText.h"
-#include "testhost/loader/SystemError.h"
+#include "support/NumberText.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/lines/Completion.h"
 #include "tolvek-sim/lines/HistoryPath.h"
 #include "tolvek-sim/lines/StreamLines.h"
@@ -71,7 +71,7 @@ std::string choicesText(const std::vector<std::string>& choices, std::size_t wid
   std::vector<std::string> shown;
   std::size_t widest = 0;
   for (const std::string& choice : choices) {
-    shown.push_back(testhost::escapedControls(choice));
+    shown.push_back(support::escapedControls(choice));
     widest = std::max(widest, columnsOf(shown.back()));
   }
   const std::size_t perLine = std::max<std::size_t>(1, width / (widest + 2));
@@ -90,19 +90,19 @@ namespace {
 /// waiting; why it could not, or nothing.
 std::optional<std::string> saveHistory(History* history, const std::filesystem::path& path) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (descriptor < 0) return testhost::errorText(errno);
+  if (descriptor < 0) return support::errorText(errno);
   std::optional<std::string> problem = notARegularFile(descriptor);
-  if (!problem && ftruncate(descriptor, 0) != 0) problem = testhost::errorText(errno);
+  if (!problem && ftruncate(descriptor, 0) != 0) problem = support::errorText(errno);
   FILE* file = problem ? nullptr : fdopen(descriptor, "w");
   if (file == nullptr) {
-    if (!problem) problem = testhost::errorText(errno);
+    if (!problem) problem = support::errorText(errno);
     ::close(descriptor);
     return problem;
   }
   HistEvent event;
   const bool written = ::history(history, &event, H_SAVE_FP, file) >= 0;
   const int error = errno;
-  if (std::fclose(file) != 0 || !written) return testhost::errorText(written ? errno : error);
+  if (std::fclose(file) != 0 || !written) return support::errorText(written ? errno : error);
   return std::nullopt;
 }
 

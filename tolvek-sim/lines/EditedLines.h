@@ -102,7 +102,7 @@ class EditedLines final : public LineSource {
 };
 
 /// The list of `choices` below the line being typed, as many on a line of `width` columns
-/// as fit, each shown as the log shows text (testhost::escapedControls).
+/// as fit, each shown as the log shows text (support::escapedControls).
 std::string choicesText(const std::vector<std::string>& choices, std::size_t width);
 
 /// The line editor of main(): the user's history file, warnings on `warnings`.

@@ -7,9 +7,14 @@
 namespace tolvek_sim {
 
 std::string livePage() {
-  return filled(kLiveHtml, {{"style", kLiveCss},
-                            {"colour-legend", colourLegend()},
-                            {"script", std::string(kViewerJs) + kLiveJs}});
+  std::string script = kViewerJs;
+  for (const char* part :
+       {kLiveStateJs, kLiveLogJs, kLiveControlsJs, kLiveSetupJs, kLiveStatusJs, kLiveKeysJs,
+        kLiveDownloadJs, kLiveFramesJs, kLivePointerJs, kLiveSocketJs}) {
+    script += part;
+  }
+  return filled(kLiveHtml,
+                {{"style", kLiveCss}, {"colour-legend", colourLegend()}, {"script", script}});
 }
 
 }  // namespace tolvek_sim

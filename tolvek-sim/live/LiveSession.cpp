@@ -4,7 +4,7 @@
 #include <csignal>
 #include <utility>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/live/LivePage.h"
 #include "tolvek-sim/live/MachineNames.h"
 #include "tolvek-sim/output/ReplayPage.h"
@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kPausedWait{250};
 /// How often the state goes out while the ticks run.
 constexpr std::chrono::milliseconds kStateEvery{500};
 
-std::string speedText(double speed) { return testhost::floatText(static_cast<float>(speed)) + "x"; }
+std::string speedText(double speed) { return support::floatText(static_cast<float>(speed)) + "x"; }
 
 }  // namespace
 
@@ -200,9 +200,9 @@ CommandResult LiveSession::runLiveCommand(std::string_view name, const Arguments
   } else {
     std::string_view text = args[0];
     if (text.ends_with('x')) text.remove_suffix(1);
-    const std::optional<double> speed = testhost::parseFiniteNumber(text);
+    const std::optional<double> speed = support::parseFiniteNumber(text);
     if (!speed || !(*speed >= LiveClock::kSlowest && *speed <= LiveClock::kFastest)) {
-      return CommandError::failed("\"" + testhost::abbreviated(args[0]) +
+      return CommandError::failed("\"" + support::abbreviated(args[0]) +
                                   "\" is not a speed from 0.25 to 8 (times the game's)");
     }
     clock_.setSpeed(*speed, now);

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/lines/Completion.h"
 #include "tolvek-sim/live/PageMessage.h"
 #include "tolvek-sim/live/SessionMessages.h"
@@ -59,9 +59,9 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
             request.kind == PageMessage::Kind::Quiet
                 ? "a quiet line sets a setting to one value, NAME VALUE, as a slider's drag "
                   "does; \"" +
-                      testhost::abbreviated(request.text) + "\" was not run"
+                      support::abbreviated(request.text) + "\" was not run"
                 : "a camera message holds sim_camera's numbers, X Y Z TX TY TZ [FOV]; \"" +
-                      testhost::abbreviated(request.text) + "\" was not run";
+                      support::abbreviated(request.text) + "\" was not run";
         logOnce(request.kind == PageMessage::Kind::Quiet ? "quiet" : "camera",
                 "a page sent a line that runs unechoed only as a setting's value or the "
                 "camera: " +

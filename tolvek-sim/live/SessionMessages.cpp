@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "testhost/JsonText.h"
+#include "support/JsonText.h"
 #include "tolvek-sim/physics/RoomLines.h"
 
 namespace tolvek_sim {
@@ -17,7 +17,7 @@ class Json {
     return *this;
   }
   Json& text(std::string_view value) {
-    testhost::appendJsonString(out_, value);
+    support::appendJsonString(out_, value);
     return *this;
   }
   Json& key(std::string_view name) {
@@ -32,8 +32,8 @@ class Json {
     return *this;
   }
   Json& floatNumber(float value) {
-    char digits[testhost::kMaxJsonNumberLength];
-    const char* end = testhost::writeJsonNumber(digits, value);
+    char digits[support::kMaxJsonNumberLength];
+    const char* end = support::writeJsonNumber(digits, value);
     if (end == nullptr) return raw("null");
     out_.append(digits, static_cast<std::size_t>(end - digits));
     return *this;

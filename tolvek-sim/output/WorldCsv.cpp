@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace tolvek_sim {
 
@@ -13,7 +13,7 @@ namespace {
 void appendFloats(std::string& line, bool present, std::initializer_list<float> values) {
   for (const float value : values) {
     line += ',';
-    if (present) line += testhost::floatText(value);
+    if (present) line += support::floatText(value);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace tolvek_sim {
 
@@ -44,7 +44,7 @@ std::string worldUsage(const WorldSetting& setting) {
 
 std::string worldValueText(const BallPhysics& physics, const WorldSetting& setting) {
   if (!setting.field) return worldShapeName(physics.shape);
-  return testhost::floatText(physics.*setting.field);
+  return support::floatText(physics.*setting.field);
 }
 
 std::string worldDefaultText(const WorldSetting& setting) {
@@ -55,7 +55,7 @@ void setWorldValue(BallPhysics& physics, const WorldSetting& setting, std::strin
   if (!setting.field) {
     physics.shape = text == "open" ? WorldShape::Open : WorldShape::Arena;
   } else {
-    physics.*setting.field = testhost::toFloat(testhost::leadingNumber(text));
+    physics.*setting.field = support::toFloat(support::leadingNumber(text));
   }
 }
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 
 namespace tolvek_sim {
 
@@ -105,7 +105,7 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view text, st
   }
   struct stat file {};
   if (descriptor < 0 || fstat(descriptor, &file) != 0) {
-    error = testhost::errorText(errno);
+    error = support::errorText(errno);
     if (descriptor >= 0) ::close(descriptor);
     return false;
   }
@@ -122,7 +122,7 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view text, st
   const bool overwriting = fine;
   fine = fine && writeAllAt(descriptor, text.substr(0, std::min(oldSize, text.size())), 0) &&
          (text.size() >= oldSize || cut(descriptor, text.size()) == 0) && flush(descriptor) == 0;
-  if (!fine) error = testhost::errorText(errno);
+  if (!fine) error = support::errorText(errno);
   if (!fine && overwriting) {
     // The old bytes back, and the old end: what the failed write may have changed.
     if (old) writeAllAt(descriptor, *old, 0);

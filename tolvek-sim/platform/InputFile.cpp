@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 #include "tolvek-sim/platform/StopSignals.h"
 
@@ -47,7 +47,7 @@ InputFile::InputFile(int descriptor, std::string description)
 
 std::optional<std::string> InputFile::failure() const {
   if (error_ == 0) return std::nullopt;
-  return "cannot read " + description_ + ": " + testhost::errorText(error_);
+  return "cannot read " + description_ + ": " + support::errorText(error_);
 }
 
 InputFile::int_type InputFile::underflow() {

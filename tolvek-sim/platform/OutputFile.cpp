@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 
 #if defined(_WIN32)
@@ -52,7 +52,7 @@ OutputFile::OutputFile(int descriptor, std::string description)
 OutputFile::~OutputFile() { close(); }
 
 std::string OutputFile::failure() const {
-  return "cannot write " + description_ + ": " + testhost::errorText(error_);
+  return "cannot write " + description_ + ": " + support::errorText(error_);
 }
 
 bool OutputFile::drain() {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 
 #if defined(_WIN32)
@@ -43,19 +43,19 @@ std::string openFailure(const std::filesystem::path& path, int error) {
   // Windows refuses to open a folder as a file with EACCES.
   std::error_code status;
   if (error == EISDIR || std::filesystem::is_directory(path, status)) return "it is a folder";
-  return testhost::errorText(error);
+  return support::errorText(error);
 }
 
 std::optional<std::string> notARegularFile(int descriptor) {
 #if defined(_WIN32)
   struct _stat64 file {};
-  if (_fstat64(descriptor, &file) != 0) return testhost::errorText(errno);
+  if (_fstat64(descriptor, &file) != 0) return support::errorText(errno);
   if ((file.st_mode & _S_IFMT) == _S_IFDIR) return "it is a folder";
   if ((file.st_mode & _S_IFMT) == _S_IFIFO) return "it is a pipe";
   if ((file.st_mode & _S_IFMT) != _S_IFREG) return "it is a device";
 #else
   struct stat file {};
-  if (fstat(descriptor, &file) != 0) return testhost::errorText(errno);
+  if (fstat(descriptor, &file) != 0) return support::errorText(errno);
   if (S_ISDIR(file.st_mode)) return "it is a folder";
   if (S_ISFIFO(file.st_mode)) return "it is a FIFO";
   if (S_ISSOCK(file.st_mode)) return "it is a socket";
@@ -73,7 +73,7 @@ std::optional<std::string> readOpenTextFile(int descriptor, std::string& text,
     const long count = readSome(descriptor, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
-      problem = testhost::errorText(errno);
+      problem = support::errorText(errno);
     } else if (count == 0) {
       break;
     } else if (text.size() + static_cast<std::size_t>(count) > mostBytes) {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 #include "tolvek-sim/platform/InPlaceFile.h"
 
@@ -26,7 +26,7 @@ namespace tolvek_sim {
 
 namespace {
 
-using testhost::errorText;
+using support::errorText;
 
 /// Closes `descriptor` after writes that went as `fine` says: true when they and the close
 /// went well, else false with the system's reason in `error`.
@@ -261,7 +261,7 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
                             (placement == Placement::Replace ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
   if (placed) return WriteResult::Written;
   const DWORD code = GetLastError();
-  error = testhost::lastWindowsErrorText();
+  error = support::lastWindowsErrorText();
   removeFile(*temporary);
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return WriteResult::Exists;
   return WriteResult::Failed;

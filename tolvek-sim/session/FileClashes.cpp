@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <system_error>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/WriteWholeFile.h"
 
 #if defined(_WIN32)
@@ -164,7 +164,7 @@ std::optional<std::string> FileClashes::unusableKind(const RunFile& file,
     case Kind::Regular:
       return std::nullopt;
     case Kind::Unknown:
-      return named(file) + " cannot be looked at: " + testhost::errorText(identity.error);
+      return named(file) + " cannot be looked at: " + support::errorText(identity.error);
     case Kind::Folder:
       return named(file) + " is a folder";
     case Kind::Missing:

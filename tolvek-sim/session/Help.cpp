@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/ReadArguments.h"
@@ -33,7 +33,7 @@ std::string sentence(const std::string& description) {
   return text;
 }
 
-std::string quoted(const std::string& value) { return "\"" + testhost::shownText(value) + "\""; }
+std::string quoted(const std::string& value) { return "\"" + support::shownText(value) + "\""; }
 
 /// The unit of a setting of the plug-in, where the simulator knows it; empty elsewhere.
 std::string unitOf(const std::string& name) {
@@ -46,10 +46,10 @@ std::string unitOf(const std::string& name) {
 std::string limits(const testhost::Setting& setting) {
   const std::string unit = unitOf(setting.name);
   if (setting.hasMin && setting.hasMax) {
-    return testhost::floatText(setting.min) + " to " + testhost::floatText(setting.max) + unit;
+    return support::floatText(setting.min) + " to " + support::floatText(setting.max) + unit;
   }
-  if (setting.hasMax) return "at most " + testhost::floatText(setting.max) + unit;
-  if (setting.hasMin) return "at least " + testhost::floatText(setting.min) + unit;
+  if (setting.hasMax) return "at most " + support::floatText(setting.max) + unit;
+  if (setting.hasMin) return "at least " + support::floatText(setting.min) + unit;
   return "any text";
 }
 
@@ -192,7 +192,7 @@ CommandResult helpOn(Simulator& session, const std::string& name) {
   }
   const auto [found, count] = mentioningEntries(session, name);
   if (name.empty() || count == 0) return CommandError::failed(session.noSuchName(name));
-  session.say() << "Nothing is named \"" << testhost::abbreviated(name) << "\"; " << count
+  session.say() << "Nothing is named \"" << support::abbreviated(name) << "\"; " << count
                 << (count == 1 ? " name mentions it:\n" : " names mention it:\n") << found;
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/session/TickText.h"
 
 namespace tolvek_sim {
@@ -28,7 +28,7 @@ std::vector<std::string> legendLines(const testhost::Host& host, const WorldCloc
 }
 
 std::string worldText(const BallPhysics& physics) {
-  using testhost::floatText;
+  using support::floatText;
   return std::string("world ") + worldShapeName(physics.shape) + ", gravity " +
          floatText(physics.gravity) + " units/s^2, restitution " + floatText(physics.restitution) +
          ", drag " + floatText(physics.drag) + "/s, max speed " + floatText(physics.maxSpeed) +

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -15,7 +15,7 @@ namespace {
 /// "argument 3 (Z), "abc","; how every refusal of an argument starts.
 std::string argumentText(std::size_t position, const char* name, const std::string& text) {
   return "argument " + std::to_string(position) + " (" + name + "), \"" +
-         testhost::abbreviated(text) + "\",";
+         support::abbreviated(text) + "\",";
 }
 
 }  // namespace
@@ -24,14 +24,14 @@ std::string limitText(double limit) {
   if (std::fabs(limit) < 1e15 && limit == std::floor(limit)) {
     return std::to_string(static_cast<std::int64_t>(limit));
   }
-  return testhost::floatText(static_cast<float>(limit));
+  return support::floatText(static_cast<float>(limit));
 }
 
 CommandResult readNumber(std::string_view number, const std::string& typed, std::size_t position,
                          const char* name, double low, double high, std::string_view unit,
                          float& out) {
-  using Kind = testhost::NumberReading::Kind;
-  const testhost::NumberReading reading = testhost::readNumberText(number);
+  using Kind = support::NumberReading::Kind;
+  const support::NumberReading reading = support::readNumberText(number);
   std::string range = "; it takes numbers from " + limitText(low) + " to " + limitText(high);
   if (!unit.empty()) range += " " + std::string(unit);
   const auto refused = [&](const char* problem) {

@@ -1,7 +1,7 @@
 // The commands of the session itself: what it shows, its help and its end.
 #include <ostream>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/session/TickText.h"
@@ -32,7 +32,7 @@ CommandResult simPrint(Simulator& session) {
   }
   const testhost::Setting* moving = session.host().console().findSetting("tolvek_moving");
   const bool boxMoves =
-      moving && testhost::truncateToInt32(testhost::leadingNumber(moving->value)) != 0;
+      moving && support::truncateToInt32(support::leadingNumber(moving->value)) != 0;
   out << "box " << session.clock().box().description() << ", " << (boxMoves ? "moving" : "standing")
       << "; ";
   if (const auto& bounce = clock.lastBounce()) {
@@ -46,7 +46,7 @@ CommandResult simPrint(Simulator& session) {
 
 CommandResult simEcho(Simulator& session, const Arguments& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    session.say() << (i > 0 ? " " : "") << testhost::escapedControls(args[i]);
+    session.say() << (i > 0 ? " " : "") << support::escapedControls(args[i]);
   }
   session.say() << '\n';
   return {};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/output/Picture.h"
 #include "tolvek-sim/output/Plots.h"
 #include "tolvek-sim/output/ReplayPage.h"
@@ -48,7 +48,7 @@ std::string SessionOutputs::replayPageText() const {
   const Vector2 canvas = clock_.canvas().size();
   settings.push_back(
       "camera at " + vectorText(camera.eye()) + " looking at " + vectorText(camera.target()) +
-      ", field of view " + testhost::floatText(static_cast<float>(camera.fovDegrees())) +
+      ", field of view " + support::floatText(static_cast<float>(camera.fovDegrees())) +
       " degrees, canvas " + std::to_string(canvas.x) + " x " + std::to_string(canvas.y));
   return replayPage({&clock_.recording(), settings});
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
@@ -100,7 +100,7 @@ bool Simulator::runLine(std::string_view line, int number) {
 void Simulator::runSettingLine(const testhost::Setting& setting,
                                const std::vector<std::string>& words) {
   if (words.size() == 1) {
-    say() << setting.name << " \"" << testhost::shownText(setting.value) << "\"\n";
+    say() << setting.name << " \"" << support::shownText(setting.value) << "\"\n";
     return;
   }
   host_.console().set(words[0], joined(words, 1));
@@ -144,7 +144,7 @@ void Simulator::runSimCommand(const SimCommand& command, const std::vector<std::
 
 std::string Simulator::noSuchName(std::string_view word, std::string_view otherwise) const {
   const std::string hint = didYouMean(word, names());
-  return "there is no setting or command named \"" + testhost::abbreviated(word) + "\"" +
+  return "there is no setting or command named \"" + support::abbreviated(word) + "\"" +
          (hint.empty() ? std::string(otherwise) : hint);
 }
 

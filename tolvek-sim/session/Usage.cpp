@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace tolvek_sim {
 
@@ -98,7 +98,7 @@ std::variant<std::size_t, CommandError> Usage::match(const std::vector<std::stri
         continue;
       }
       return CommandError::failed("argument " + std::to_string(j + 1) + ", \"" +
-                                  testhost::abbreviated(args[j]) + "\", is neither " +
+                                  support::abbreviated(args[j]) + "\", is neither " +
                                   neitherText(choices));
     }
   }

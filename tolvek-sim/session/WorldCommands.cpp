@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/ReadArguments.h"
@@ -37,11 +37,11 @@ CommandResult simTick(Simulator& session, const Arguments& args) {
   } else if (args.size() == 1) {
     if (CommandResult error = readWholeNumber(args, 1, "N", 0, kMostTicks, count)) {
       // A number with a fraction was most likely meant as seconds: the form that takes it.
-      const testhost::NumberReading reading = testhost::readNumberText(args[0]);
-      if (reading.kind == testhost::NumberReading::Kind::Number && reading.value >= 0 &&
+      const support::NumberReading reading = support::readNumberText(args[0]);
+      if (reading.kind == support::NumberReading::Kind::Number && reading.value >= 0 &&
           reading.value != std::floor(reading.value)) {
         error->reason +=
-            ", or seconds with an s after them: \"" + testhost::abbreviated(args[0]) + "s\"";
+            ", or seconds with an s after them: \"" + support::abbreviated(args[0]) + "s\"";
       }
       return error;
     }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host/CVarWrapper.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/ReadArguments.h"
@@ -28,7 +28,7 @@ CommandResult runWorldLine(Simulator& session, const WorldSetting& row, const Ar
     if (CommandResult error = readNumber(args, 1, row.argument, row.min, row.max, number)) {
       return error;
     }
-    value = testhost::floatText(number);
+    value = support::floatText(number);
   }
   session.host().console().set(row.name, value);
   return {};

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "testhost/SettingChange.h"
 #include "tolvek-sim/platform/LockedFile.h"
 #include "tolvek-sim/platform/WriteWholeFile.h"
@@ -32,7 +32,7 @@ void applyLine(SettingsSession& session, const SettingsLine& line) {
   } else if (console.findSetting(line.name) != nullptr) {
     console.set(line.name, line.value);
   } else {
-    session.reportError("there is no setting named \"" + testhost::abbreviated(line.name) + "\"");
+    session.reportError("there is no setting named \"" + support::abbreviated(line.name) + "\"");
   }
 }
 

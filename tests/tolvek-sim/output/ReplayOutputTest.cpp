@@ -14,7 +14,7 @@
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/output/PlotAxes.h"
 #include "tolvek-sim/platform/FileUrl.h"
 
@@ -74,7 +74,7 @@ TEST_F(ReplayOutputTest, TheTableHoldsTheWorldOfEveryTick) {
     const std::vector<TraceRecord> calls = callsAt(trace, 1, op, "ball");
     ASSERT_EQ(calls.size(), 1u) << op;
     for (const JsonValue& v : *calls[0].field("value").array()) {
-      expected << ',' << testhost::floatText(static_cast<float>(v.number()));
+      expected << ',' << ::support::floatText(static_cast<float>(v.number()));
     }
   }
   EXPECT_TRUE(rows[1].starts_with(expected.str() + ",")) << rows[1] << " vs " << expected.str();

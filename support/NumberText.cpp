@@ -1,4 +1,4 @@
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-namespace testhost {
+namespace support {
 
 namespace {
 
@@ -200,4 +200,4 @@ std::string abbreviated(std::string_view text, std::size_t limit) {
   return shownText(text.substr(0, limit)) + "...";
 }
 
-}  // namespace testhost
+}  // namespace support

@@ -1,4 +1,4 @@
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <windows.h>
 #endif
 
-namespace testhost {
+namespace support {
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -53,4 +53,4 @@ std::string signalText(int signal) {
 }
 #endif
 
-}  // namespace testhost
+}  // namespace support

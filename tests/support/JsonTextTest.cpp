@@ -1,4 +1,4 @@
-#include "testhost/JsonText.h"
+#include "support/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@ namespace {
 
 std::string json(std::string_view text) {
   std::string out;
-  testhost::appendJsonString(out, text);
+  support::appendJsonString(out, text);
   return out;
 }
 
 std::string number(float value) {
-  char text[testhost::kMaxJsonNumberLength];
-  return {text, testhost::writeJsonNumber(text, value)};
+  char text[support::kMaxJsonNumberLength];
+  return {text, support::writeJsonNumber(text, value)};
 }
 
 std::string shortestText(float value) {
@@ -48,10 +48,10 @@ TEST(JsonText, ReplacesBytesThatAreNotUtf8) {
 }
 
 TEST(JsonText, CleanRunsEndWhereAByteNeedsCare) {
-  EXPECT_EQ(testhost::jsonCleanLength("tolvek_moving"), 13u);
-  EXPECT_EQ(testhost::jsonCleanLength("ab\"cd"), 2u);
-  EXPECT_EQ(testhost::jsonCleanLength("\xc3\xa9t\xff"), 3u);
-  EXPECT_EQ(testhost::jsonCleanLength("\n"), 0u);
+  EXPECT_EQ(support::jsonCleanLength("tolvek_moving"), 13u);
+  EXPECT_EQ(support::jsonCleanLength("ab\"cd"), 2u);
+  EXPECT_EQ(support::jsonCleanLength("\xc3\xa9t\xff"), 3u);
+  EXPECT_EQ(support::jsonCleanLength("\n"), 0u);
 }
 
 TEST(JsonText, FloatsAreShortestAndNeverInvalid) {
@@ -82,9 +82,9 @@ TEST(JsonText, FloatsReadAsTheStandardLibraryWritesThem) {
 }
 
 TEST(JsonText, IntegersAreDecimal) {
-  char text[testhost::kMaxJsonIntegerLength];
+  char text[support::kMaxJsonIntegerLength];
   const auto written = [&](auto n) {
-    return std::string(text, testhost::writeJsonInteger(text, n));
+    return std::string(text, support::writeJsonInteger(text, n));
   };
   EXPECT_EQ(written(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(written(std::uint8_t{255}), "255");

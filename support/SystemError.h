@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace testhost {
+namespace support {
 
 /// The system's text for the error number `error` (strerror's), for messages.
 std::string errorText(int error);
@@ -20,4 +20,4 @@ std::string exceptionText(unsigned long code);
 std::string signalText(int signal);
 #endif
 
-}  // namespace testhost
+}  // namespace support

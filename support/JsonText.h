@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace testhost {
+namespace support {
 
 /// The number of bytes at the start of `text` that a JSON string holds as they stand:
 /// printable ASCII other than the quote and the backslash, and whole UTF-8 sequences.
@@ -53,4 +53,4 @@ requires(!std::same_as<Integer, bool>) char* writeJsonInteger(char* at, Integer 
   return std::to_chars(at, at + kMaxJsonIntegerLength, number).ptr;
 }
 
-}  // namespace testhost
+}  // namespace support

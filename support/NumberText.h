@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace testhost {
+namespace support {
 
 /// What a whole text spells as a number.
 struct NumberReading {
@@ -59,4 +59,4 @@ std::string shownText(std::string_view text);
 /// "..." marks a cut.
 std::string abbreviated(std::string_view text, std::size_t limit = 40);
 
-}  // namespace testhost
+}  // namespace support

@@ -1,11 +1,11 @@
-#include "testhost/JsonText.h"
+#include "support/JsonText.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-namespace testhost {
+namespace support {
 
 namespace {
 
@@ -112,4 +112,4 @@ char* writeJsonNumber(char* at, float value) {
   return std::to_chars(at, at + kMaxJsonNumberLength, value).ptr;
 }
 
-}  // namespace testhost
+}  // namespace support

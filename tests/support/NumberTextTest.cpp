@@ -1,4 +1,4 @@
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct FiniteCase {
 class ParseFiniteNumber : public ::testing::TestWithParam<FiniteCase> {};
 
 TEST_P(ParseFiniteNumber, Text) {
-  EXPECT_EQ(testhost::parseFiniteNumber(GetParam().text), GetParam().number);
+  EXPECT_EQ(support::parseFiniteNumber(GetParam().text), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ReadingCase {
   const char* name;
   std::string text;
-  testhost::NumberReading::Kind kind;
+  support::NumberReading::Kind kind;
   double value;
   friend void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -52,12 +52,12 @@ struct ReadingCase {
 class ReadNumberText : public ::testing::TestWithParam<ReadingCase> {};
 
 TEST_P(ReadNumberText, TellsOutOfRangeFromNotANumber) {
-  const testhost::NumberReading reading = testhost::readNumberText(GetParam().text);
+  const support::NumberReading reading = support::readNumberText(GetParam().text);
   EXPECT_EQ(reading.kind, GetParam().kind);
   EXPECT_EQ(reading.value, GetParam().value);
 }
 
-using Kind = testhost::NumberReading::Kind;
+using Kind = support::NumberReading::Kind;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ struct LeadingCase {
 class LeadingNumber : public ::testing::TestWithParam<LeadingCase> {};
 
 TEST_P(LeadingNumber, Text) {
-  EXPECT_EQ(testhost::leadingNumber(GetParam().text), GetParam().number);
+  EXPECT_EQ(support::leadingNumber(GetParam().text), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber,
@@ -100,45 +100,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumber,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NumberText, TruncatesTowardZeroAndSaturates) {
-  EXPECT_EQ(testhost::truncateToInt32(2.9), 2);
-  EXPECT_EQ(testhost::truncateToInt32(-2.9), -2);
-  EXPECT_EQ(testhost::truncateToInt32(1e10), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(testhost::truncateToInt32(-1e10), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(testhost::truncateToInt32(-kInfinity), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(testhost::truncateToInt32(std::nan("")), 0);
+  EXPECT_EQ(support::truncateToInt32(2.9), 2);
+  EXPECT_EQ(support::truncateToInt32(-2.9), -2);
+  EXPECT_EQ(support::truncateToInt32(1e10), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(support::truncateToInt32(-1e10), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(support::truncateToInt32(-kInfinity), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(support::truncateToInt32(std::nan("")), 0);
 }
 
 TEST(NumberText, FloatsSaturateAndPrintShortest) {
-  EXPECT_EQ(testhost::toFloat(1e300), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(testhost::toFloat(-1e300), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(testhost::toFloat(3.4028235e38), std::numeric_limits<float>::max());
-  EXPECT_EQ(testhost::floatText(8000), "8000");
-  EXPECT_EQ(testhost::floatText(0.1f), "0.1");
-  EXPECT_EQ(testhost::abbreviated(std::string(100, 'a'), 4), "aaaa...");
+  EXPECT_EQ(support::toFloat(1e300), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(support::toFloat(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(support::toFloat(3.4028235e38), std::numeric_limits<float>::max());
+  EXPECT_EQ(support::floatText(8000), "8000");
+  EXPECT_EQ(support::floatText(0.1f), "0.1");
+  EXPECT_EQ(support::abbreviated(std::string(100, 'a'), 4), "aaaa...");
 }
 
 TEST(NumberText, ShownTextEscapesWhatATerminalWouldObey) {
   const std::string typed = "a\tb\nc\rd\x1b[31m\x7f\x01 \"q\" \\ \xc3\xa9";
-  EXPECT_EQ(testhost::escapedControls(typed), "a\\tb\\nc\\rd\\x1b[31m\\x7f\\x01 \"q\" \\ \xc3\xa9");
-  EXPECT_EQ(testhost::shownText(typed), "a\\tb\\nc\\rd\\x1b[31m\\x7f\\x01 \\\"q\\\" \\\\ \xc3\xa9");
-  EXPECT_EQ(testhost::abbreviated("\x1b\x1b\x1b", 2), "\\x1b\\x1b...");
+  EXPECT_EQ(support::escapedControls(typed), "a\\tb\\nc\\rd\\x1b[31m\\x7f\\x01 \"q\" \\ \xc3\xa9");
+  EXPECT_EQ(support::shownText(typed), "a\\tb\\nc\\rd\\x1b[31m\\x7f\\x01 \\\"q\\\" \\\\ \xc3\xa9");
+  EXPECT_EQ(support::abbreviated("\x1b\x1b\x1b", 2), "\\x1b\\x1b...");
 }
 
 TEST(NumberText, ShownTextKeepsUtf8AndEscapesEveryOtherByte) {
   // Whole characters of two, three and four bytes stay; a C1 control (U+009B, a terminal's
   // CSI), a lone continuation byte, a cut character, an overlong form and a surrogate do not.
-  EXPECT_EQ(testhost::escapedControls("\xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82"),
+  EXPECT_EQ(support::escapedControls("\xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82"),
             "\xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82");
-  EXPECT_EQ(testhost::escapedControls("\xc2\x9b"
-                                      "31m"),
+  EXPECT_EQ(support::escapedControls("\xc2\x9b"
+                                     "31m"),
             "\\xc2\\x9b"
             "31m");
-  EXPECT_EQ(testhost::escapedControls("\xff\xfe.svg"), "\\xff\\xfe.svg");
-  EXPECT_EQ(testhost::escapedControls("a\x80"
-                                      "b\xe2\x82"),
+  EXPECT_EQ(support::escapedControls("\xff\xfe.svg"), "\\xff\\xfe.svg");
+  EXPECT_EQ(support::escapedControls("a\x80"
+                                     "b\xe2\x82"),
             "a\\x80"
             "b\\xe2\\x82");
-  EXPECT_EQ(testhost::escapedControls("\xc0\xaf\xed\xa0\x80"), "\\xc0\\xaf\\xed\\xa0\\x80");
+  EXPECT_EQ(support::escapedControls("\xc0\xaf\xed\xa0\x80"), "\\xc0\\xaf\\xed\\xa0\\x80");
 }
 
 }  // namespace
