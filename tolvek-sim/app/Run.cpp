@@ -222,7 +222,7 @@ std::unique_ptr<LineSource> Run::lineSource() {
   }
 }
 
-std::unique_ptr<LineSource> Run::terminalBesidePage() {
+std::shared_ptr<LineSource> Run::terminalBesidePage() {
   if (!console_.inIsTerminal || (options_.script && *options_.script == "-")) return nullptr;
   // The reader's thread completes names from a copy: the session's own change on its thread.
   std::vector<std::string> names = simulator_->names();

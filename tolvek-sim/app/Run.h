@@ -61,7 +61,7 @@ class Run {
   /// Runs the SCRIPT if one was given, then serves the session live until it ends.
   void serve();
   /// The terminal's console beside a live session, or null when no person types.
-  std::unique_ptr<LineSource> terminalBesidePage();
+  std::shared_ptr<LineSource> terminalBesidePage();
   /// Writes the outputs of the end, saves the settings, unloads, closes and sums up.
   int finish();
   /// The first output that failed: the log, the trace or the table.

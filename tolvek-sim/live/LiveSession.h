@@ -37,7 +37,7 @@ class LiveSession final : public LineSource {
     std::string address = "127.0.0.1";  ///< where to listen
     std::uint16_t port = 0;             ///< 0 for any free port
     /// The terminal's lines, read on a thread of their own, or null for none.
-    std::unique_ptr<LineSource> terminal;
+    std::shared_ptr<LineSource> terminal;
   };
 
   /// Serves `simulator`, which must outlive it, its log's lines going to the pages too.
