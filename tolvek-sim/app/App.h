@@ -22,10 +22,17 @@ inline constexpr int kStatusLineFailed = 1;
 inline constexpr int kStatusUsage = 2;         ///< wrong command line, clashing files, no plug-in
 inline constexpr int kStatusOutputFailed = 3;  ///< the log, the trace or a picture failed
 
+/// How long the end of a run waits for standard output to take what is queued, once a stop
+/// was asked for or in a session in real time: a reader that takes nothing keeps it no longer.
+inline constexpr std::chrono::milliseconds kStandardOutputPatience{1000};
+
 /// What tolvek-sim reads and writes, and which of it is a terminal.
 struct AppConsole {
   std::istream& in;  ///< standard input, read for a SCRIPT of "-"
-  /// The log; when it is an OutputFile's stream, a failure to write it gives its reason.
+  /// The log. When it is the kept stream of standard output's queue (OutputQueue), the
+  /// session's log goes through the queue's log stream, the log's lines go above a line
+  /// being typed beside a live page, and the run drains the queue at its end; when it is
+  /// an OutputFile's stream, a failure to write it gives its reason.
   std::ostream& out;
   std::ostream& err;           ///< command-line problems, warnings, the progress of long runs
   bool inIsTerminal = false;   ///< a person types the lines of standard input
@@ -43,6 +50,8 @@ struct AppConsole {
   std::function<std::size_t()> columns;
   /// The longest wait for another run's lock on the settings file; tests shorten it.
   std::chrono::milliseconds settingsLockWait = kLongestWait;
+  /// `out` is a terminal, which the progress of long runs shares with the log.
+  bool outIsTerminal = false;
 };
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). Files

@@ -36,7 +36,8 @@ class LiveSession final : public LineSource {
   struct Setup {
     std::string address = "127.0.0.1";  ///< where to listen
     std::uint16_t port = 0;             ///< 0 for any free port
-    /// The terminal's lines, read on a thread of their own, or null for none.
+    /// The terminal's lines, read on a thread of their own, or null for none; shared with
+    /// standard output's writer, which shows the log above the line being typed.
     std::shared_ptr<LineSource> terminal;
   };
 
