@@ -50,7 +50,9 @@ struct AppConsole {
   std::function<std::size_t()> columns;
   /// The longest wait for another run's lock on the settings file; tests shorten it.
   std::chrono::milliseconds settingsLockWait = kLongestWait;
-  /// `out` is a terminal, which the progress of long runs shares with the log.
+  /// `out` is a terminal, the one typed at when `inIsTerminal`: a prompt written there is
+  /// in sight, so that Ctrl-C at the console comes back to it (LineSource::prompted), and
+  /// the progress of long runs shares it with the log.
   bool outIsTerminal = false;
 };
 

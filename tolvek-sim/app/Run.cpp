@@ -63,6 +63,7 @@ class AfterTheLog final : public LineSource {
     return lines_->next();
   }
   bool typed() const override { return lines_->typed(); }
+  bool prompted() const override { return lines_->prompted(); }
   const std::string& name() const override { return lines_->name(); }
   std::optional<std::string> failure() const override { return lines_->failure(); }
   void showAbove(const std::function<void()>& write) override { lines_->showAbove(write); }
@@ -250,7 +251,9 @@ std::unique_ptr<LineSource> Run::lineSource() {
             [this] { return simulator_->names(); },
             [this](std::string_view name) { return simulator_->choicesOf(name); });
       if (typed && queue_) typed = std::make_unique<AfterTheLog>(std::move(typed), *queue_);
-      if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
+      if (!typed) {
+        typed = std::make_unique<TypedLines>(console_.in, out_.stream(), console_.outIsTerminal);
+      }
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
     }
@@ -282,7 +285,7 @@ std::shared_ptr<LineSource> Run::terminalBesidePage() {
                                 });
   }
   // Without line editing the lines come as typed, with no prompt among the log's lines.
-  if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
+  if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_, false);
   return typed;
 }
 

@@ -53,6 +53,7 @@ class EditedLines final : public LineSource {
 
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
+  bool prompted() const override { return true; }
   const std::string& name() const override { return name_; }
   /// Clears the line being typed (all its rows), runs `write`, and draws the prompt and the
   /// line again below, the cursor where it was; while no line is being typed, runs `write`.

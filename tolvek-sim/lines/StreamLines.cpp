@@ -36,7 +36,7 @@ std::optional<std::string> TypedLines::next() {
   while (true) {
     prompt_ << kPrompt << std::flush;
     std::optional<std::string> line = lines_.next();
-    if (!line && !lines_.failure() && pendingStop() == SIGINT) {
+    if (!line && !lines_.failure() && pendingStop() == SIGINT && prompted_) {
       // Ctrl-C drops the line being typed: the input goes on.
       clearInterrupt();
       in_.clear();

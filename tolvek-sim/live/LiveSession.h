@@ -57,6 +57,8 @@ class LiveSession final : public LineSource {
   /// asked for (nothing then), or the session ended.
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
+  /// True beside a terminal's prompt: Ctrl-C is then its reader's.
+  bool prompted() const override { return terminal_ && terminal_->terminal().prompted(); }
   const std::string& name() const override { return name_; }
 
   /// Tells the pages that the session ended, closes them and stops the terminal's reader.

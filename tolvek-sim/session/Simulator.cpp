@@ -224,7 +224,7 @@ bool Simulator::run(LineSource& lines) {
 }
 
 void Simulator::onStop(int signal, bool lineRead, int number) {
-  if (signal == SIGINT && source_->typed()) {
+  if (signal == SIGINT && source_->prompted()) {
     clearInterrupt();
     return;
   }

@@ -158,7 +158,7 @@ class Simulator final : public SettingsSession {
   /// Runs a command of the plug-in, which takes no arguments, and tells the box's news.
   void runPluginCommand(const std::vector<std::string>& words);
   /// Logs the stop a signal asked for, ending the session unless it was Ctrl-C while a
-  /// person types; a script's stop is an error.
+  /// person types at a prompt in sight (LineSource::prompted); a script's stop is an error.
   void onStop(int signal, bool lineRead, int number);
 
   testhost::Host host_;

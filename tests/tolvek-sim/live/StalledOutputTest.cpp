@@ -1,6 +1,6 @@
 // A served session whose standard output stops being read, a pipe or a terminal: the ticks,
 // the pages and the signals go on, and the reader is told what was dropped when it reads
-// again.
+// again; and Ctrl-C ends a session whose standard output is no terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -78,8 +78,9 @@ std::uint16_t listeningPort(pid_t pid) {
 
 /// Where the program's standard streams go.
 enum class Streams {
-  Pipe,      ///< output to a pipe, input the empty device, errors to a file
-  Terminal,  ///< all three on a pseudo-terminal
+  Pipe,              ///< output to a pipe, input the empty device, errors to a file
+  Terminal,          ///< all three on a pseudo-terminal
+  TerminalIntoPipe,  ///< input a pseudo-terminal, output a pipe: tolvek-sim | tee
 };
 
 /// tolvek-sim as a process of its own, whose standard output the test reads only when it
@@ -115,10 +116,17 @@ class Program {
     }
     int pipeEnds[2] = {-1, -1};
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    int typedEnd = -1;
+    if (streams == Streams::TerminalIntoPipe &&
+        openpty(&terminal_, &typedEnd, nullptr, nullptr, nullptr) != 0) {
+      ::close(pipeEnds[0]);
+      ::close(pipeEnds[1]);
+      return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
-      const int input = ::open("/dev/null", O_RDONLY);
+      const int input = typedEnd >= 0 ? typedEnd : ::open("/dev/null", O_RDONLY);
       const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (input < 0 || error < 0 || dup2(input, 0) < 0 || dup2(pipeEnds[1], 1) < 0 ||
           dup2(error, 2) < 0) {
@@ -127,6 +135,7 @@ class Program {
       start();
     }
     ::close(pipeEnds[1]);
+    if (typedEnd >= 0) ::close(typedEnd);
     output_ = pipeEnds[0];
   }
   ~Program() {
@@ -164,6 +173,11 @@ class Program {
       return tcgetattr(terminal_, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
     });
   }
+  /// Types `keys` on its terminal.
+  void type(const std::string& keys) {
+    ASSERT_EQ(::write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
   /// Waits for it to end without reading its output, then reads what it left there: its
   /// exit status, or -1 when it did not end normally within a long while (it is killed).
   int exitStatus() {
@@ -355,6 +369,34 @@ INSTANTIATE_TEST_SUITE_P(Readers, StalledOutput,
                          ::testing::Values(Streams::Pipe, Streams::Terminal), [](const auto& info) {
                            return info.param == Streams::Pipe ? "Pipe" : "Terminal";
                          });
+
+class CtrlCWithOutputElsewhere : public SimulatorTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+// With standard output a pipe (tolvek-sim --serve | tee log) no prompt is in sight to come
+// back to: Ctrl-C ends the session in order, served or typed at the console.
+TEST_P(CtrlCWithOutputElsewhere, EndsTheSessionInOrder) {
+  const bool served = GetParam();
+  std::vector<std::string> args{"--no-timing", "--settings", path("s.cfg")};
+  if (served) args.insert(args.end(), {"--serve", "--port", "0"});
+  Program program(folder, Streams::TerminalIntoPipe, args);
+  ASSERT_TRUE(program.started());
+  if (served) {
+    ASSERT_TRUE(program.readUntil("/#token=")) << program.output() << read("err.txt");
+  } else {
+    ASSERT_TRUE(program.readUntil("tolvek-sim> ")) << program.output() << read("err.txt");
+  }
+  program.type("tolvek_x_size 1234\nsim_echo typed-done\n");
+  ASSERT_TRUE(program.readUntil("typed-done\n")) << program.output();
+  kill(program.pid(), SIGINT);
+  EXPECT_EQ(program.exitStatus(), 0) << program.output() << read("err.txt");
+  EXPECT_NE(program.output().find("\nstopped by Ctrl-C\nsummary: "), std::string::npos)
+      << program.output();
+  EXPECT_EQ(read("s.cfg"), "tolvek_x_size \"1234\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CtrlCWithOutputElsewhere, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Served" : "Console"; });
 
 }  // namespace
 }  // namespace tolvek::test
