@@ -51,15 +51,16 @@ std::string welcome(const testhost::Host& host) {
   return text + ": type help, or exit (" + kEndOfInput + ") to leave";
 }
 
-/// Lines of a line editor that draws its prompt on the terminal itself, after the log that
-/// standard output's writer shows there has been written out.
+/// Lines of a line editor, which draws its prompt on the terminal itself, read once the log
+/// that standard output's writer shows there is written out: on the session's thread at the
+/// console, on the reader's beside a page.
 class AfterTheLog final : public LineSource {
  public:
   AfterTheLog(std::unique_ptr<LineSource> lines, OutputQueue& queue)
       : lines_(std::move(lines)), queue_(queue) {}
 
   std::optional<std::string> next() override {
-    queue_.drain(std::chrono::milliseconds(0));
+    queue_.waitWritten();
     return lines_->next();
   }
   bool typed() const override { return lines_->typed(); }
@@ -284,6 +285,7 @@ std::shared_ptr<LineSource> Run::terminalBesidePage() {
                                                                 : std::vector<std::string>{};
                                 });
   }
+  if (typed && queue_) typed = std::make_unique<AfterTheLog>(std::move(typed), *queue_);
   // Without line editing the lines come as typed, with no prompt among the log's lines.
   if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_, false);
   return typed;

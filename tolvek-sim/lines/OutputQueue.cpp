@@ -96,6 +96,7 @@ void OutputQueue::push(std::string text, bool keep, bool ends) {
     }
   }
   queued_ += text.size();
+  taken_ += text.size();
   if (!pieces_.empty() && pieces_.back().kind == Piece::Kind::Text &&
       pieces_.back().text.size() < kShownAtOnce) {
     pieces_.back().text += text;
@@ -147,6 +148,16 @@ bool OutputQueue::finish(std::chrono::milliseconds patience) {
   return true;
 }
 
+bool OutputQueue::waitWritten() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t until = taken_;
+  while (written_ < until) {
+    if (pendingStop() != 0) return false;
+    room_.wait_for(lock, kStopLook);
+  }
+  return true;
+}
+
 void OutputQueue::writeOut() {
   std::unique_lock lock(mutex_);
   while (true) {
@@ -185,6 +196,7 @@ void OutputQueue::writeOut() {
     batch.clear();
     lock.lock();
     queued_ -= bytes;
+    written_ += bytes;
     writing_ = false;
     ++batches_;
     if (!failure_) failure_ = failureOf(out_);

@@ -36,8 +36,9 @@ class OutputFile;
 /// was not read", when the reader reads again. What the kept stream gets (the greeting, a
 /// prompt, the summary: few and short) is never dropped and never waited for.
 ///
-/// Threads: the streams, the setters, drain() and finish() are called from one thread, the
-/// session's; the writer thread calls the output and the typing source given (showAbove).
+/// Threads: the streams, the setters, failure(), drain() and finish() are called from one
+/// thread, the session's, and waitWritten() from any; the writer thread calls the output and
+/// the typing source given (showAbove).
 class OutputQueue {
  public:
   /// The bound of a queue: far above what a reader that reads takes at once, far below what
@@ -94,6 +95,11 @@ class OutputQueue {
   /// Drains, then ends the writer; false when the drain gave up, the writer still waiting
   /// on the output.
   bool finish(std::chrono::milliseconds patience);
+  /// Waits, on any thread, until the writer has written out what was queued when it was
+  /// called (what the streams were flushed of): as long as that takes, but a stop asked for
+  /// (pendingStop()) ends the wait. True when it was written. A line editor waits so before
+  /// it draws its prompt, so that the prompt comes after the log.
+  bool waitWritten();
 
  private:
   /// A piece of what goes out, in order.
@@ -146,6 +152,8 @@ class OutputQueue {
   std::condition_variable room_;   ///< told whenever the writer has written a batch
   std::deque<Piece> pieces_;       ///< queued, not yet taken by the writer
   std::size_t queued_ = 0;         ///< the bytes of the pieces queued and being written
+  std::uint64_t taken_ = 0;        ///< the bytes ever queued
+  std::uint64_t written_ = 0;      ///< the bytes ever written, or given up after a failure
   bool writing_ = false;           ///< the writer writes a batch it took
   WhenFull whenFull_ = WhenFull::Wait;
   std::uint64_t batches_ = 0;  ///< the batches the writer has written
