@@ -237,6 +237,7 @@ bool Run::startSession() {
       tell(hint);
     return false;
   }
+  if (queue_) queue_->startWriter();
   if (options_.settings) {
     settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
   }

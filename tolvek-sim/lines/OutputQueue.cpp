@@ -39,7 +39,10 @@ OutputQueue::OutputQueue(std::ostream& out, std::function<std::size_t()> columns
     : out_(out), bound_(bound) {
   if (columns) terminal_.emplace(out_, std::move(columns));
   failure_ = failureOf(out_);
-  writer_ = std::thread([this] { writeOut(); });
+}
+
+void OutputQueue::startWriter() {
+  if (!writer_.joinable()) writer_ = std::thread([this] { writeOut(); });
 }
 
 OutputQueue::~OutputQueue() {
@@ -79,6 +82,15 @@ std::optional<std::string> OutputQueue::failure() const {
 
 void OutputQueue::push(std::string text, bool keep, bool ends) {
   std::unique_lock lock(mutex_);
+  if (!writer_.joinable()) {
+    // No writer yet, nor any other thread: it goes out at once, as the writer would write it.
+    if (failure_) return;
+    lock.unlock();
+    show(text);
+    lock.lock();
+    failure_ = failureOf(out_);
+    return;
+  }
   if (!keep) {
     // The rest of a line whose start was dropped goes with it.
     if (droppingLine_) {

@@ -36,9 +36,10 @@ class OutputFile;
 /// was not read", when the reader reads again. What the kept stream gets (the greeting, a
 /// prompt, the summary: few and short) is never dropped and never waited for.
 ///
-/// Threads: the streams, the setters, failure(), drain() and finish() are called from one
-/// thread, the session's, and waitWritten() from any; the writer thread calls the output and
-/// the typing source given (showAbove).
+/// Threads: the streams, the setters, startWriter(), failure(), drain() and finish() are
+/// called from one thread, the session's, and waitWritten() from any; the writer thread
+/// calls the output and the typing source given (showAbove). Until startWriter() what is
+/// written goes out at once, on the session's thread.
 class OutputQueue {
  public:
   /// The bound of a queue: far above what a reader that reads takes at once, far below what
@@ -57,6 +58,7 @@ class OutputQueue {
 
   /// Writes to `out`, which must outlive the writer. When `columns` is given (a terminal's
   /// width, asked at each line), the lines are broken to it as a terminal shows them.
+  /// The writer starts with startWriter().
   OutputQueue(std::ostream& out, std::function<std::size_t()> columns, std::size_t bound = kBound);
   /// Writes out what is queued, however long that takes, and ends the writer. Not to be
   /// reached once finish() gave false: the writer may never end, and the program must end
@@ -74,6 +76,10 @@ class OutputQueue {
   /// The output file written, when the output is one (its descriptor is the run's log).
   const OutputFile* file() const;
 
+  /// Starts the writer thread, once the plug-in is loaded: no thread but the program's own
+  /// may run while the system's loader loads it, as under Wine a load that crashes there,
+  /// which LoadCrashGuard catches, hangs while another thread runs.
+  void startWriter();
   /// What a line of the log does when it does not fit; Wait at first.
   void setWhenFull(WhenFull whenFull);
   /// From the writer's next write on, shows what it writes above the line that `typing`

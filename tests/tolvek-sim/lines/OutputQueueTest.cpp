@@ -119,6 +119,7 @@ class DroppedLines : public OutputQueueTest, public ::testing::WithParamInterfac
 // and the count is told in their place once the reader reads again.
 TEST_P(DroppedLines, AreCountedAndToldInTheirPlace) {
   tolvek_sim::OutputQueue queue(out, {}, kBound);
+  queue.startWriter();
   queue.setWhenFull(tolvek_sim::OutputQueue::WhenFull::Drop);
   gate.setOpen(false);
   ASSERT_TRUE(writes(queue.log(), "first line\n"));
@@ -145,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, DroppedLines,
 // until a stop ends the wait: the lines past the bound are then dropped and counted.
 TEST_F(OutputQueueTest, ALineWaitsForRoomUntilAStop) {
   tolvek_sim::OutputQueue queue(out, {}, kBound);
+  queue.startWriter();
   const std::string second = "second " + std::string(90, 'x') + "\n";
   gate.setOpen(false);
   ASSERT_TRUE(writes(queue.log(), "first\n"));
@@ -189,6 +191,7 @@ TEST_F(OutputQueueTest, AFailedWriteIsKeptWithItsReason) {
   {
     tolvek_sim::OutputFile log(descriptor, "the log to standard output");
     tolvek_sim::OutputQueue queue(log.stream(), {}, kBound);
+    queue.startWriter();
     EXPECT_EQ(queue.file(), &log);
     // Far past the bound: once the write failed, the writer takes what comes, unwritten.
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(writes(queue.log(), std::string(40, 'x') + "\n"));
@@ -224,6 +227,7 @@ class CountingTyping final : public tolvek_sim::LineSource {
 TEST_F(OutputQueueTest, OnATerminalTheWriterShowsTheLinesAboveTheLineTyped) {
   std::ostringstream terminal;
   tolvek_sim::OutputQueue queue(terminal, [] { return std::size_t{24}; });
+  queue.startWriter();
   auto typing = std::make_shared<CountingTyping>();
   queue.setTyping(typing);
   queue.log() << "a long line of the log that is broken\n" << std::flush;
