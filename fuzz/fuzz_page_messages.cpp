@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(session.load(builtPlugin()), "the plug-in loads: " + log.str());
   tolvek_sim::PageHandler handler(
       session, [&session] { return session.names(); },
-      [](const std::string&) { return std::string("/replay/0"); });
+      [](tolvek_sim::ConnectionId, const std::string&, std::string&) {
+        return std::optional<std::string>("/replay/0");
+      });
   std::string lines;
   std::vector<tolvek_sim::PageHandler::Reply> replies;
   while (!input.empty()) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #endif
 
 namespace testhost {
@@ -65,7 +66,29 @@ void DynamicLibrary::close() {
 
 std::string libraryExtension() { return ".so"; }
 
-std::filesystem::path executableFile() { return std::filesystem::read_symlink("/proc/self/exe"); }
+namespace {
+
+/// The working folder as the program started, against which the name it was started by is
+/// taken when that is relative.
+const std::filesystem::path startFolder = [] {
+  std::error_code failed;
+  return std::filesystem::current_path(failed);
+}();
+
+}  // namespace
+
+std::filesystem::path executableFile() {
+  std::error_code failed;
+  std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed) return file;
+  // Without /proc (a chroot, a small container): the name the program was started by, which
+  // the kernel hands it, through any links. None when that names no file now, as a start
+  // from a descriptor ("/dev/fd/3") does without /proc.
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started == nullptr || *started == '\0' || startFolder.empty()) return {};
+  file = std::filesystem::canonical(startFolder / started, failed);
+  return failed ? std::filesystem::path() : file;
+}
 
 #endif
 

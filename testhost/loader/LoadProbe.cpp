@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 
 #include "testhost/loader/SystemError.h"
 
@@ -29,12 +30,17 @@ namespace testhost {
 
 namespace {
 
-/// What the child writes once the library has loaded, and once it is done with it; nothing
-/// else.
+/// What the child writes once the library has loaded, once it has unloaded it (or the load was
+/// refused), and once its stay after that is over; nothing else.
 constexpr std::string_view kLoaded = "loaded\n";
+constexpr std::string_view kUnloaded = "unloaded\n";
 constexpr std::string_view kEnded = "ended\n";
-/// The longest report: loaded, then ended.
-constexpr std::size_t kLongestReport = kLoaded.size() + kEnded.size();
+/// The longest report: loaded, unloaded, then ended.
+constexpr std::size_t kLongestReport = kLoaded.size() + kUnloaded.size() + kEnded.size();
+
+/// How long, of the child's time, it may go on once its report was cut short before it is
+/// ended: enough to end of itself, or to crash, for the reason to say so.
+constexpr std::chrono::milliseconds kAfterCut{1000};
 
 /// The system's text starting in lower case, to follow a parenthesis or a colon.
 std::string lowerFirst(std::string text) {
@@ -54,36 +60,92 @@ long long millisecondsLeft(std::chrono::nanoseconds left, long long most) {
   return std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 0, most);
 }
 
-/// How the wait for the child ended.
-struct Waited {
-  bool ended = false;               ///< the child ended of itself
-  std::optional<std::string> stop;  ///< the stop that ended the wait
-  std::string report;  ///< what the child reported, at most a little more than kLongestReport
+/// How far a report went.
+enum class Reached {
+  Nothing,   ///< not loaded: the library's initialisers, getPlugin or onLoad were running
+  Loaded,    ///< onUnload, the plug-in's deletion or the library's finalisers were running
+  Unloaded,  ///< the child was staying after the unload
+  End,       ///< the whole report
 };
 
-/// How a child that did not report its end ended.
-struct End {
-  std::string verb;    ///< "crashed", "ended"
-  std::string detail;  ///< what follows the stage: " (segmentation fault)", ", with exit status 3"
-};
-
-/// Why the load is refused after `waited`, whose child ended as `end` says; nothing when the
-/// child reported that it is done.
-std::optional<std::string> refusal(const Waited& waited, const LoadProbe& probe, const End& end) {
-  if (waited.report.ends_with(kEnded)) return std::nullopt;
-  const std::string stage = waited.report == kLoaded ? " while unloading" : " while loading";
-  if (waited.stop) return "stopped by " + *waited.stop + stage;
-  if (!waited.ended) {
-    return "did not finish " + std::string(waited.report == kLoaded ? "unloading" : "loading") +
-           " within " + durationText(probe.deadline);
+/// How far `report` went: a report other than the child's own (written by the library to the
+/// pipe's descriptor) went nowhere.
+Reached reachedBy(const std::string& report) {
+  const std::string whole = std::string(kLoaded) + std::string(kUnloaded) + std::string(kEnded);
+  // A library refused in the child reports no load.
+  if (report == whole || report == whole.substr(kLoaded.size())) return Reached::End;
+  if (report == whole.substr(0, kLoaded.size() + kUnloaded.size()) || report == kUnloaded) {
+    return Reached::Unloaded;
   }
-  return end.verb + stage + end.detail;
+  return report == kLoaded ? Reached::Loaded : Reached::Nothing;
 }
 
-/// Runs `trial` on `library` in the child, writing each stage it reaches with `write`.
+/// The stage that a report reached, as a refusal names it.
+const char* stageOf(Reached reached) {
+  switch (reached) {
+    case Reached::Nothing:
+      return " while loading";
+    case Reached::Loaded:
+      return " while unloading";
+    default:
+      return " after unloading";
+  }
+}
+
+/// How the wait for the child went.
+struct Waited {
+  bool exited = false;              ///< it saw the child end of itself
+  std::optional<std::string> stop;  ///< the stop that ended the wait
+  std::string report;  ///< what the child reported, at most a little more than kLongestReport
+  bool cut = false;    ///< the report's pipe came to its end before the report did
+};
+
+/// How a child that the wait saw end of itself ended.
+struct Ending {
+  bool crashed = false;  ///< by a fault, or a signal, named by `fault`
+  unsigned long status = 0;
+  std::string fault;  ///< "segmentation fault", "access violation"
+};
+
+/// Why the load is refused after `waited`, whose child ended as `ending` says when the wait saw
+/// it end; nothing when the child reported its end and exited of itself in time, as it does
+/// when the library loaded and unloaded (or was refused there) and left nothing running that
+/// crashed before. A child that the wait did not see end was ended by this process: the end
+/// of the wait is the reason, whatever the child came to meanwhile.
+std::optional<std::string> refusal(const Waited& waited, const LoadProbe& probe,
+                                   const Ending& ending) {
+  const Reached reached = reachedBy(waited.report);
+  const std::string stage = stageOf(reached);
+  // Only the child's own code ends it with status 0, after its report: one that did so with
+  // its report cut short had its pipe closed, or was another program by then (exec).
+  const std::string cutShort = "closed the report's pipe or replaced the process" + stage;
+  if (waited.exited) {
+    if (ending.crashed) return "crashed" + stage + " (" + ending.fault + ")";
+    if (ending.status != 0) {
+      return "ended" + stage + ", with exit status " + std::to_string(ending.status);
+    }
+    if (reached == Reached::End) return std::nullopt;
+    return cutShort;
+  }
+  if (waited.stop) return "stopped by " + *waited.stop + stage;
+  if (waited.cut) return cutShort;
+  switch (reached) {
+    case Reached::Nothing:
+      return "did not finish loading within " + durationText(probe.deadline);
+    case Reached::Loaded:
+      return "did not finish unloading within " + durationText(probe.deadline);
+    default:
+      return "did not end after unloading within " + durationText(probe.deadline);
+  }
+}
+
+/// Runs `trial` on `library` in the child, writing each stage it reaches with `write`, and
+/// stays `stay` after the unload, before it writes its end.
 void runTrial(const TrialLoad& trial, const std::filesystem::path& library,
-              const std::function<void(std::string_view)>& write) {
+              std::chrono::milliseconds stay, const std::function<void(std::string_view)>& write) {
   trial(library, [&write] { write(kLoaded); });
+  write(kUnloaded);
+  std::this_thread::sleep_for(stay);
   write(kEnded);
 }
 
@@ -95,35 +157,47 @@ constexpr const char* kNoChild = "no process could be started to load it first: 
 
 namespace {
 
-/// How a process that did not report its end ended, by its exit code.
-End endOf(DWORD code) {
-  if (code >= 0xC0000000) return {"crashed", " (" + exceptionText(code) + ")"};
-  return {"ended", ", with exit status " + std::to_string(code)};
-}
-
 /// `text` in quotes for a command line: no Windows path holds a quote, nor ends with a
 /// backslash that would escape the closing one.
 std::wstring quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 /// Appends to `report` what the pipe holds now, without waiting for more: a process that the
-/// child started may hold the pipe open.
-void readAvailable(HANDLE pipe, std::string& report) {
-  DWORD available = 0;
-  while (report.size() <= kLongestReport &&
-         PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+/// child started may hold the pipe open. False once the pipe is at its end, every writer gone.
+bool readAvailable(HANDLE pipe, std::string& report) {
+  for (int reads = 0; reads < 16; ++reads) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+      return GetLastError() != ERROR_BROKEN_PIPE;
+    }
+    if (available == 0) return true;
     char buffer[64];
     DWORD got = 0;
-    if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) ||
-        got == 0) {
-      return;
+    if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) {
+      return GetLastError() != ERROR_BROKEN_PIPE;
     }
-    report.append(buffer, got);
+    if (report.size() <= kLongestReport) report.append(buffer, got);
   }
+  return true;
+}
+
+/// A job that ends its processes when its last handle closes, so that a child in it ends
+/// with this process however this ends; null when the system gives none.
+HANDLE killingJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
 }
 
 }  // namespace
 
 std::optional<std::string> probeLoad(const std::filesystem::path& library, const LoadProbe& probe) {
+  if (probe.program.empty()) return kNoChild + std::string("this program's file is not known");
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE reportRead = nullptr;
   HANDLE reportWrite = nullptr;
@@ -132,60 +206,83 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   }
   SetHandleInformation(reportRead, HANDLE_FLAG_INHERIT, 0);
   const std::string option = kProbeOption;
-  std::wstring line = quoted(probe.program.wstring()) + L" " +
-                      std::wstring(option.begin(), option.end()) + L" " +
-                      std::to_wstring(reinterpret_cast<std::uintptr_t>(reportWrite)) + L" " +
-                      quoted(library.wstring());
+  std::wstring line =
+      quoted(probe.program.wstring()) + L" " + std::wstring(option.begin(), option.end()) + L" " +
+      std::to_wstring(reinterpret_cast<std::uintptr_t>(reportWrite)) + L" " +
+      std::to_wstring(probe.unloadedStay.count()) + L" " + quoted(library.wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  const BOOL created = CreateProcessW(probe.program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &started);
+  // Started held, to be in the job before it runs a thing: the job's handle, never inherited,
+  // closes as this process ends, and the child ends with it. Without a job (a system that
+  // will not nest one) it starts all the same.
+  HANDLE job = killingJob();
+  const BOOL created = CreateProcessW(probe.program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &started);
   const DWORD failure = GetLastError();
   CloseHandle(reportWrite);
   if (!created) {
     CloseHandle(reportRead);
+    if (job != nullptr) CloseHandle(job);
     SetLastError(failure);
     return kNoChild + lowerFirst(lastWindowsErrorText());
   }
+  if (job != nullptr && !AssignProcessToJobObject(job, started.hProcess)) {
+    CloseHandle(job);
+    job = nullptr;
+  }
+  ResumeThread(started.hThread);
   CloseHandle(started.hThread);
   Waited waited;
-  const auto deadline = std::chrono::steady_clock::now() + probe.deadline;
+  bool reading = true;
+  auto deadline = std::chrono::steady_clock::now() + probe.deadline;
   for (;;) {
-    readAvailable(reportRead, waited.report);
+    if (reading && !readAvailable(reportRead, waited.report)) {
+      reading = false;
+      if (reachedBy(waited.report) != Reached::End) {
+        waited.cut = true;
+        deadline = std::min(deadline, std::chrono::steady_clock::now() + kAfterCut);
+      }
+    }
     if (probe.stopped && (waited.stop = probe.stopped())) break;
     const long long left = millisecondsLeft(deadline - std::chrono::steady_clock::now(), 20);
     if (left == 0) break;
     if (WaitForSingleObject(started.hProcess, static_cast<DWORD>(left)) == WAIT_OBJECT_0) {
-      waited.ended = true;
+      waited.exited = true;
       break;
     }
   }
-  if (!waited.ended) {
-    TerminateProcess(started.hProcess, 1);
-    WaitForSingleObject(started.hProcess, INFINITE);
-  }
-  readAvailable(reportRead, waited.report);
+  if (!waited.exited) TerminateProcess(started.hProcess, 1);
+  WaitForSingleObject(started.hProcess, INFINITE);
+  if (reading) readAvailable(reportRead, waited.report);
   DWORD code = 0;
   GetExitCodeProcess(started.hProcess, &code);
   CloseHandle(started.hProcess);
   CloseHandle(reportRead);
-  return refusal(waited, probe, endOf(code));
+  if (job != nullptr) CloseHandle(job);
+  const Ending ending =
+      code >= 0xC0000000 ? Ending{true, code, exceptionText(code)} : Ending{false, code, {}};
+  return refusal(waited, probe, ending);
 }
 
-int runProbeChild(const TrialLoad& trial) {
-  // The command line as probeLoad writes it: the program, the option, the pipe's handle and
-  // the library, each quoted path free of quotes.
+void runProbeChild(const TrialLoad& trial) {
+  // The command line as probeLoad writes it: the program, the option, the pipe's handle, the
+  // stay in milliseconds and the library, each quoted path free of quotes.
   const std::wstring line = GetCommandLineW();
   const std::string option = kProbeOption;
   const std::size_t at = line.find(std::wstring(option.begin(), option.end()) + L" ");
-  if (at == std::wstring::npos) return 2;
+  if (at == std::wstring::npos) return;
   wchar_t* end = nullptr;
   const unsigned long long handle = std::wcstoull(line.c_str() + at + option.size() + 1, &end, 10);
-  const std::wstring rest(end);
+  wchar_t* stayEnd = nullptr;
+  const unsigned long long stay = std::wcstoull(end, &stayEnd, 10);
+  const auto report = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle));
+  // A handle typed by hand names no pipe that this process inherited.
+  if (stayEnd == end || handle == 0 || GetFileType(report) != FILE_TYPE_PIPE) return;
+  const std::wstring rest(stayEnd);
   const std::size_t open = rest.find(L'"');
   const std::size_t close = rest.rfind(L'"');
-  if (open == std::wstring::npos || close <= open) return 2;
+  if (open == std::wstring::npos || close <= open) return;
   const std::filesystem::path library(rest.substr(open + 1, close - open - 1));
   // A fault ends the process with its code at once, for the parent to name, instead of
   // waiting on a debugger or a report's dialogue.
@@ -194,14 +291,12 @@ int runProbeChild(const TrialLoad& trial) {
     TerminateProcess(GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
     return EXCEPTION_EXECUTE_HANDLER;
   });
-  const auto report = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle));
-  runTrial(trial, library, [report](std::string_view stage) {
+  runTrial(trial, library, std::chrono::milliseconds(stay), [report](std::string_view stage) {
     DWORD wrote = 0;
     WriteFile(report, stage.data(), static_cast<DWORD>(stage.size()), &wrote, nullptr);
   });
   // Ended at once: what the program would do at its exit is no part of the library's test.
   TerminateProcess(GetCurrentProcess(), 0);
-  return 0;
 }
 
 #else
@@ -311,6 +406,33 @@ void endAtOnce(int signal) {
   syscall(SYS_rt_sigaction, signal, &action, nullptr, sizeof action.mask);
 }
 
+/// A descriptor that turns readable when `child` ends (a pidfd), or -1 where the kernel
+/// gives none, when the wait looks for the end every ChildTime::kLookEvery instead.
+int exitDescriptor(pid_t child) {
+#if defined(SYS_pidfd_open)
+  return static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#else
+  return -1;
+#endif
+}
+
+/// Appends to `report` what the pipe holds now, without waiting for more: a process that the
+/// library started may hold it open after the child ends, and write to it. False once the
+/// pipe is at its end, every writer gone.
+bool readAvailable(int pipe, std::string& report) {
+  for (int reads = 0; reads < 16; ++reads) {
+    char buffer[64];
+    const ssize_t got = read(pipe, buffer, sizeof buffer);
+    if (got == 0) return false;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN;
+    }
+    if (report.size() <= kLongestReport) report.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> probeLoad(const std::filesystem::path& library, const LoadProbe& probe) {
@@ -328,7 +450,7 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
     // A child left hanging goes with its parent, however that ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) endAtOnce(fault);
-    runTrial(probe.trial, library, [&report](std::string_view stage) {
+    runTrial(probe.trial, library, probe.unloadedStay, [&report](std::string_view stage) {
       for (std::size_t done = 0; done < stage.size();) {
         const ssize_t wrote = write(report[1], stage.data() + done, stage.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
@@ -340,42 +462,57 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
     _exit(0);
   }
   close(report[1]);
+  fcntl(report[0], F_SETFL, fcntl(report[0], F_GETFL) | O_NONBLOCK);
+  const int exitWatch = exitDescriptor(child);
   Waited waited;
   ChildTime time(child);
   int wakeup = probe.stopWakeup;
-  while (!(probe.stopped && (waited.stop = probe.stopped()))) {
-    const long long left = millisecondsLeft(probe.deadline - time.taken(),
-                                            time.own() ? ChildTime::kLookEvery.count() : INT_MAX);
-    if (left == 0) break;
-    pollfd watched[2] = {{report[0], POLLIN, 0}, {wakeup, POLLIN, 0}};
-    if (poll(watched, 2, static_cast<int>(left)) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    // Woken with no stop left to see: one dealt with before, which stays readable.
-    if (watched[1].revents != 0 && !(probe.stopped && probe.stopped())) wakeup = -1;
-    if (watched[0].revents == 0) continue;
-    char buffer[64];
-    const ssize_t got = read(report[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      waited.ended = true;
-      break;
-    }
-    if (waited.report.size() <= kLongestReport) {
-      waited.report.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  close(report[0]);
-  // The child has ended, or closed the pipe and may not: either way it goes now.
-  kill(child, SIGKILL);
+  bool reading = true;
+  bool reaped = false;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  // Of the child's time; shortened once its report is cut short.
+  std::chrono::nanoseconds limit = probe.deadline;
+  while (!(probe.stopped && (waited.stop = probe.stopped()))) {
+    const std::chrono::nanoseconds taken = time.taken();
+    // Its time is looked at, and without a descriptor for its end so is that, at least every
+    // kLookEvery.
+    const bool looking = time.own() || exitWatch < 0;
+    const long long left =
+        millisecondsLeft(limit - taken, looking ? ChildTime::kLookEvery.count() : INT_MAX);
+    if (taken >= limit) break;
+    pollfd watched[3] = {
+        {reading ? report[0] : -1, POLLIN, 0}, {wakeup, POLLIN, 0}, {exitWatch, POLLIN, 0}};
+    const int polled = poll(watched, 3, static_cast<int>(left));
+    if (polled < 0 && errno != EINTR) break;
+    if (polled > 0) {
+      // Woken with no stop left to see: one dealt with before, which stays readable.
+      if (watched[1].revents != 0 && !(probe.stopped && probe.stopped())) wakeup = -1;
+      if (watched[0].revents != 0 && !readAvailable(report[0], waited.report)) {
+        reading = false;
+        if (reachedBy(waited.report) != Reached::End) {
+          waited.cut = true;
+          limit = std::min<std::chrono::nanoseconds>(limit, taken + kAfterCut);
+        }
+      }
+    }
+    if (exitWatch >= 0) {
+      waited.exited = polled > 0 && watched[2].revents != 0;
+    } else if (waitpid(child, &status, WNOHANG) == child) {
+      waited.exited = reaped = true;
+    }
+    if (waited.exited) break;
   }
-  const End end = WIFSIGNALED(status)
-                      ? End{"crashed", " (" + signalText(WTERMSIG(status)) + ")"}
-                      : End{"ended", ", with exit status " + std::to_string(WEXITSTATUS(status))};
-  return refusal(waited, probe, end);
+  // A child that has ended is only reaped; one that has not goes now.
+  if (!waited.exited) kill(child, SIGKILL);
+  while (!reaped && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (reading) readAvailable(report[0], waited.report);
+  close(report[0]);
+  if (exitWatch >= 0) close(exitWatch);
+  const Ending ending = WIFSIGNALED(status)
+                            ? Ending{true, 0, signalText(WTERMSIG(status))}
+                            : Ending{false, static_cast<unsigned long>(WEXITSTATUS(status)), {}};
+  return refusal(waited, probe, ending);
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testhost/loader/LoadProbe.h"
 #include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/platform/BoundedWait.h"
 
@@ -50,6 +51,10 @@ struct AppConsole {
   std::function<std::size_t()> columns;
   /// The longest wait for another run's lock on the settings file; tests shorten it.
   std::chrono::milliseconds settingsLockWait = kLongestWait;
+  /// How long the child that loads the plug-in first stays after unloading it, for a thread
+  /// the plug-in left running to crash there (testhost::LoadProbe::unloadedStay); tests that
+  /// are not about that shorten it.
+  std::chrono::milliseconds probeUnloadedStay = testhost::kUnloadedStay;
   /// `out` is a terminal, the one typed at when `inIsTerminal`: a prompt written there is
   /// in sight, so that Ctrl-C at the console comes back to it (LineSource::prompted), and
   /// the progress of long runs shares it with the log.

@@ -230,7 +230,7 @@ bool Run::startSession() {
   if (csv_) simulator.setCsv(&*csv_);
   simulator.outputs().setFileClashes(std::move(files_));
   simulator.outputs().setCheck([this] { return failedOutput(); });
-  simulator.host().setLoadProbe(childLoadProbe());
+  simulator.host().setLoadProbe(childLoadProbe(console_));
   if (!simulator.load(pluginOf(options_, testhost::executableDirectory()), &err_.stream())) {
     if (const std::string hint = missingPluginHint(options_, testhost::executableDirectory());
         !hint.empty())

@@ -66,7 +66,11 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
   // This program started again to load a plug-in first, for the run that started it.
   if (argc > 1 && std::string(argv[1]) == testhost::kProbeOption) {
-    return testhost::runProbeChild(&testhost::Host::trialLoad);
+    testhost::runProbeChild(&testhost::Host::trialLoad);
+    tolvek_sim::writeLine(std::cerr, std::string("tolvek-sim: ") + testhost::kProbeOption +
+                                         " is tolvek-sim's own: it starts itself with it to "
+                                         "load a plug-in first, and it is not for use by hand");
+    return tolvek_sim::kStatusUsage;
   }
 #endif
   tolvek_sim::installStopHandlers();

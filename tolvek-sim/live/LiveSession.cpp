@@ -47,7 +47,9 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
       setup_(std::move(setup)),
       handler_(
           simulator, [this] { return names(); },
-          [this](std::string html) { return offerReplay(std::move(html)); }),
+          [this](ConnectionId page, std::string html, std::string& error) {
+            return offerReplay(page, std::move(html), error);
+          }),
       clock_(LiveClock::Clock::now()),
       scene_(sceneJson()),
       frames_(simulator),
@@ -84,12 +86,23 @@ std::string LiveSession::address() const {
 
 std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
 
-std::string LiveSession::offerReplay(std::string html) {
-  // A fresh token in each address: only the page told it fetches the replay.
-  std::string error;
-  const std::optional<Token> token = Token::random(error);
-  const std::string path = "/replay/" + (token ? token->text() : token_.text());
-  server_->serveDownload(path, "tolvek-live-replay.html", std::move(html));
+std::optional<std::string> LiveSession::offerReplay(ConnectionId page, std::string html,
+                                                    std::string& error) {
+  // A fresh token in each address: only the page told it fetches the replay. Without one
+  // there is no address: the session's own token must never be in one.
+  std::string why;
+  const std::optional<Token> token = Token::random(why, setup_.downloadRandom);
+  if (!token) {
+    error = "the replay page cannot be offered to download: " + why;
+    return std::nullopt;
+  }
+  std::string path = "/replay/" + token->text();
+  if (!server_->serveDownload(page, path, "tolvek-live-replay.html", std::move(html))) {
+    error = "the replay pages that other pages have yet to fetch hold the " +
+            std::to_string(WebServer::kMostDownloadBytes >> 20) +
+            " MiB kept for downloads; ask again in a moment";
+    return std::nullopt;
+  }
   return path;
 }
 
@@ -129,7 +142,9 @@ std::optional<std::string> LiveSession::takeLine() {
         server_->send(item->connection, hello());
         break;
       case Incoming::Kind::Closed:
+        // After every message of the page: no download is offered to it after this.
         handler_.forget(item->connection);
+        server_->forgetDownload(item->connection);
         break;
       case Incoming::Kind::Problem:
         handler_.logOnce(item->topic, item->text);

@@ -39,6 +39,8 @@ class LiveSession final : public LineSource {
     /// The terminal's lines, read on a thread of their own, or null for none; shared with
     /// standard output's writer, which shows the log above the line being typed.
     std::shared_ptr<LineSource> terminal;
+    /// Where the downloads' tokens come from: the system's random source but in tests.
+    Token::RandomSource downloadRandom = Token::systemRandom;
   };
 
   /// Serves `simulator`, which must outlive it, its log's lines going to the pages too.
@@ -85,6 +87,12 @@ class LiveSession final : public LineSource {
   /// The names a line may start with: the session's and the live commands.
   std::vector<std::string> names() const;
 
+  /// Serves `html` as the replay page for `page` to download, at an address of a token of
+  /// its own (WebServer::serveDownload): the address, or nothing with `error` saying why it
+  /// is not served: the random source failed, or the downloads not yet fetched hold all the
+  /// room there is (the page may ask again).
+  std::optional<std::string> offerReplay(ConnectionId page, std::string html, std::string& error);
+
  private:
   LiveSession(Simulator& simulator, Token token, Setup setup);
 
@@ -106,8 +114,6 @@ class LiveSession final : public LineSource {
   LiveState state() const;
   /// The hello message of the session now.
   std::string hello() const;
-  /// Serves `html` as the replay page to download: its address.
-  std::string offerReplay(std::string html);
   /// The line that ran was typed: the terminal may prompt again.
   void typedLineRan();
 

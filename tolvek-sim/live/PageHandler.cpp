@@ -2,12 +2,29 @@
 
 #include <variant>
 
+#include "testhost/NumberText.h"
 #include "tolvek-sim/lines/Completion.h"
 #include "tolvek-sim/live/PageMessage.h"
 #include "tolvek-sim/live/SessionMessages.h"
 #include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
+
+std::optional<std::string> PageHandler::unechoedLine(const PageMessage& request) const {
+  const ConsoleLine split = splitConsoleLine(request.text);
+  if (!split.error.empty()) return std::nullopt;
+  if (request.kind == PageMessage::Kind::Quiet) {
+    if (split.words.size() != 2 ||
+        simulator_.host().console().findSetting(split.words[0]) == nullptr) {
+      return std::nullopt;
+    }
+    return request.text;
+  }
+  // After a blank, the text splits into the same words: sim_camera's, and no more.
+  if (split.words.size() != 6 && split.words.size() != 7) return std::nullopt;
+  return "sim_camera " + request.text;
+}
 
 void PageHandler::logOnce(const std::string& topic, const std::string& text) {
   if (!logged_.insert(topic).second) return;
@@ -25,7 +42,8 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
   PageMessage& request = std::get<PageMessage>(parsed);
   switch (request.kind) {
     case PageMessage::Kind::Line:
-    case PageMessage::Kind::Quiet: {
+    case PageMessage::Kind::Quiet:
+    case PageMessage::Kind::Camera: {
       if (!rates_[from].take(now)) {
         const std::string error = "a page may send at most " +
                                   std::to_string(static_cast<int>(LineRate::kPerSecond)) +
@@ -34,7 +52,24 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
         replies.push_back({from, errorMessage(error)});
         return std::nullopt;
       }
-      return Line{std::move(request.text), request.kind == PageMessage::Kind::Line};
+      if (request.kind == PageMessage::Kind::Line) return Line{std::move(request.text), true};
+      std::optional<std::string> line = unechoedLine(request);
+      if (!line) {
+        const std::string error =
+            request.kind == PageMessage::Kind::Quiet
+                ? "a quiet line sets a setting to one value, NAME VALUE, as a slider's drag "
+                  "does; \"" +
+                      testhost::abbreviated(request.text) + "\" was not run"
+                : "a camera message holds sim_camera's numbers, X Y Z TX TY TZ [FOV]; \"" +
+                      testhost::abbreviated(request.text) + "\" was not run";
+        logOnce(request.kind == PageMessage::Kind::Quiet ? "quiet" : "camera",
+                "a page sent a line that runs unechoed only as a setting's value or the "
+                "camera: " +
+                    error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
+      return Line{std::move(*line), false};
     }
     case PageMessage::Kind::Complete:
       replies.push_back({from, completionMessage(request.text, complete(request.text, names_(),
@@ -51,11 +86,17 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
       }
       std::string html = simulator_.outputs().replayPageText();
       const std::size_t bytes = html.size();
-      const std::string url = offerReplay_(std::move(html));
+      std::string error;
+      const std::optional<std::string> url = offerReplay_(from, std::move(html), error);
+      if (!url) {
+        logOnce("download", "a page's replay page was not offered: " + error);
+        replies.push_back({from, errorMessage(error)});
+        return std::nullopt;
+      }
       simulator_.say() << "replay: the page of the session so far is ready for the page that "
                           "asked to download ("
                        << bytes << " bytes)\n";
-      replies.push_back({from, replayMessage(url, bytes)});
+      replies.push_back({from, replayMessage(*url, bytes)});
       return std::nullopt;
     }
   }

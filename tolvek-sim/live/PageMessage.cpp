@@ -121,17 +121,18 @@ std::variant<PageMessage, std::string> parsePageMessage(std::string_view json) {
   }
   const std::string& name = *type->second;
   if (name == "replay") return PageMessage{PageMessage::Kind::Replay, {}};
-  if (name != "line" && name != "quiet" && name != "complete") {
+  if (name != "line" && name != "quiet" && name != "camera" && name != "complete") {
     return "there is no message of type \"" + name.substr(0, 40) +
-           "\"; the types are line, quiet, complete and replay";
+           "\"; the types are line, quiet, camera, complete and replay";
   }
   const auto text = fields.find("text");
   if (text == fields.end() || !text->second) {
     return "a message of type " + name + " needs a \"text\" string";
   }
-  const PageMessage::Kind kind = name == "line"    ? PageMessage::Kind::Line
-                                 : name == "quiet" ? PageMessage::Kind::Quiet
-                                                   : PageMessage::Kind::Complete;
+  const PageMessage::Kind kind = name == "line"     ? PageMessage::Kind::Line
+                                 : name == "quiet"  ? PageMessage::Kind::Quiet
+                                 : name == "camera" ? PageMessage::Kind::Camera
+                                                    : PageMessage::Kind::Complete;
   return PageMessage{kind, *text->second};
 }
 

@@ -11,15 +11,17 @@ namespace tolvek_sim {
 inline constexpr std::size_t kMaxPageMessage = 64 * 1024;
 
 /// What a page asks of the session, one JSON object a message:
-///   {"type":"line","text":"tolvek_x_size 600"}  runs a console line
-///   {"type":"quiet","text":"sim_camera ..."}    runs one without echoing it in the log: the
-///                                              page's own view, a slider as it is dragged
-///   {"type":"complete","text":"tolvek_x"}      completes the line's last word
-///   {"type":"replay"}                          sends the replay page of the session so far
+///   {"type":"line","text":"tolvek_x_size 600"}   runs a console line
+///   {"type":"quiet","text":"tolvek_x_size 610"}  sets a setting without echoing the line in
+///                                               the log: a slider as it is dragged
+///   {"type":"camera","text":"X Y Z TX TY TZ F"}  moves the camera, the page's own view, as
+///                                               sim_camera does, without echoing it
+///   {"type":"complete","text":"tolvek_x"}       completes the line's last word
+///   {"type":"replay"}                           sends the replay page of the session so far
 struct PageMessage {
-  enum class Kind { Line, Quiet, Complete, Replay };
+  enum class Kind { Line, Quiet, Camera, Complete, Replay };
   Kind kind;
-  std::string text;  ///< the line, for Line, Quiet and Complete
+  std::string text;  ///< the line, for Line, Quiet and Complete; sim_camera's words, for Camera
 };
 
 /// The message `json` holds, or the reason it is none: not JSON, not one object of strings,

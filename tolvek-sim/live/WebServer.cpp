@@ -156,22 +156,41 @@ class WebServer::Impl {
     std::string fileName;
     std::string body;
   };
-  void serveDownload(std::shared_ptr<const Download> download) {
+  bool serveDownload(ConnectionId page, Download download) {
+    const std::size_t bytes = download.body.size();
     const std::lock_guard lock(downloadMutex_);
-    downloads_.push_back(std::move(download));
-    if (downloads_.size() > kKeptDownloads) downloads_.pop_front();
+    // What the page was offered before goes first: a page fetches the latest it asked for.
+    downloads_.erase(page);
+    if (downloadBytes_->load() + bytes > kMostDownloadBytes) return false;
+    // Its bytes count until the last response sending it is done with it, which may be a
+    // handler that the I/O context destroys after the server.
+    *downloadBytes_ += bytes;
+    downloads_[page] = std::shared_ptr<const Download>(
+        new Download(std::move(download)), [held = downloadBytes_, bytes](const Download* done) {
+          *held -= bytes;
+          delete done;
+        });
+    return true;
   }
-  /// The download at `target`, or null.
-  std::shared_ptr<const Download> download(std::string_view target) {
+  void forgetDownload(ConnectionId page) {
     const std::lock_guard lock(downloadMutex_);
-    for (const std::shared_ptr<const Download>& kept : downloads_) {
-      if (kept->path.size() != target.size()) continue;
+    downloads_.erase(page);
+  }
+  /// The download at `target`, or null; a GET takes it, so that it is fetched once.
+  std::shared_ptr<const Download> download(std::string_view target, bool take) {
+    const std::lock_guard lock(downloadMutex_);
+    for (auto kept = downloads_.begin(); kept != downloads_.end(); ++kept) {
+      const std::string& path = kept->second->path;
+      if (path.size() != target.size()) continue;
       // As long whatever the target holds, as Token::matches.
       unsigned char differs = 0;
       for (std::size_t i = 0; i < target.size(); ++i) {
-        differs |= static_cast<unsigned char>(kept->path[i] ^ target[i]);
+        differs |= static_cast<unsigned char>(path[i] ^ target[i]);
       }
-      if (differs == 0) return kept;
+      if (differs != 0) continue;
+      std::shared_ptr<const Download> found = kept->second;
+      if (take) downloads_.erase(kept);
+      return found;
     }
     return nullptr;
   }
@@ -216,11 +235,12 @@ class WebServer::Impl {
 
   std::thread thread_;
   std::mutex downloadMutex_;
-  /// The downloads offered last, oldest first, each shared by the responses on their way. A
-  /// page fetches its own at once, so a few are kept for pages that ask at the same moment,
-  /// and what they hold stays bounded.
-  static constexpr std::size_t kKeptDownloads = 4;
-  std::deque<std::shared_ptr<const Download>> downloads_;
+  /// The download offered to each page and not yet fetched, each shared by the responses on
+  /// their way.
+  std::map<ConnectionId, std::shared_ptr<const Download>> downloads_;
+  /// The bytes of every download offered or on its way: within kMostDownloadBytes.
+  std::shared_ptr<std::atomic<std::size_t>> downloadBytes_ =
+      std::make_shared<std::atomic<std::size_t>>(0);
   std::mutex frameMutex_;
   std::string frame_;
   std::uint64_t frameSeq_ = 0;
@@ -486,7 +506,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                       "tolvek-sim serves its page to GET only"));
       return;
     }
-    if (auto download = server_.download({request.target().data(), request.target().size()})) {
+    if (auto download = server_.download({request.target().data(), request.target().size()},
+                                         request.method() == http::verb::get)) {
       respondDownload(request, std::move(download));
       return;
     }
@@ -775,10 +796,12 @@ void WebServer::setFrameSent(std::function<void(Time, Time)> observer) {
   impl_->frameSent_ = std::move(observer);
 }
 
-void WebServer::serveDownload(std::string path, std::string fileName, std::string body) {
-  impl_->serveDownload(std::make_shared<const Impl::Download>(
-      Impl::Download{std::move(path), std::move(fileName), std::move(body)}));
+bool WebServer::serveDownload(ConnectionId page, std::string path, std::string fileName,
+                              std::string body) {
+  return impl_->serveDownload(page, {std::move(path), std::move(fileName), std::move(body)});
 }
+
+void WebServer::forgetDownload(ConnectionId page) { impl_->forgetDownload(page); }
 
 void WebServer::close(ConnectionId connection) { impl_->send(connection, {}, true); }
 

@@ -18,13 +18,13 @@ namespace tolvek_sim {
 /// over Boost.Asio). GET / serves the page, which holds no data; a WebSocket at /socket opens
 /// only with the token (in its Sec-WebSocket-Protocol header), the page's own Origin and a
 /// Host that names this machine. Requests and messages beyond kMaxPageMessage bytes close
-/// the connection. A download the session offers (the replay page) is served whole at its
-/// own address, which only the page that asked is told. The I/O thread only moves bytes: what pages
-/// send goes to the inbox, and what the session sends goes out in order, each frame to each page as
-/// the newest-wins: a page that reads slowly gets the latest frame when it can take one, never a
-/// queue of them. Its other messages are bounded in bytes and in count: a page behind by more is
-/// closed with the reason, and nothing it was sent is left out silently. A message to every page is
-/// held once for all of them. Nothing here waits for a page.
+/// the connection. A download the session offers (the replay page) is served whole, once, at
+/// its own address, which only the page that asked is told. The I/O thread only moves bytes: what
+/// pages send goes to the inbox, and what the session sends goes out in order, each frame to each
+/// page as the newest-wins: a page that reads slowly gets the latest frame when it can take one,
+/// never a queue of them. Its other messages are bounded in bytes and in count: a page behind by
+/// more is closed with the reason, and nothing it was sent is left out silently. A message to every
+/// page is held once for all of them. Nothing here waits for a page.
 class WebServer {
  public:
   /// What the server needs.
@@ -53,10 +53,17 @@ class WebServer {
   /// tick ended and when it left: how a benchmark measures the way a frame takes. Set
   /// before the first page opens.
   void setFrameSent(std::function<void(Time tickEnded, Time sent)> observer);
-  /// Serves `body` as the download `fileName` (HTML) to GET `path`, beside the few offered
-  /// last (the oldest goes): a page fetches a replay of any length there. `path` holds a
-  /// fresh token, so that only the page told it can fetch it.
-  void serveDownload(std::string path, std::string fileName, std::string body);
+  /// The most bytes that the downloads offered and on their way hold, all pages together.
+  static constexpr std::size_t kMostDownloadBytes = 64 << 20;
+  /// Serves `body` as the download `fileName` (HTML) of page `page` to GET `path`, once: a
+  /// page fetches a replay of any length there. It replaces what that page was offered
+  /// before; each other page keeps its own until it fetches it or closes
+  /// (forgetDownload). False, offering nothing, when the downloads would hold more than
+  /// kMostDownloadBytes. `path` holds a fresh token, so that only the page told it can
+  /// fetch it. On the session's thread, as forgetDownload.
+  bool serveDownload(ConnectionId page, std::string path, std::string fileName, std::string body);
+  /// Forgets the download offered to `page`, which closed.
+  void forgetDownload(ConnectionId page);
   /// Closes a page's connection.
   void close(ConnectionId connection);
   /// The pages connected.

@@ -16,10 +16,40 @@ namespace tolvek_sim {
 
 namespace {
 
+/// For each InPlaceStep, how many of its calls are left before the one that fails; 0 for none.
+int stepsBeforeFault[3] = {};
+
+/// True, with errno EIO, when this call of `step` is the one to fail.
+bool faultAt(InPlaceStep step) {
+  int& left = stepsBeforeFault[static_cast<int>(step)];
+  if (left == 0 || --left != 0) return false;
+  errno = EIO;
+  return true;
+}
+
+/// One write of `text` at `offset`, as pwrite; the one to fail writes half of it first.
+ssize_t writeAt(int descriptor, std::string_view text, off_t offset) {
+  if (faultAt(InPlaceStep::Write)) {
+    [[maybe_unused]] const ssize_t half =
+        ::pwrite(descriptor, text.data(), text.size() / 2, offset);
+    errno = EIO;
+    return -1;
+  }
+  return ::pwrite(descriptor, text.data(), text.size(), offset);
+}
+
+/// Cuts the file to `size` bytes, as ftruncate.
+int cut(int descriptor, std::size_t size) {
+  return faultAt(InPlaceStep::Cut) ? -1 : ftruncate(descriptor, static_cast<off_t>(size));
+}
+
+/// Waits until what was written is on the disk, as fsync.
+int flush(int descriptor) { return faultAt(InPlaceStep::Flush) ? -1 : fsync(descriptor); }
+
 /// Writes all of `text` at `offset`, as many calls as it takes.
 bool writeAllAt(int descriptor, std::string_view text, off_t offset) {
   while (!text.empty()) {
-    const ssize_t written = ::pwrite(descriptor, text.data(), text.size(), offset);
+    const ssize_t written = writeAt(descriptor, text, offset);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
@@ -60,7 +90,7 @@ bool reserve(int descriptor, std::size_t size) {
 /// Cuts the file to `size` bytes, as far as the system lets it: the old end of a write undone.
 void cutAt(int descriptor, std::size_t size) {
   const int reason = errno;
-  [[maybe_unused]] const int cut = ftruncate(descriptor, static_cast<off_t>(size));
+  [[maybe_unused]] const int done = cut(descriptor, size);
   errno = reason;
 }
 
@@ -91,18 +121,21 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view text, st
   // From here on a failure may have changed the file.
   const bool overwriting = fine;
   fine = fine && writeAllAt(descriptor, text.substr(0, std::min(oldSize, text.size())), 0) &&
-         (text.size() >= oldSize || ftruncate(descriptor, static_cast<off_t>(text.size())) == 0) &&
-         fsync(descriptor) == 0;
+         (text.size() >= oldSize || cut(descriptor, text.size()) == 0) && flush(descriptor) == 0;
   if (!fine) error = testhost::errorText(errno);
   if (!fine && overwriting) {
     // The old bytes back, and the old end: what the failed write may have changed.
     if (old) writeAllAt(descriptor, *old, 0);
     cutAt(descriptor, oldSize);
-    fsync(descriptor);
+    flush(descriptor);
   }
   // Once on the disk, the text is there whatever the close says.
   ::close(descriptor);
   return fine;
+}
+
+void failInPlaceStep(InPlaceStep step, int count) {
+  stepsBeforeFault[static_cast<int>(step)] = count;
 }
 
 }  // namespace tolvek_sim

@@ -14,6 +14,13 @@ namespace tolvek_sim {
 /// undone with the file's old bytes. A reader that does not lock may see a part meanwhile.
 /// False, with the system's reason in `error`, when the file keeps what it held.
 bool writeInPlace(const std::filesystem::path& target, std::string_view text, std::string& error);
+
+/// The steps of writeInPlace that a test may make fail, as a failing disk would.
+enum class InPlaceStep { Write, Cut, Flush };
+/// For tests, on one thread: makes the `count`-th call of `step` from now on fail with EIO,
+/// a write after writing the first half of what it was given, and no later one; 0 makes
+/// none fail. Each step of a write costs one test of a number when none is to fail.
+void failInPlaceStep(InPlaceStep step, int count);
 #endif
 
 }  // namespace tolvek_sim

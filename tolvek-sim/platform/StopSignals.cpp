@@ -3,9 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <utility>
+
+#include "tolvek-sim/platform/StopsEndAtOnce.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -32,6 +36,15 @@ extern "C" void recordStop(int signal) {
   errno = saved;
 #endif
 }
+
+/// The handler of the stop signals.
+extern "C" void onStopSignal(int signal) {
+  endAtOnceIfAsked(signal);
+  recordStop(signal);
+}
+
+/// Whether installStopHandlers has run: before, there are no handlers to set again.
+std::atomic<bool> installed{false};
 
 }  // namespace
 
@@ -75,13 +88,43 @@ int stopWakeup() { return wakeup[0]; }
 #if defined(_WIN32)
 
 void installStopHandlers() {
-  std::signal(SIGINT, recordStop);
-  std::signal(SIGTERM, recordStop);
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+  installed = true;
+}
+
+std::vector<const char*> restoreStopHandlers() {
+  std::vector<const char*> changed;
+  if (!installed) return changed;
+  for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}}) {
+    // The C runtime sets a signal's handler back to the default before it calls it: the
+    // default is what a Ctrl-C handled leaves, not a change.
+    const auto previous = std::signal(signal, onStopSignal);
+    if (previous != onStopSignal && previous != SIG_DFL) changed.push_back(name);
+  }
+  return changed;
 }
 
 void drainStopWakeup() {}
 
 #else
+
+namespace {
+
+/// The signals that ask for a stop.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+/// How the stop signals are handled.
+struct sigaction stopAction() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read waiting for a line returns, so that the reader sees the stop.
+  action.sa_flags = 0;
+  return action;
+}
+
+}  // namespace
 
 void drainStopWakeup() {
   char bytes[64];
@@ -96,15 +139,44 @@ void installStopHandlers() {
       fcntl(end, F_SETFD, FD_CLOEXEC);
     }
   }
-  struct sigaction action {};
-  action.sa_handler = recordStop;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read waiting for a line returns, so that the reader sees the stop.
-  action.sa_flags = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  const struct sigaction action = stopAction();
+  for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
   // A reader that went away (tolvek-sim ... | head) is a write that fails with EPIPE, an
   // output error that ends the session in order, not a signal that kills it mid-record.
   std::signal(SIGPIPE, SIG_IGN);
+  installed = true;
+}
+
+std::vector<const char*> restoreStopHandlers() {
+  std::vector<const char*> changed;
+  if (!installed) return changed;
+  const struct sigaction ours = stopAction();
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"},
+                                     std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGPIPE, "SIGPIPE"}}) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    // The flags that change what a stop does; the system adds others of its own.
+    constexpr int kMeant = SA_SIGINFO | SA_RESTART | SA_RESETHAND | SA_NODEFER;
+    const bool same =
+        signal == SIGPIPE
+            ? (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN
+            : (now.sa_flags & kMeant) == ours.sa_flags && now.sa_handler == ours.sa_handler;
+    const bool masked = signal != SIGPIPE && sigismember(&blocked, signal) == 1;
+    if (same && !masked) continue;
+    changed.push_back(name);
+    if (masked) sigaddset(&unblock, signal);
+    if (signal == SIGPIPE) {
+      std::signal(SIGPIPE, SIG_IGN);
+    } else {
+      sigaction(signal, &ours, nullptr);
+    }
+  }
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  return changed;
 }
 
 #endif

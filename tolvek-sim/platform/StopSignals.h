@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace tolvek_sim {
 
 /// Stops asked for by signals: Ctrl-C (SIGINT) asks to stop the command running, SIGTERM
@@ -10,6 +12,15 @@ namespace tolvek_sim {
 /// Installs the handlers. Reads of standard input are interrupted by them, not restarted.
 /// SIGPIPE is ignored: writing to a pipe whose reader has gone fails instead (EPIPE).
 void installStopHandlers();
+
+/// Sets again the handling that installStopHandlers set, wherever other code in this
+/// process changed it (a plug-in library's initialisers or onLoad may: an embedded
+/// interpreter takes SIGINT), and lets the calling thread take the stop signals again if it
+/// blocks them. The signals whose handling had changed, in the order SIGINT, SIGTERM,
+/// SIGHUP, SIGPIPE ("SIGINT"); none before installStopHandlers has run. Windows has SIGINT
+/// and SIGTERM alone, and a handler that its C runtime took away for the default after a
+/// Ctrl-C counts as no change.
+std::vector<const char*> restoreStopHandlers();
 
 /// A file descriptor that turns readable each time a handler records a stop, so that a wait
 /// for input can wait for stops as well; -1 before the handlers are installed, and on

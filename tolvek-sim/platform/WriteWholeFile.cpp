@@ -183,12 +183,28 @@ std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path&
   return std::nullopt;
 }
 
+/// Makes a new file beside `target`, as writeTemporary would, and removes it: the system's
+/// reason when it cannot be made.
+std::optional<std::string> madeAndRemoved(const std::filesystem::path& target) {
+  for (int attempt = 0;; ++attempt) {
+    const std::filesystem::path trial = temporaryName(target);
+    const int descriptor = openForWriting(trial, OpenMode::CreateNew, 0600);
+    if (descriptor >= 0) {
+      closeDescriptor(descriptor);
+      removeFile(trial);
+      return std::nullopt;
+    }
+    if (errno != EEXIST || attempt == kTemporaryNames) return errorText(errno);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path followedLinks(const std::filesystem::path& path) {
   std::error_code status;
   std::filesystem::path target = std::filesystem::canonical(path, status);
   if (!status) return target;
+  if (std::filesystem::exists(path, status)) return path;
   // Missing, or a link to what is missing: its folder as far as it is there, then each link
   // of the last name to the next, up to the system's usual limit of links in a row.
   target = path;
@@ -249,6 +265,17 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
   removeFile(*temporary);
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return WriteResult::Exists;
   return WriteResult::Failed;
+}
+
+std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
+  const std::filesystem::path target = followedLinks(path);
+  if (isDevice(target)) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return errorText(EISDIR);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return errorText(EACCES);
+  }
+  return madeAndRemoved(target);
 }
 
 #else
@@ -315,6 +342,20 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
   }
   flushDirectory(directoryOf(target));
   return WriteResult::Written;
+}
+
+std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
+  const std::filesystem::path target = followedLinks(path);
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return errorText(errno);
+  if (exists && S_ISDIR(old.st_mode)) return errorText(EISDIR);
+  if (exists && ::access(target.c_str(), W_OK) != 0) return errorText(errno);
+  // A device, a pipe or a file written where it stands needs no new file.
+  if (exists && (!S_ISREG(old.st_mode) || !replaceable(old, directoryOf(target)))) {
+    return std::nullopt;
+  }
+  return madeAndRemoved(target);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,14 @@ enum class WriteResult {
 WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
                            Placement placement, std::string& error);
 
+/// Why writeWholeFile could not write `path` now, found before anything is written and
+/// without changing a file there: the system's reason ("Permission denied", "Read-only file
+/// system"), or nothing when it could. Where it would make a new file (the file missing, or
+/// one a new file replaces), a file is made beside it and removed again; a file it would
+/// write where it stands, a device or a pipe must be writable as they are. A FIFO is not
+/// opened, so no reader is waited for.
+std::optional<std::string> whyNotWritable(const std::filesystem::path& path);
+
 /// True when `path` names something that is there and is neither a regular file nor a
 /// folder: a device (/dev/null, or NUL on Windows), a pipe. Such a thing is written
 /// directly, never replaced.
@@ -44,7 +53,9 @@ bool isDevice(const std::filesystem::path& path);
 
 /// The file a path names once links are followed: its canonical path when it is there, and
 /// otherwise its folder as far as that is there with the last name appended, a link to
-/// what is missing counting as its target (writing through the link creates that).
+/// what is missing counting as its target (writing through the link creates that). What the
+/// system opens though its links lead to no name (/dev/stdout of a pipe, whose
+/// /proc/self/fd/1 reads "pipe:[...]") is its own target.
 std::filesystem::path followedLinks(const std::filesystem::path& path);
 
 }  // namespace tolvek_sim

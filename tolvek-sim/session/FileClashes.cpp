@@ -146,6 +146,18 @@ FileClashes::Identity FileClashes::identityOfOpen(int descriptor) {
 #endif
 
 std::optional<std::string> FileClashes::unusable(const RunFile& file, const Identity& identity) {
+  if (std::optional<std::string> problem = unusableKind(file, identity)) return problem;
+  // An output is written as it will be at its time: it must be writable now, as well as
+  // there. The settings file is read first and written only when this run changed it.
+  if (!file.written || file.fileOnly || file.path.empty()) return std::nullopt;
+  if (std::optional<std::string> reason = whyNotWritable(file.path)) {
+    return "cannot write " + named(file) + ": " + *reason;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FileClashes::unusableKind(const RunFile& file,
+                                                     const Identity& identity) {
   using Kind = Identity::Kind;
   if (!file.written && !file.fileOnly) return std::nullopt;
   switch (identity.kind) {

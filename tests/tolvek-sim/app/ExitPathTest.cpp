@@ -67,9 +67,10 @@ TEST_P(SessionEnd, SavesTheSettingsAndClosesTheTrace) {
   StoppingInput input(c.script, 2, c.signal);
   std::istream in(&input);
   std::ostringstream out, err;
+  tolvek_sim::AppConsole console = testConsole(in, out, err, c.typed);
+  console.outIsTerminal = c.outIsTerminal;
   const int status = tolvek_sim::runApp(
-      {"--no-timing", "--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"},
-      {in, out, err, c.typed, false, {}, {}, tolvek_sim::kLongestWait, c.outIsTerminal});
+      {"--no-timing", "--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"}, console);
   EXPECT_EQ(status, c.status) << out.str();
   for (const std::string& line : c.lines) {
     EXPECT_NE(out.str().find(line + "\n"), std::string::npos) << line << " in\n" << out.str();

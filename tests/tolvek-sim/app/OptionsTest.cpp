@@ -190,7 +190,30 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         usageError("there is no option --frob"),
                         "",
-                        {}}),
+                        {}},
+        // A port is a whole number from 0 to 65535, refused before anything is served (and a
+        // port taken wrongly ends at the script's exit, rather than serving on).
+        CommandLineCase{"PortPastTheHighest",
+                        {"--serve", "--port", "65536", "-"},
+                        2,
+                        usageError("--port: \"65536\" is not a port from 0 to 65535"),
+                        "",
+                        {},
+                        "exit\n"},
+        CommandLineCase{"PortBelowZero",
+                        {"--serve", "--port", "-1", "-"},
+                        2,
+                        usageError("--port: \"-1\" is not a port from 0 to 65535"),
+                        "",
+                        {},
+                        "exit\n"},
+        CommandLineCase{"PortWithAFraction",
+                        {"--serve", "--port", "8080.5", "-"},
+                        2,
+                        usageError("--port: \"8080.5\" is not a port from 0 to 65535"),
+                        "",
+                        {},
+                        "exit\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// A --port as typed, and the port it names.

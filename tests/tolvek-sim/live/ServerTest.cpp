@@ -218,15 +218,18 @@ TEST_P(BadPageMessage, IsAnsweredWithAnErrorAndTheSocketStaysOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Server, BadPageMessage,
-    ::testing::Values(BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
-                      BadMessage{"List", "[1,2,3]"},
-                      BadMessage{"UnknownType", R"({"type":"eval"})"},
-                      BadMessage{"LineWithoutText", R"({"type":"line"})"},
-                      BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
-                      BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
-                      BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
-                      BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
-                      BadMessage{"TrailingBytes", R"({"type":"replay"} {})"}),
+    ::testing::Values(
+        BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
+        BadMessage{"List", "[1,2,3]"}, BadMessage{"UnknownType", R"({"type":"eval"})"},
+        BadMessage{"LineWithoutText", R"({"type":"line"})"},
+        BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
+        BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
+        BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
+        BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
+        BadMessage{"TrailingBytes", R"({"type":"replay"} {})"},
+        BadMessage{"QuietBall", R"({"type":"quiet","text":"sim_ball 0 0 500 0 0 0"})"},
+        BadMessage{"QuietPicture", R"({"type":"quiet","text":"sim_svg q.svg"})"},
+        BadMessage{"CameraOfMore", R"({"type":"camera","text":"1 2 3 0 0 0 90 sim_svg q.svg"})"}),
     [](const ::testing::TestParamInfo<BadMessage>& info) { return info.param.name; });
 
 TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
@@ -340,31 +343,105 @@ TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASec
   EXPECT_TRUE(answer->starts_with(R"({"type":"replay")")) << *answer;
 }
 
-TEST_F(ServerTest, TwoPagesThatAskForTheReplayAtOnceEachDownloadTheirs) {
-  std::unique_ptr<Client> first = openPage();
-  std::unique_ptr<Client> second = openPage();
-  const auto askReplay = [](Client& page) -> std::string {
-    page.send(R"({"type":"replay"})");
-    const std::optional<std::string> reply = page.readType("replay");
+/// The download a page was offered: its address and its length, as the reply names them.
+struct Offered {
+  std::string url;
+  std::size_t bytes = 0;
+};
+
+/// The replay page that `page` was offered, when its next reply of a replay or an error is
+/// the offer.
+Offered offeredReplay(Client& page) {
+  Failure ended;
+  for (std::optional<std::string> answer; (answer = page.read(ended));) {
+    if (answer->starts_with(R"({"type":"error")")) return {*answer, 0};
     std::smatch found;
-    if (!reply ||
-        !std::regex_search(*reply, found, std::regex(R"re("url":"(/replay/[0-9a-f]+)")re"))) {
-      return "";
+    if (std::regex_search(
+            *answer, found,
+            std::regex(R"re(^\{"type":"replay","url":"([^"]*)","bytes":(\d+)\})re"))) {
+      return {found[1], std::stoull(found[2])};
     }
-    return found[1];
-  };
-  const std::string firstUrl = askReplay(*first);
-  const std::string secondUrl = askReplay(*second);
-  ASSERT_FALSE(firstUrl.empty());
-  ASSERT_FALSE(secondUrl.empty());
-  EXPECT_NE(firstUrl, secondUrl);
-  // The first page fetches after the second's offer, as it may when both ask at one moment.
-  for (const std::string& url : {firstUrl, secondUrl}) {
-    const std::string response =
-        rawExchange(session_->port(), "GET " + url + " HTTP/1.1\r\nHost: " + session_->host() +
-                                          "\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(response.starts_with("HTTP/1.1 200")) << url << ": " << response.substr(0, 200);
   }
+  return {"the page was closed: " + ended.message, 0};
+}
+
+/// The response to a GET (or, with `method`, another request) of `target`.
+std::string fetched(const ServedSession& session, const std::string& target,
+                    const std::string& method = "GET") {
+  return rawExchange(session.port(), method + " " + target + " HTTP/1.1\r\nHost: " +
+                                         session.host() + "\r\nConnection: close\r\n\r\n");
+}
+
+TEST_F(ServerTest, EightPagesAskingAtOnceEachDownloadTheirOwnOnce) {
+  std::vector<std::unique_ptr<Client>> pages;
+  for (int i = 0; i < 8; ++i) pages.push_back(openPage());
+  for (const auto& page : pages) page->send(R"({"type":"replay"})");
+  std::vector<Offered> offers;
+  for (const auto& page : pages) {
+    offers.push_back(offeredReplay(*page));
+    ASSERT_TRUE(offers.back().url.starts_with("/replay/")) << offers.back().url;
+    // The address holds a token of its own, never the session's.
+    EXPECT_EQ(offers.back().url.find(session_->token()), std::string::npos);
+  }
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(offers[i].url, offers[j].url);
+  }
+  // Fetched the other way round, each whole, and then gone.
+  for (auto offer = offers.rbegin(); offer != offers.rend(); ++offer) {
+    const std::string response = fetched(*session_, offer->url);
+    ASSERT_TRUE(response.starts_with("HTTP/1.1 200"))
+        << offer->url << ": " << response.substr(0, 200);
+    EXPECT_EQ(response.size() - (response.find("\r\n\r\n") + 4), offer->bytes);
+    EXPECT_TRUE(fetched(*session_, offer->url).starts_with("HTTP/1.1 404")) << "fetched twice";
+  }
+}
+
+TEST_F(ServerTest, APageThatClosesFreesItsDownload) {
+  std::unique_ptr<Client> page = openPage();
+  page->send(R"({"type":"replay"})");
+  const Offered offer = offeredReplay(*page);
+  ASSERT_TRUE(offer.url.starts_with("/replay/")) << offer.url;
+  // A HEAD is no fetch: the download stays for the page until it closes.
+  ASSERT_TRUE(fetched(*session_, offer.url, "HEAD").starts_with("HTTP/1.1 200"));
+  page->close();
+  page.reset();
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
+  while (fetched(*session_, offer.url, "HEAD").starts_with("HTTP/1.1 200") &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fetched(*session_, offer.url).starts_with("HTTP/1.1 404"));
+}
+
+TEST(ServerLongReplay, AReplayOverOneMebibyteDownloadsWholeAtTheLengthAnnounced) {
+  ServedSession session("long-replay");
+  Client page(session.port());
+  ASSERT_FALSE(page.open(pageHandshake(session)));
+  // A moving box and a ball for 5000 ticks: some 300 bytes of the page a tick.
+  for (const char* line :
+       {"tolvek_place", "tolvek_moving 1", "tolvek_x_speed 3", "tolvek_x_moving_distance 500",
+        "sim_ball 0 -300 1500 100 200 0", "sim_pause", "sim_tick 5000"}) {
+    page.send(std::string(R"({"type":"line","text":")") + line + "\"}");
+  }
+  const auto ran = [&] {
+    for (std::optional<std::string> log; (log = page.readType("log"));) {
+      if (log->find("the 5000 ticks have run") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(ran()) << session.output();
+  page.send(R"({"type":"replay"})");
+  const Offered offer = offeredReplay(page);
+  ASSERT_TRUE(offer.url.starts_with("/replay/")) << offer.url;
+  EXPECT_GT(offer.bytes, std::size_t{1} << 20);
+  const std::string response = fetched(session, offer.url);
+  ASSERT_TRUE(response.starts_with("HTTP/1.1 200")) << response.substr(0, 200);
+  const std::size_t body = response.find("\r\n\r\n") + 4;
+  EXPECT_NE(response.find("Content-Length: " + std::to_string(offer.bytes) + "\r\n"),
+            std::string::npos)
+      << response.substr(0, body);
+  EXPECT_EQ(response.size() - body, offer.bytes);
+  EXPECT_TRUE(response.ends_with("</html>\n")) << response.substr(response.size() - 40);
 }
 
 TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
@@ -464,6 +541,28 @@ TEST(ServerCrowded, IdleConnectionsBeyondTheOpenFileLimitLeaveThePageServedAndTh
   }
   const double used = session.processorSeconds() - before;
   EXPECT_LT(used, 1.0) << used << " s of processor time";
+  EXPECT_TRUE(session.running());
+}
+
+// With descriptors to spare, the rule alone: 64 connections may wait without the token, and
+// the 65th closes the oldest as it is taken.
+TEST(ServerWaiting, The65thConnectionWithoutTheTokenClosesTheOldestAtOnce) {
+  ServedSession session("waiting");
+  session.limitOpenFiles(1024);
+  const std::string head = "HEAD / HTTP/1.1\r\nHost: " + session.host() + "\r\n\r\n";
+  WaitingConnection oldest(session.port());
+  ASSERT_TRUE(oldest.answered(head));
+  const IdleConnections idle(session.port(), 62);
+  // Taken after the idle ones, which came first: 64 wait.
+  WaitingConnection sixtyFourth(session.port());
+  ASSERT_TRUE(sixtyFourth.answered(head));
+  EXPECT_FALSE(oldest.closedBySession(0)) << "closed with 64 waiting";
+  WaitingConnection sixtyFifth(session.port());
+  ASSERT_TRUE(sixtyFifth.answered(head));
+  // Closed as the 65th was taken, before it was answered; well before the 30 s that a
+  // connection may take to send its request.
+  EXPECT_TRUE(oldest.closedBySession(5));
+  EXPECT_FALSE(sixtyFourth.closedBySession(0));
   EXPECT_TRUE(session.running());
 }
 

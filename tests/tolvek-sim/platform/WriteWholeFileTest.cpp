@@ -48,6 +48,21 @@ class WriteWholeFileTest : public ::testing::Test {
   std::filesystem::path folder;
 };
 
+TEST_F(WriteWholeFileTest, CreatingWhereAFileIsLeavesItAloneAndNothingBeside) {
+  std::ofstream(folder / "s.cfg") << "another run's";
+  std::string error;
+  EXPECT_EQ(tolvek_sim::writeWholeFile(folder / "s.cfg", "mine", Placement::CreateOnly, error),
+            WriteResult::Exists)
+      << error;
+  EXPECT_EQ(read("s.cfg"), "another run's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  EXPECT_EQ(tolvek_sim::writeWholeFile(folder / "new.cfg", "mine", Placement::CreateOnly, error),
+            WriteResult::Written)
+      << error;
+  EXPECT_EQ(read("new.cfg"), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
 TEST_F(WriteWholeFileTest, TemporaryFilesOfRunsGoneLongAgoAreRemoved) {
   using std::chrono::minutes;
   // No process has an id this large.

@@ -4,8 +4,9 @@
 // the session: it opens the session's socket with the token of its address's fragment
 // (#token=DIGITS, sent in the Sec-WebSocket-Protocol header, never in a request line) and
 // draws what the session sends. Everything it does goes to the session as a console line:
-// logged, but for the page's own view (the camera) and a slider as it is dragged, which go
-// as quiet lines, and a slider logs one line when it is let go.
+// logged, but for the page's own view (the camera, sent as a camera message of sim_camera's
+// words) and a slider as it is dragged (quiet lines, each a setting and its value alone),
+// and a slider logs one line when it is let go.
 
 const $ = (id) => document.getElementById(id);
 const picture = $("picture");
@@ -67,7 +68,7 @@ function runLine(text) {
   send({ type: "line", text });
 }
 
-/** Runs a console line in the session that the log does not show. */
+/** Sets a setting in the session, as a slider's drag does, with no line in the log. */
 function runQuietLine(text) {
   send({ type: "quiet", text });
 }
@@ -599,11 +600,12 @@ function orbitOf(view) {
   };
 }
 
-function cameraLine(o) {
+/** The camera message's words, sim_camera's: the eye, the target and the field of view. */
+function cameraWords(o) {
   const eye = [o.target[0] + o.distance * Math.cos(o.elevation) * Math.cos(o.azimuth),
                o.target[1] + o.distance * Math.cos(o.elevation) * Math.sin(o.azimuth),
                o.target[2] + o.distance * Math.sin(o.elevation)];
-  return `sim_camera ${eye.map(round).join(" ")} ${o.target.map(round).join(" ")} ${round(o.fov)}`;
+  return `${eye.map(round).join(" ")} ${o.target.map(round).join(" ")} ${round(o.fov)}`;
 }
 
 let drag = null;
@@ -615,11 +617,11 @@ function sendCamera(orbit, now) {
   if (cameraTimer) clearTimeout(cameraTimer);
   cameraTimer = null;
   if (now || wait <= 0) {
-    const line = cameraLine(orbit);
-    if (line === lastCamera) return;
-    lastCamera = line;
+    const words = cameraWords(orbit);
+    if (words === lastCamera) return;
+    lastCamera = words;
     cameraSent = performance.now();
-    runQuietLine(line);
+    send({ type: "camera", text: words });
   } else {
     cameraTimer = setTimeout(() => sendCamera(orbit, true), wait);
   }
