@@ -116,12 +116,10 @@ std::optional<std::string> LiveSession::next() {
   pageLineRunning_ = false;
   if (std::exchange(typedPending_, false)) typedLineRan();
   while (!ended_ && !simulator_.ended()) {
-    // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
-    if (pendingStop() == SIGINT && terminal_) clearInterrupt();
-    if (const int signal = pendingStop(); signal != 0) {
-      if (signal == SIGINT) simulator_.say() << "stopped by Ctrl-C\n";
-      return std::nullopt;
-    }
+    // Beside a prompt Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
+    // Elsewhere it ends the session, as the simulator tells.
+    if (pendingStop() == SIGINT && prompted()) clearInterrupt();
+    if (pendingStop() != 0) return std::nullopt;
     if (std::optional<std::string> line = takeLine()) return line;
     if (ticksLeft_ > 0) {
       runSlice();

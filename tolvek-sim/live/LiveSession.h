@@ -36,8 +36,9 @@ class LiveSession final : public LineSource {
   struct Setup {
     std::string address = "127.0.0.1";  ///< where to listen
     std::uint16_t port = 0;             ///< 0 for any free port
-    /// The terminal's lines, read on a thread of their own, or null for none.
-    std::unique_ptr<LineSource> terminal;
+    /// The terminal's lines, read on a thread of their own, or null for none; shared with
+    /// standard output's writer, which shows the log above the line being typed.
+    std::shared_ptr<LineSource> terminal;
     /// Where the downloads' tokens come from: the system's random source but in tests.
     Token::RandomSource downloadRandom = Token::systemRandom;
   };
@@ -58,6 +59,8 @@ class LiveSession final : public LineSource {
   /// asked for (nothing then), or the session ended.
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
+  /// True beside a terminal's prompt: Ctrl-C is then its reader's.
+  bool prompted() const override { return terminal_ && terminal_->terminal().prompted(); }
   const std::string& name() const override { return name_; }
 
   /// Tells the pages that the session ended, closes them and stops the terminal's reader.

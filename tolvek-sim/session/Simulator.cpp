@@ -224,7 +224,7 @@ bool Simulator::run(LineSource& lines) {
 }
 
 void Simulator::onStop(int signal, bool lineRead, int number) {
-  if (signal == SIGINT && source_->typed()) {
+  if (signal == SIGINT && source_->prompted()) {
     clearInterrupt();
     return;
   }
@@ -246,7 +246,7 @@ bool Simulator::runScript(std::istream& script, const std::string& name) {
 }
 
 std::int64_t Simulator::runTicks(std::int64_t count) {
-  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_);
+  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_, logOut_);
 }
 
 std::string Simulator::summary() const {

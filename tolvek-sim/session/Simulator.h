@@ -42,8 +42,13 @@ class Simulator final : public SettingsSession {
   /// Asked for the terminal's width in columns whenever help is shown; 0 for no terminal,
   /// where help is 80 columns wide.
   void setColumns(std::function<std::size_t()> columns) { columns_ = std::move(columns); }
-  /// Shows the progress of a long sim_tick on `terminal`; null shows none.
-  void setProgressTerminal(std::ostream* terminal) { progressTerminal_ = terminal; }
+  /// Shows the progress of a long sim_tick on `terminal`; null shows none. `logOut`, when
+  /// the log reaches that terminal through a thread of its own (standard output's queue),
+  /// writes it out before the line is drawn: false when it cannot now, and the line waits.
+  void setProgressTerminal(std::ostream* terminal, std::function<bool()> logOut = {}) {
+    progressTerminal_ = terminal;
+    logOut_ = std::move(logOut);
+  }
   /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
   void setCsv(WorldCsv* csv) { clock_.setCsv(csv); }
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
@@ -153,7 +158,7 @@ class Simulator final : public SettingsSession {
   /// Runs a command of the plug-in, which takes no arguments, and tells the box's news.
   void runPluginCommand(const std::vector<std::string>& words);
   /// Logs the stop a signal asked for, ending the session unless it was Ctrl-C while a
-  /// person types; a script's stop is an error.
+  /// person types at a prompt in sight (LineSource::prompted); a script's stop is an error.
   void onStop(int signal, bool lineRead, int number);
 
   testhost::Host host_;
@@ -162,6 +167,7 @@ class Simulator final : public SettingsSession {
   SessionOutputs outputs_;
   testhost::Trace* trace_ = nullptr;
   std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere
+  std::function<bool()> logOut_;              ///< writes the log out before the progress
   std::function<std::size_t()> columns_;      ///< the terminal's width, if asked
   TickTaker tickTaker_;                       ///< takes a long sim_tick over, when set
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
