@@ -59,6 +59,11 @@ struct AppConsole {
   /// in sight, so that Ctrl-C at the console comes back to it (LineSource::prompted), and
   /// the progress of long runs shares it with the log.
   bool outIsTerminal = false;
+  /// Set to true when the log's reader went away with the stop that ended the session: a
+  /// Ctrl-C or a SIGHUP from the terminal reaches every program of its pipeline, tee's in
+  /// `tolvek-sim --serve | tee log` too, so that the log's broken pipe after it is no
+  /// failure of the run, and its main has none to tell. Null tells nobody.
+  bool* logEndedWithTheStop = nullptr;
 };
 
 /// Runs tolvek-sim with its command-line arguments (the program's name left out). Files

@@ -1,5 +1,7 @@
 #include "tolvek-sim/app/Run.h"
 
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -13,6 +15,7 @@
 #include "tolvek-sim/live/LiveSession.h"
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/ReadTextFile.h"
+#include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/ShownLines.h"
 
@@ -334,8 +337,20 @@ void Run::tell(std::string_view message) {
   writeLine(err_.stream(), "tolvek-sim: " + std::string(message));
 }
 
+bool Run::logEndedWithTheStop() const {
+  const OutputFile* log = queue_ ? queue_->file() : OutputFile::of(console_.out);
+  // The stop still to be seen, when the reader went first.
+  const int stop = simulator_ && simulator_->endedBy() != 0 ? simulator_->endedBy() : pendingStop();
+#if defined(_WIN32)
+  const bool fromTheTerminal = stop == SIGINT;
+#else
+  const bool fromTheTerminal = stop == SIGINT || stop == SIGHUP;
+#endif
+  return fromTheTerminal && log != nullptr && log->error() == EPIPE;
+}
+
 std::optional<std::string> Run::failedOutput() {
-  if (!out_.stream().flush()) {
+  if (!out_.stream().flush() && !logEndedWithTheStop()) {
     if (queue_) {
       if (std::optional<std::string> failure = queue_->failure()) return failure;
     }
@@ -371,6 +386,7 @@ int Run::finish() {
   // real time) is given a while for it; a write that failed meanwhile ends the run too.
   if (queue_) queue_->drain(kStandardOutputPatience);
   if (!failure) failure = failedOutput();
+  if (console_.logEndedWithTheStop && logEndedWithTheStop()) *console_.logEndedWithTheStop = true;
   if (failure) {
     tell(*failure);
     return kStatusOutputFailed;

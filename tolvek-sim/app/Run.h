@@ -64,7 +64,11 @@ class Run {
   std::shared_ptr<LineSource> terminalBesidePage();
   /// Writes the outputs of the end, saves the settings, unloads, closes and sums up.
   int finish();
-  /// The first output that failed: the log, the trace or the table.
+  /// True when the log's reader went away with the stop that ended the session
+  /// (AppConsole::logEndedWithTheStop): its broken pipe is no failure then.
+  bool logEndedWithTheStop() const;
+  /// The first output that failed: the log, the trace or the table; not the log when its
+  /// reader went away with the stop that ended the session.
   std::optional<std::string> failedOutput();
   /// Writes "tolvek-sim: " and `message` to standard error, as one line.
   void tell(std::string_view message);

@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     };
   }
 #endif
+  bool logEndedWithTheStop = false;
+  console.logEndedWithTheStop = &logEndedWithTheStop;
   const int status = tolvek_sim::runApp(args, console);
   // A writer still waiting for a reader that takes nothing, or a terminal's reader held up
   // beside it, may never end: the program ends without them, all else written and closed.
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
   // A run that ended early (a plug-in that would not load) leaves its log here to write out.
-  if (!log.close() && status != tolvek_sim::kStatusOutputFailed) {
+  if (!log.close() && status != tolvek_sim::kStatusOutputFailed && !logEndedWithTheStop) {
     tolvek_sim::writeLine(std::cerr, "tolvek-sim: " + log.failure());
     return tolvek_sim::kStatusOutputFailed;
   }

@@ -229,6 +229,7 @@ void Simulator::onStop(int signal, bool lineRead, int number) {
     return;
   }
   ended_ = true;
+  endedBy_ = signal;
   // A person's session (the console, a live page) ends as a server or a REPL does when
   // told to: in order, with no error.
   if (source_->typed()) {

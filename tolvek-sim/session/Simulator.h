@@ -117,6 +117,8 @@ class Simulator final : public SettingsSession {
 
   /// Ends the session, as exit does: no line runs after the one running.
   void end() { ended_ = true; }
+  /// The signal whose stop ended the session (SIGINT, SIGTERM, SIGHUP); 0 when none did.
+  int endedBy() const { return endedBy_; }
   /// True when a person types the lines, those of files they source included.
   bool typedSession() const { return typedSession_; }
   /// The number of the line being run, from 1 in its script.
@@ -174,6 +176,7 @@ class Simulator final : public SettingsSession {
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;
   bool ended_ = false;         ///< exit, quit or a signal ended the session
+  int endedBy_ = 0;            ///< the signal that did
   bool typedSession_ = false;  ///< the outermost lines are typed
   CommandTable commands_;      ///< the simulator's own lines, and those added above
 };

@@ -173,6 +173,11 @@ class Program {
       return tcgetattr(terminal_, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
     });
   }
+  /// Closes the test's end of its standard output, as a reader that went away does.
+  void closeOutput() {
+    ::close(output_);
+    output_ = -1;
+  }
   /// Types `keys` on its terminal.
   void type(const std::string& keys) {
     ASSERT_EQ(::write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -203,6 +208,7 @@ class Program {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd ready{output_, POLLIN, 0};
+    if (output_ < 0) return false;
     if (poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) {
       return false;
     }
@@ -393,6 +399,30 @@ TEST_P(CtrlCWithOutputElsewhere, EndsTheSessionInOrder) {
   EXPECT_NE(program.output().find("\nstopped by Ctrl-C\nsummary: "), std::string::npos)
       << program.output();
   EXPECT_EQ(read("s.cfg"), "tolvek_x_size \"1234\"\n");
+}
+
+// The same Ctrl-C reaches the reader of the pipe, `tee`, which goes: the log's last lines have
+// nowhere to go, which is no failure of the run's. The session ends as it would, its
+// settings saved and its replay page written, and says nothing of a broken pipe.
+TEST_P(CtrlCWithOutputElsewhere, ThatTakesItsReaderWithItIsNoFailure) {
+  const bool served = GetParam();
+  std::vector<std::string> args{"--no-timing", "--settings", path("s.cfg"), "--replay",
+                                path("r.html")};
+  if (served) args.insert(args.end(), {"--serve", "--port", "0"});
+  Program program(folder, Streams::TerminalIntoPipe, args);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.readUntil(served ? "/#token=" : "tolvek-sim> "))
+      << program.output() << read("err.txt");
+  program.type("tolvek_x_size 1234\nsim_echo typed-done\n");
+  // Idle from here, the session writes nothing more until the stop.
+  ASSERT_TRUE(program.readUntil(served ? "typed-done\n" : "typed-done\ntolvek-sim> "))
+      << program.output();
+  program.closeOutput();
+  kill(program.pid(), SIGINT);
+  EXPECT_EQ(program.exitStatus(), 0) << read("err.txt");
+  EXPECT_EQ(read("err.txt"), "");
+  EXPECT_EQ(read("s.cfg"), "tolvek_x_size \"1234\"\n");
+  EXPECT_NE(read("r.html").find("</html>"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, CtrlCWithOutputElsewhere, ::testing::Values(true, false),
