@@ -20,21 +20,25 @@ namespace tolvek_sim {
 
 namespace {
 
-/// What each line of a script that writes a file (sim_svg, sim_replay) writes, to be checked
-/// before the script runs.
-std::vector<RunFile> scriptOutputs(const std::string& script) {
-  std::vector<RunFile> outputs;
+/// The file each line of a script that takes one names, to be checked before the script
+/// runs: what sim_svg and sim_replay write, and the script that source reads.
+std::vector<RunFile> scriptFiles(const std::string& script) {
+  std::vector<RunFile> files;
   std::istringstream lines(script);
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
     const ConsoleLine parsed = splitConsoleLine(line);
     if (parsed.words.size() != 2 || !Simulator::takesFile(parsed.words[0])) continue;
-    const char* what = parsed.words[0] == "sim_svg" ? "the picture" : "the replay page";
-    outputs.push_back(
-        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], true});
+    const std::string& command = parsed.words[0];
+    const bool read = command == "source";
+    const char* what = read                   ? "the script"
+                       : command == "sim_svg" ? "the picture"
+                                              : "the replay page";
+    files.push_back(
+        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], !read});
   }
-  return outputs;
+  return files;
 }
 
 /// The line that greets a person at the console, within 80 columns.
@@ -114,10 +118,11 @@ std::optional<int> Run::prepare() {
     }
   }
   std::optional<std::string> problem = claimOwnFiles();
-  // A line's output may not be one of the run's own files; lines may write one file again.
-  for (const RunFile& output : scriptOutputs(script_)) {
+  // A line's output may not be one of the run's own files; lines may write one file again,
+  // and a script may source itself or the script the run reads.
+  for (const RunFile& file : scriptFiles(script_)) {
     if (problem) break;
-    problem = files_.check(output);
+    problem = files_.check(file);
   }
   if (problem) {
     tell(*problem);
