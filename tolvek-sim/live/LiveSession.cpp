@@ -9,7 +9,7 @@
 #include "tolvek-sim/live/MachineNames.h"
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
-#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/commands/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/commands/SimCommand.h"
 
 namespace tolvek_sim {
 

@@ -9,7 +9,7 @@
 #include "support/NumberText.h"
 #include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/commands/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"

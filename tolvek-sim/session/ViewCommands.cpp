@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/commands/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {

@@ -7,7 +7,7 @@
 #include "support/NumberText.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/commands/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/session/TickText.h"
 

@@ -8,7 +8,7 @@
 #include "support/NumberText.h"
 #include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/commands/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {

@@ -1,4 +1,4 @@
-#include "tolvek-sim/session/ReadArguments.h"
+#include "tolvek-sim/commands/ReadArguments.h"
 
 #include <cmath>
 #include <optional>

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "tolvek-sim/session/CommandError.h"
+#include "tolvek-sim/commands/CommandError.h"
 
 namespace tolvek_sim {
 

@@ -1,4 +1,4 @@
-#include "tolvek-sim/session/Usage.h"
+#include "tolvek-sim/commands/Usage.h"
 
 #include <algorithm>
 #include <cctype>

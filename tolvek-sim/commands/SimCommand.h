@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tolvek-sim/session/CommandError.h"
-#include "tolvek-sim/session/Usage.h"
+#include "tolvek-sim/commands/CommandError.h"
+#include "tolvek-sim/commands/Usage.h"
 
 namespace tolvek_sim {
 
