@@ -9,6 +9,7 @@
 #include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/live/LiveSession.h"
 #include "tolvek-sim/platform/InputFile.h"
@@ -29,14 +30,12 @@ std::vector<RunFile> scriptFiles(const std::string& script) {
   for (std::string line; std::getline(lines, line);) {
     ++number;
     const ConsoleLine parsed = splitConsoleLine(line);
-    if (parsed.words.size() != 2 || !Simulator::takesFile(parsed.words[0])) continue;
-    const std::string& command = parsed.words[0];
-    const bool read = command == "source";
-    const char* what = read                   ? "the script"
-                       : command == "sim_svg" ? "the picture"
-                                              : "the replay page";
-    files.push_back(
-        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], !read});
+    const CommandDefinition* command =
+        parsed.words.size() == 2 ? findCommandDefinition(parsed.words[0]) : nullptr;
+    if (const Argument* file = command ? command->usage.file() : nullptr) {
+      files.push_back(
+          {file->what + " of line " + std::to_string(number), parsed.words[1], file->written});
+    }
   }
   return files;
 }
@@ -233,8 +232,8 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
   std::vector<std::string> names = simulator_->names();
   std::map<std::string, std::vector<std::string>, std::less<>> choices;
   for (const std::string& name : names) choices[name] = simulator_->choicesOf(name);
-  for (const LiveSession::LiveCommand& command : LiveSession::kCommands) {
-    names.emplace_back(command.name);
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (command.served) names.push_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
   if (console_.lineEditor) {

@@ -11,11 +11,11 @@
 
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
+#include "tolvek-sim/commands/CommandError.h"
+#include "tolvek-sim/commands/CommandTable.h"
 #include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/session/BoxWatch.h"
-#include "tolvek-sim/commands/CommandError.h"
-#include "tolvek-sim/commands/CommandTable.h"
 #include "tolvek-sim/session/FileClashes.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/SessionOutputs.h"
@@ -92,6 +92,9 @@ class Simulator final : public SettingsSession {
   /// removeCommand(name).
   void addCommand(std::string name, std::string usage, std::string help, CommandRun run,
                   SimCommand::Kind kind = SimCommand::Kind::Command);
+  /// Adds the line that CommandDefinitions.h defines as `name`, which runs `run` with the
+  /// arguments its definition takes and reads; throws std::logic_error when none is.
+  void addCommand(std::string_view name, CommandRun run);
   void removeCommand(std::string_view name);
   /// The simulator's commands and its settings' lines, in the order help lists them.
   const CommandTable& commands() const { return commands_; }
