@@ -9,6 +9,7 @@
 
 #include "support/NumberText.h"
 #include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SettingControl.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
@@ -179,11 +180,7 @@ bool Simulator::takesFile(std::string_view command) { return tolvek_sim::takesFi
 std::vector<std::string> Simulator::choicesOf(std::string_view name) const {
   if (const SimCommand* own = commands_.find(name)) return own->arguments.firstChoices();
   const testhost::Setting* setting = host_.console().findSetting(name);
-  if (setting && !setting->host && setting->hasMin && setting->hasMax && setting->min == 0 &&
-      setting->max == 1 && setting->defaultValue.find('.') == std::string::npos) {
-    return {"0", "1"};
-  }
-  return {};
+  return setting && !setting->host ? settingChoices(*setting) : std::vector<std::string>{};
 }
 
 bool Simulator::isCommand(std::string_view word) const {

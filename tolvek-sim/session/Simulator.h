@@ -103,7 +103,8 @@ class Simulator final : public SettingsSession {
   /// registered and the simulator's settings and commands, in the order help lists them.
   std::vector<std::string> names() const;
   /// The few words that may follow `name`, for Tab to complete: a command's choices
-  /// ("arena", "open") or "0" and "1" for a setting that is a switch; empty for others.
+  /// ("arena", "open") or a setting's (settingChoices: "0" and "1" for a switch); empty for
+  /// others.
   std::vector<std::string> choicesOf(std::string_view name) const;
   /// True for the simulator's commands whose argument is a file name.
   static bool takesFile(std::string_view command);
