@@ -85,12 +85,16 @@ Usage::Usage(std::vector<std::vector<Argument>> forms) {
 }
 
 std::string Usage::text() const {
+  return text([](const Argument& argument) { return argument.name; });
+}
+
+std::string Usage::text(const std::function<std::string(const Argument&)>& written) const {
   std::string text;
   for (const Form& form : forms_) {
     if (&form != &forms_.front()) text += " | ";
     for (const Argument& argument : form.arguments) {
       if (&argument != &form.arguments.front()) text += ' ';
-      const std::string word = argument.name + (argument.repeated ? "..." : "");
+      const std::string word = written(argument) + (argument.repeated ? "..." : "");
       text += argument.optional ? "[" + word + "]" : word;
     }
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,6 +28,9 @@ class Usage {
 
   /// The usage as help shows it: "X Y Z VX VY VZ | none", "[N]"; empty for no arguments.
   std::string text() const;
+  /// The usage with each argument's word as `written` gives it (its name in italics, for the
+  /// manual page), the brackets, dots and bars as text() has them.
+  std::string text(const std::function<std::string(const Argument&)>& written) const;
 
   /// Which form `args` fit, from 0; or why they fit none: a choice that is none of its
   /// words ("argument 1, "2", is neither 0 nor 1"), or the wrong number of them.
@@ -48,6 +52,9 @@ class Usage {
   bool none() const { return forms_.size() == 1 && forms_.front().arguments.empty(); }
   /// Every argument of every form, in order.
   std::vector<const Argument*> arguments() const;
+  /// How many forms it has, and the arguments of form `form`, from 0.
+  std::size_t formCount() const { return forms_.size(); }
+  const std::vector<Argument>& form(std::size_t form) const { return forms_.at(form).arguments; }
 
  private:
   struct Form {
