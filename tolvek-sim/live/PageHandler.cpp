@@ -72,8 +72,12 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
       return Line{std::move(*line), false};
     }
     case PageMessage::Kind::Complete:
-      replies.push_back({from, completionMessage(request.text, complete(request.text, names_(),
-                                                                        &Simulator::takesFile))});
+      replies.push_back(
+          {from,
+           completionMessage(request.text, complete(request.text, names_(), &Simulator::takesFile,
+                                                    [this](std::string_view name) {
+                                                      return simulator_.choicesOf(name);
+                                                    }))});
       return std::nullopt;
     case PageMessage::Kind::Replay: {
       if (!replayRates_.try_emplace(from, kReplaysPerSecond, kReplayBurst)
