@@ -11,6 +11,7 @@
 #include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/live/LiveSession.h"
 #include "tolvek-sim/platform/InputFile.h"
@@ -23,21 +24,23 @@ namespace tolvek_sim {
 
 namespace {
 
-/// What each line of a script that writes a file (sim_svg, sim_replay) writes, to be checked
-/// before the script runs.
-std::vector<RunFile> scriptOutputs(const std::string& script) {
-  std::vector<RunFile> outputs;
+/// The file each line of a script that takes one names, to be checked before the script
+/// runs: what sim_svg and sim_replay write, and the script that source reads.
+std::vector<RunFile> scriptFiles(const std::string& script) {
+  std::vector<RunFile> files;
   std::istringstream lines(script);
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
     const ConsoleLine parsed = splitConsoleLine(line);
-    if (parsed.words.size() != 2 || !Simulator::takesFile(parsed.words[0])) continue;
-    const char* what = parsed.words[0] == "sim_svg" ? "the picture" : "the replay page";
-    outputs.push_back(
-        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], true});
+    const CommandDefinition* command =
+        parsed.words.size() == 2 ? findCommandDefinition(parsed.words[0]) : nullptr;
+    if (const Argument* file = command ? command->usage.file() : nullptr) {
+      files.push_back(
+          {file->what + " of line " + std::to_string(number), parsed.words[1], file->written});
+    }
   }
-  return outputs;
+  return files;
 }
 
 /// The line that greets a person at the console, within 80 columns.
@@ -152,10 +155,11 @@ std::optional<int> Run::prepare() {
     }
   }
   std::optional<std::string> problem = claimOwnFiles();
-  // A line's output may not be one of the run's own files; lines may write one file again.
-  for (const RunFile& output : scriptOutputs(script_)) {
+  // A line's output may not be one of the run's own files; lines may write one file again,
+  // and a script may source itself or the script the run reads.
+  for (const RunFile& file : scriptFiles(script_)) {
     if (problem) break;
-    problem = files_.check(output);
+    problem = files_.check(file);
   }
   if (problem) {
     tell(*problem);
@@ -277,8 +281,8 @@ std::shared_ptr<LineSource> Run::terminalBesidePage() {
   std::vector<std::string> names = simulator_->names();
   std::map<std::string, std::vector<std::string>, std::less<>> choices;
   for (const std::string& name : names) choices[name] = simulator_->choicesOf(name);
-  for (const LiveSession::LiveCommand& command : LiveSession::kCommands) {
-    names.emplace_back(command.name);
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (command.served) names.push_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
   if (console_.lineEditor) {

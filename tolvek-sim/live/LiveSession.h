@@ -23,11 +23,12 @@
 
 namespace tolvek_sim {
 
-/// A session served live: the real-time clock runs its ticks, 120 a second times the
+/// A session served live: the real-time clock runs its ticks, the game's rate times the
 /// speed, while the lines that pages and the terminal (TerminalReader) send run between
 /// them, all on the session's thread (the one that calls next()). It is the session's line
 /// source, so that Simulator::run runs its lines as typed ones, with their messages and
-/// errors; the live commands (sim_pause, sim_resume, sim_speed) it runs itself. Each frame
+/// errors; the served commands (CommandDefinitions.h: sim_pause, sim_resume, sim_speed,
+/// sim_stop), which it adds to the simulator's while it runs, it runs itself. Each frame
 /// drawn goes to the pages (FrameFeed), with the news (LiveNews): the log's lines, the
 /// settings that changed as the console tells, and the state.
 class LiveSession final : public LineSource {
@@ -66,19 +67,6 @@ class LiveSession final : public LineSource {
   /// Tells the pages that the session ended, closes them and stops the terminal's reader.
   void end();
 
-  /// A command of the live session, which it adds to the simulator's while it runs.
-  struct LiveCommand {
-    const char* name;
-    const char* usage;  ///< as Usage reads it
-    const char* help;
-  };
-  static constexpr LiveCommand kCommands[] = {
-      {"sim_pause", "", "pauses the served session's clock: sim_tick steps it"},
-      {"sim_resume", "", "goes on running the served session's clock in real time"},
-      {"sim_speed", "[F]",
-       "prints or sets the served session's clock speed, 0.25 to 8 times the game's"},
-      {"sim_stop", "", "stops a sim_tick of the served session that runs in slices"},
-  };
   /// The most ticks a page's sim_tick runs at once: more run in slices of kSliceTime each, between
   /// which the pages get their frames and their lines run.
   static constexpr std::int64_t kTicksAtOnce = 1200;

@@ -11,11 +11,11 @@
 
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
+#include "tolvek-sim/commands/CommandError.h"
+#include "tolvek-sim/commands/CommandTable.h"
 #include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/session/BoxWatch.h"
-#include "tolvek-sim/session/CommandError.h"
-#include "tolvek-sim/session/CommandTable.h"
 #include "tolvek-sim/session/FileClashes.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/SessionOutputs.h"
@@ -97,6 +97,9 @@ class Simulator final : public SettingsSession {
   /// removeCommand(name).
   void addCommand(std::string name, std::string usage, std::string help, CommandRun run,
                   SimCommand::Kind kind = SimCommand::Kind::Command);
+  /// Adds the line that CommandDefinitions.h defines as `name`, which runs `run` with the
+  /// arguments its definition takes and reads; throws std::logic_error when none is.
+  void addCommand(std::string_view name, CommandRun run);
   void removeCommand(std::string_view name);
   /// The simulator's commands and its settings' lines, in the order help lists them.
   const CommandTable& commands() const { return commands_; }
@@ -105,7 +108,8 @@ class Simulator final : public SettingsSession {
   /// registered and the simulator's settings and commands, in the order help lists them.
   std::vector<std::string> names() const;
   /// The few words that may follow `name`, for Tab to complete: a command's choices
-  /// ("arena", "open") or "0" and "1" for a setting that is a switch; empty for others.
+  /// ("arena", "open") or a setting's (settingChoices: "0" and "1" for a switch); empty for
+  /// others.
   std::vector<std::string> choicesOf(std::string_view name) const;
   /// True for the simulator's commands whose argument is a file name.
   static bool takesFile(std::string_view command);
