@@ -9,6 +9,12 @@
 
 namespace support {
 
+std::string lowerFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
 std::string errorText(int error) { return std::strerror(error); }
 
 #if defined(_WIN32)
@@ -45,12 +51,7 @@ std::string exceptionText(unsigned long code) {
   return text;
 }
 #else
-std::string signalText(int signal) {
-  std::string text = strsignal(signal);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
+std::string signalText(int signal) { return lowerFirst(strsignal(signal)); }
 #endif
 
 }  // namespace support

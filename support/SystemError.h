@@ -7,6 +7,9 @@ namespace support {
 /// The system's text for the error number `error` (strerror's), for messages.
 std::string errorText(int error);
 
+/// `text` starting in lower case, as the system's text is to follow a colon or a parenthesis.
+std::string lowerFirst(std::string text);
+
 #if defined(_WIN32)
 /// The system's text for the calling thread's last Windows error, without a full stop.
 std::string lastWindowsErrorText();
