@@ -22,6 +22,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::string_literals;
 
+/// What `session` printed, once it holds `text` or kPatience has passed: its log is written
+/// by a thread of its own, after the session has dealt with what it logs.
+std::string outputOnceItHolds(const ServedSession& session, const std::string& text) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
+  while (session.output().find(text) == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return session.output();
+}
+
 /// One session for the fast tests, started once.
 class ServerTest : public ::testing::Test {
  protected:
@@ -187,8 +197,11 @@ TEST_F(ServerTest, MalformedOrOversizedRequestsAreRefusedAndLoggedOnce) {
                            "\r\nX-Filler: " + std::string(70 * 1024, 'x') + "\r\n\r\n";
   EXPECT_TRUE(rawExchange(session_->port(), huge).starts_with("HTTP/1.1 400"));
   rawExchange(session_->port(), "\x16\x03\x01 again\r\n\r\n");
-  tickNow();
-  const std::string log = session_->output();
+  // A line from a page, which the session takes after the requests' refusals: once its echo
+  // is in the log, so is any refusal told again.
+  const std::unique_ptr<Client> page = openPage();
+  page->send(R"({"type":"line","text":"sim_echo after the requests"})");
+  const std::string log = outputOnceItHolds(*session_, "\nafter the requests\n");
   const std::string told = "a request was not HTTP or held over 65536 bytes";
   const std::size_t first = log.find(told);
   EXPECT_NE(first, std::string::npos) << log;
@@ -289,11 +302,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   }
   EXPECT_TRUE(told);
   const std::string echo = "\npage> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged\n";
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
-  while (session_->output().find(echo) == std::string::npos && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const std::string log = session_->output();
+  const std::string log = outputOnceItHolds(*session_, echo);
   EXPECT_NE(log.find(echo), std::string::npos) << log;
   EXPECT_EQ(log.find("\nerror: forged"), std::string::npos) << log;
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
@@ -493,11 +502,7 @@ TEST_F(ServerTest, ADragsQuietLinesLogTheLatestOfTheirBoxNewsOnceAndThePagesEach
   // The drag let go: its line is logged, and its news.
   client->send(R"({"type":"line","text":"tolvek_x_size 1240"})");
   const std::string released = "\npage> tolvek_x_size 1240\n" + newsOfWidth(1240) + "\n";
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
-  while (session_->output().find(released) == std::string::npos && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const std::string log = session_->output();
+  const std::string log = outputOnceItHolds(*session_, released);
   ASSERT_NE(log.find(released), std::string::npos) << log;
   const std::size_t start = log.find("\nthe drag starts\n");
   ASSERT_NE(start, std::string::npos) << log;
@@ -633,7 +638,9 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
   const auto [code, reason] = idle.readToClose();
   EXPECT_EQ(code, 1013);  // try again later
   EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
-  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
+  EXPECT_NE(outputOnceItHolds(session, "server: a page read too slowly")
+                .find("server: a page read too slowly"),
+            std::string::npos);
   Client fresh(session.port());
   ASSERT_FALSE(fresh.open(pageHandshake(session)));
   const std::optional<std::string> hello = fresh.readType("hello");
@@ -809,8 +816,8 @@ TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
   }
   EXPECT_TRUE(closed);
   EXPECT_TRUE(watcher.readType("frame"));
-  const std::string log = session.output();
   const std::string told = "server: a page read too slowly";
+  const std::string log = outputOnceItHolds(session, told);
   EXPECT_NE(log.find(told), std::string::npos);
   EXPECT_EQ(log.find(told, log.find(told) + 1), std::string::npos);
   EXPECT_TRUE(session.running());
