@@ -53,6 +53,30 @@ HANDLE killingJob() {
   return job;
 }
 
+/// Waits for the child `process` until it ends, its time runs out or a stop comes, reading
+/// its report from `reportRead` as it goes; `reading` goes false once the pipe is at its end.
+Waited waitForChild(HANDLE process, HANDLE reportRead, bool& reading, const LoadProbe& probe) {
+  Waited waited;
+  auto deadline = std::chrono::steady_clock::now() + probe.deadline;
+  for (;;) {
+    if (reading && !readAvailable(reportRead, waited.report)) {
+      reading = false;
+      if (reachedBy(waited.report) != Reached::End) {
+        waited.cut = true;
+        deadline = std::min(deadline, std::chrono::steady_clock::now() + kAfterCut);
+      }
+    }
+    if (probe.stopped && (waited.stop = probe.stopped())) break;
+    const long long left = millisecondsLeft(deadline - std::chrono::steady_clock::now(), 20);
+    if (left == 0) break;
+    if (WaitForSingleObject(process, static_cast<DWORD>(left)) == WAIT_OBJECT_0) {
+      waited.exited = true;
+      break;
+    }
+  }
+  return waited;
+}
+
 }  // namespace
 
 std::optional<std::string> probeLoad(const std::filesystem::path& library, const LoadProbe& probe) {
@@ -92,25 +116,8 @@ std::optional<std::string> probeLoad(const std::filesystem::path& library, const
   }
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
-  Waited waited;
   bool reading = true;
-  auto deadline = std::chrono::steady_clock::now() + probe.deadline;
-  for (;;) {
-    if (reading && !readAvailable(reportRead, waited.report)) {
-      reading = false;
-      if (reachedBy(waited.report) != Reached::End) {
-        waited.cut = true;
-        deadline = std::min(deadline, std::chrono::steady_clock::now() + kAfterCut);
-      }
-    }
-    if (probe.stopped && (waited.stop = probe.stopped())) break;
-    const long long left = millisecondsLeft(deadline - std::chrono::steady_clock::now(), 20);
-    if (left == 0) break;
-    if (WaitForSingleObject(started.hProcess, static_cast<DWORD>(left)) == WAIT_OBJECT_0) {
-      waited.exited = true;
-      break;
-    }
-  }
+  Waited waited = waitForChild(started.hProcess, reportRead, reading, probe);
   if (!waited.exited) TerminateProcess(started.hProcess, 1);
   WaitForSingleObject(started.hProcess, INFINITE);
   if (reading) readAvailable(reportRead, waited.report);

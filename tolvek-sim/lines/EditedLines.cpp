@@ -382,18 +382,28 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   return CC_REDISPLAY;
 }
 
+namespace {
+
+/// The lines of `history`, the newest first.
+std::vector<std::wstring> newestFirst(HistoryW* history) {
+  std::vector<std::wstring> lines;
+  HistEventW event;
+  for (int found = history_w(history, &event, H_FIRST); found >= 0;
+       found = history_w(history, &event, H_NEXT)) {
+    lines.emplace_back(event.str);
+  }
+  return lines;
+}
+
+}  // namespace
+
 unsigned char EditedLines::onSearch(EditLine* editor, int) {
   void* data = nullptr;
   el_get(editor, EL_CLIENTDATA, &data);
   auto& self = *static_cast<EditedLines*>(data);
   const LineInfoW* info = el_wline(editor);
   const std::wstring before(info->buffer, info->lastchar);
-  std::vector<std::wstring> lines;  // the newest first
-  HistEventW event;
-  for (int found = history_w(self.lineHistory_, &event, H_FIRST); found >= 0;
-       found = history_w(self.lineHistory_, &event, H_NEXT)) {
-    lines.emplace_back(event.str);
-  }
+  const std::vector<std::wstring> lines = newestFirst(self.lineHistory_);
   std::wstring typed;
   std::size_t shown = lines.size();  // the line matched, or none
   bool failed = false;
@@ -405,10 +415,11 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
     failed = at == lines.size();
     if (!failed) shown = at;
   };
+  const auto current = [&] { return shown < lines.size() ? lines[shown] : before; };
   while (true) {
     self.showLine(std::string("(history search") + (failed ? ", no match" : "") + ") '" +
                       bytesOf(typed) + "': ",
-                  shown < lines.size() ? lines[shown] : before);
+                  current());
     wchar_t key = 0;
     if (el_wgetc(editor, &key) != 1) {
       self.showLine(kPrompt, before);
@@ -418,7 +429,7 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
       // An arrow or another key that sends a sequence: it keeps the line found and acts on it,
       // as any other control key does, rather than giving the line back and typing the rest.
       std::wstring sequence = readEscapeSequence(editor);
-      self.showLine(kPrompt, shown < lines.size() ? lines[shown] : before);
+      self.showLine(kPrompt, current());
       el_wpush(editor, sequence.c_str());
       return CC_REFRESH;
     }
@@ -434,7 +445,7 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
       find(0);
     } else if (key < L' ') {
       // Any other control key keeps the line found and acts on it as it would: Enter runs it.
-      self.showLine(kPrompt, shown < lines.size() ? lines[shown] : before);
+      self.showLine(kPrompt, current());
       const wchar_t pushed[] = {key, L'\0'};
       el_wpush(editor, pushed);
       return CC_REFRESH;
