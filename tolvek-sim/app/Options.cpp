@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -157,6 +158,29 @@ std::string definitionList(const std::vector<Definition>& rows) {
   return text;
 }
 
+/// What is wrong with the options given together, once each was read: nothing when they go
+/// together. Sets the port's number from its text.
+std::optional<std::string> combinationFault(Options& options) {
+  if ((options.port || options.serveAddress) && !options.serve) {
+    return std::string(options.port ? "--port" : "--serve-address") + " is for --serve";
+  }
+  if (options.serve && options.demo) {
+    return "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
+           "live";
+  }
+  if (options.port) {
+    const std::optional<double> port = support::parseFiniteNumber(*options.port);
+    // The bounds first: a number past an int's has no whole part to cast it to.
+    if (!port || *port < 0 || *port > 65535 || *port != std::floor(*port)) {
+      return "--port: \"" + support::abbreviated(*options.port) +
+             "\" is not a port from 0 to 65535";
+    }
+    options.portNumber = static_cast<std::uint16_t>(*port);
+  }
+  if (options.demo && options.script) return "--demo runs the built-in demo, and takes no SCRIPT";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -198,28 +222,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
-  const Options& given = declared.options;
-  if ((given.port || given.serveAddress) && !given.serve) {
-    error = std::string(given.port ? "--port" : "--serve-address") + " is for --serve";
-    return std::nullopt;
-  }
-  if (given.serve && given.demo) {
-    error =
-        "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
-        "live";
-    return std::nullopt;
-  }
-  if (given.port) {
-    const std::optional<double> port = support::parseFiniteNumber(*given.port);
-    if (!port || *port != static_cast<double>(static_cast<int>(*port)) || *port < 0 ||
-        *port > 65535) {
-      error = "--port: \"" + support::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
-      return std::nullopt;
-    }
-    declared.options.portNumber = static_cast<std::uint16_t>(*port);
-  }
-  if (declared.options.demo && declared.options.script) {
-    error = "--demo runs the built-in demo, and takes no SCRIPT";
+  if (std::optional<std::string> fault = combinationFault(declared.options)) {
+    error = *fault;
     return std::nullopt;
   }
   return declared.options;

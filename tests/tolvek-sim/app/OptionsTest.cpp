@@ -213,6 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                         usageError("--port: \"8080.5\" is not a port from 0 to 65535"),
                         "",
                         {},
+                        "exit\n"},
+        // Past an int's range, which has no whole part to cast to.
+        CommandLineCase{"PortPastAnyWholeNumber",
+                        {"--serve", "--port", "1e300", "-"},
+                        2,
+                        usageError("--port: \"1e300\" is not a port from 0 to 65535"),
+                        "",
+                        {},
                         "exit\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
