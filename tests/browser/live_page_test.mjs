@@ -10,8 +10,9 @@
 // pauses and resumes, the . key steps, the digits choose the speed; a setting's reset gives
 // its default; sim_ball none and the clear control clear the trail and the rings; the
 // shared setup opened twice gives the same centre, and opened without a token shows its
-// lines; every form element has a label; the controls take one row at 1280 and 1366 pixels
-// across; the console line is disabled once the session ended; no JavaScript error is
+// lines; every form element has a label; the hello's clock gives the speed menu and the
+// time shown, and its controls those of the settings (sim_world a menu that runs its line);
+// the controls take one row at 1280 and 1366 pixels across; the console line is disabled once the session ended; no JavaScript error is
 // raised. Screenshots at 1366x768 and 1920x1080 stay in the work folder for a person to
 // look at.
 //
@@ -81,7 +82,9 @@ browser.onEvent((event) => {
 });
 
 /// Keeps each state message the page's socket receives in `tolvekTestStates`, in order:
-/// the session sends one every half second by its own clock, with its tick.
+/// the session sends one every half second by its own clock, with its tick; and the hello
+/// in `tolvekTestHello`. Where `tolvekTestClock` is set, the page is handed the hello with
+/// that clock in place of the session's.
 const stateRecorder = `(() => {
   window.tolvekTestStates = [];
   const Native = window.WebSocket;
@@ -91,15 +94,28 @@ const stateRecorder = `(() => {
       this.addEventListener("message", (event) => {
         const message = typeof event.data === "string" ? JSON.parse(event.data) : null;
         if (message?.type === "state") window.tolvekTestStates.push(message.state);
+        if (message?.type === "hello") window.tolvekTestHello = message;
       });
+    }
+    addEventListener(type, listener, ...rest) {
+      if (type !== "message" || !window.tolvekTestClock) {
+        return super.addEventListener(type, listener, ...rest);
+      }
+      return super.addEventListener(type, (event) => {
+        const message = JSON.parse(event.data);
+        if (message.type !== "hello") return listener(event);
+        message.clock = window.tolvekTestClock;
+        return listener(new MessageEvent("message", { data: JSON.stringify(message) }));
+      }, ...rest);
     }
   };
 })()`;
 
-async function open(url, width, height) {
+async function open(url, width, height, before = "") {
   const page = await browser.openPage();
   await page.send("Runtime.enable");
   await page.send("Page.enable");
+  if (before) await page.send("Page.addScriptToEvaluateOnNewDocument", { source: before });
   await page.send("Page.addScriptToEvaluateOnNewDocument", { source: stateRecorder });
   await page.send("Emulation.setDeviceMetricsOverride",
                   { width, height, deviceScaleFactor: 1, mobile: false });
@@ -248,6 +264,34 @@ try {
   }
   check(await page.evaluate("!document.getElementById('start-hint').hidden"),
         "a fresh session does not say how to start");
+  // The hello tells the clock, the game's 120 ticks a second and sim_speed's limits, and the
+  // control of each setting; the page shows what it tells.
+  const hello = await page.evaluate("window.tolvekTestHello");
+  check(JSON.stringify(hello.clock) === '{"ticksPerSecond":120,"slowest":0.25,"fastest":8}',
+        `the hello's clock is ${JSON.stringify(hello.clock)}`);
+  const speeds = await page.evaluate("[...document.getElementById('speed').options].map((o) => o.value)");
+  check(speeds.join() === "0.25,0.5,1,2,4,8", `the speed menu offers ${speeds}`);
+  for (const [name, control, tag] of [["tolvek_moving", "switch", "checkbox"],
+                                      ["tolvek_x_size", "slider", "range"],
+                                      ["tolvek_move_center", "text", "text"],
+                                      ["sim_world", "choice", "select-one"]]) {
+    const told = hello.settings.find((s) => s.name === name)?.control;
+    const shown = await page.evaluate(`document.getElementById('setting-${name}')?.type`);
+    check(told === control && shown === tag,
+          `${name}: the hello tells a ${told}, the page shows a ${shown}`);
+  }
+  const worldChoices = await page.evaluate("[...document.getElementById('setting-sim_world').options].map((o) => o.value)");
+  check(worldChoices.join() === "arena,open", `sim_world's menu offers ${worldChoices}`);
+  // A page told another clock shows that one: it restates none of the session's numbers.
+  const otherClock = await open(address, 1366, 768,
+                          "window.tolvekTestClock = { ticksPerSecond: 60, slowest: 0.5, fastest: 2 };");
+  await otherClock.waitFor(ready, patience);
+  const otherSpeeds = await otherClock.evaluate("[...document.getElementById('speed').options].map((o) => o.value)");
+  check(otherSpeeds.join() === "0.5,1,2", `told 0.5 to 2, the speed menu offers ${otherSpeeds}`);
+  const otherTime = await otherClock.evaluate(`(() => { const tick = Number(document.getElementById('tick').textContent);
+    return document.getElementById('time').textContent === "(" + (tick / 60).toFixed(2) + " s)"; })()`);
+  check(otherTime, "told 60 ticks a second, the page does not show the time by it");
+  await otherClock.close();
   const nameless = await page.evaluate(unlabelled);
   check(nameless.length === 0, `form elements without a label: ${nameless}`);
   const axe = axeSource();
@@ -500,6 +544,11 @@ try {
   check(!(await page.evaluate("document.getElementById('setup-saved').value + document.getElementById('setup-console').value")).includes("sim_"),
         "the game's setup lines hold a setting of the simulator");
   fs.writeFileSync(path.join(work, "gravity-1366x768.png"), await page.screenshot());
+
+  // sim_world's menu runs its line with the word chosen.
+  await page.evaluate(`(() => { const menu = document.getElementById('setting-sim_world');
+    menu.value = 'open'; menu.dispatchEvent(new Event('change')); })()`);
+  await page.waitFor(`${linesStarting('page> sim_world "open"')} === 1`, patience);
 
   // exit typed on the page ends the session as a script's end does.
   await typeLine(page, "exit");

@@ -9,6 +9,7 @@
 
 #include "testhost/Host.h"
 #include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/lines/OutputQueue.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/platform/StopsEndAtOnce.h"
 #include "tolvek-sim/text/ShownLines.h"
@@ -71,6 +72,9 @@ testhost::LoadProbe childLoadProbe(const AppConsole& console) {
       case Use::Loading:
       case Use::Unloading: {
         console.out.flush();
+        // Standard output's writer has written what its queue holds, as far as it can.
+        if (OutputQueue* queue = OutputQueue::of(console.out))
+          queue->drain(kStandardOutputPatience);
         const std::string stage = use == Use::Loading ? "loading" : "unloading";
         watched->atOnce.reset();
         watched->atOnce.emplace(

@@ -11,6 +11,7 @@
 #include "testhost/Trace.h"
 #include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/App.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"
 
@@ -75,9 +76,10 @@ Declaration::Declaration() {
             "restores the settings from FILE after loading; at exit, edits it to hold the values "
             "that changed");
   app.add_flag("--serve", options.serve,
-               "runs the session live, 120 ticks a second, and serves a page that shows and "
-               "drives it on 127.0.0.1; prints the page's address with its token and runs until "
-               "Ctrl-C, SIGTERM or exit; a SCRIPT runs first");
+               "runs the session live, " + support::floatText(BallPhysics::kTicksPerSecond) +
+                   " ticks a second, and serves a page that shows and drives it on 127.0.0.1; "
+                   "prints the page's address with its token and runs until Ctrl-C, SIGTERM or "
+                   "exit; a SCRIPT runs first");
   withValue("--port", options.port, "N",
             "the port --serve listens on, 0 to 65535 (default 0: any free one)");
   withValue("--serve-address", options.serveAddress, "ADDRESS",

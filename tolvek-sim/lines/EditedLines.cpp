@@ -113,7 +113,6 @@ EditedLines::EditedLines(CompletionNames completion,
     : completion_(std::move(completion)),
       historyFile_(std::move(historyFile)),
       warnings_(warnings),
-      editor_(el_init("tolvek-sim", stdin, stdout, stderr)),
       history_(history_init()),
       lineHistory_(history_winit()) {
   HistEvent event;
@@ -122,20 +121,6 @@ EditedLines::EditedLines(CompletionNames completion,
   HistEventW wide;
   history_w(lineHistory_, &wide, H_SETSIZE, kHistoryLines);
   history_w(lineHistory_, &wide, H_SETUNIQUE, 1);
-  el_set(editor_, EL_EDITOR, "emacs");
-  // libedit's own handlers put the terminal back in order before ours record a stop, and
-  // follow changes of the window's size.
-  el_set(editor_, EL_SIGNAL, 1);
-  el_set(editor_, EL_PROMPT, &promptText);
-  el_wset(editor_, EL_HIST, history_w, lineHistory_);
-  el_set(editor_, EL_CLIENTDATA, this);
-  el_set(editor_, EL_GETCFN, &readCharacter);
-  el_set(editor_, EL_ADDFN, "tolvek-complete", "Complete a name or a file name", &onTab);
-  el_set(editor_, EL_BIND, "^I", "tolvek-complete", nullptr);
-  el_set(editor_, EL_ADDFN, "tolvek-search", "Search the history", &onSearch);
-  el_set(editor_, EL_BIND, "^R", "tolvek-search", nullptr);
-  // The user's ~/.editrc, for key bindings of their own.
-  el_source(editor_, nullptr);
 
   if (!historyFile_) {
     warn("no history is kept: neither XDG_STATE_HOME nor HOME names a folder");
@@ -186,8 +171,26 @@ void EditedLines::loadHistory() {
   }
 }
 
+void EditedLines::startEditor() {
+  editor_ = el_init("tolvek-sim", stdin, stdout, stderr);
+  el_set(editor_, EL_EDITOR, "emacs");
+  // libedit's own handlers follow changes of the window's size and put the terminal back
+  // in order around Ctrl-Z; the stops are the program's alone (readCharacter).
+  el_set(editor_, EL_SIGNAL, 1);
+  el_set(editor_, EL_PROMPT, &promptText);
+  el_wset(editor_, EL_HIST, history_w, lineHistory_);
+  el_set(editor_, EL_CLIENTDATA, this);
+  el_set(editor_, EL_GETCFN, &readCharacter);
+  el_set(editor_, EL_ADDFN, "tolvek-complete", "Complete a name or a file name", &onTab);
+  el_set(editor_, EL_BIND, "^I", "tolvek-complete", nullptr);
+  el_set(editor_, EL_ADDFN, "tolvek-search", "Search the history", &onSearch);
+  el_set(editor_, EL_BIND, "^R", "tolvek-search", nullptr);
+  // The user's ~/.editrc, for key bindings of their own.
+  el_source(editor_, nullptr);
+}
+
 EditedLines::~EditedLines() {
-  el_end(editor_);
+  if (editor_ != nullptr) el_end(editor_);
   history_end(history_);
   history_wend(lineHistory_);
 }
@@ -207,6 +210,15 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
   void* data = nullptr;
   el_get(editor, EL_CLIENTDATA, &data);
   auto& self = *static_cast<EditedLines*>(data);
+  // libedit set its handlers for the stops as the read began: they would set the
+  // terminal's modes, which waits for a terminal that takes no more output, inside the
+  // handler. The program's own record the stop alone, and the read ends as it does.
+  if (!self.stopHandlersBack_) {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      sigaction(kStopSignals[i], &self.stopHandlers_[i], nullptr);
+    }
+    self.stopHandlersBack_ = true;
+  }
   while (self.decoded_.empty()) {
     // A stop recorded before the wait began is seen too: its byte is in the wakeup pipe.
     pollfd ready[] = {{STDIN_FILENO, POLLIN, 0}, {stopWakeup(), POLLIN, 0}};
@@ -248,6 +260,10 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
 }
 
 std::optional<std::string> EditedLines::next() {
+  if (editor_ == nullptr) startEditor();
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &stopHandlers_[i]);
+  }
   // A Ctrl-C that came after the last command ended is no reason to drop the next line.
   clearInterrupt();
   interrupts_ = interruptCount();
@@ -263,6 +279,7 @@ std::optional<std::string> EditedLines::next() {
   } done{editing_};
   while (true) {
     int count = 0;
+    stopHandlersBack_ = false;
     const wchar_t* line = el_wgets(editor_, &count);
     if (line != nullptr) {
       leavingOffered_ = false;

@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "support/NumberText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SimCommand.h"
 #include "tolvek-sim/live/LivePage.h"
 #include "tolvek-sim/live/MachineNames.h"
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
-#include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
@@ -60,13 +61,13 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
       [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
       [this] { news_.settingsRegistered(); });
   simulator_.setTickTaker([this](std::int64_t count) { return takeTicks(count); });
-  for (const LiveCommand& command : kCommands) {
-    simulator_.addCommand(command.name, command.usage, command.help,
-                          [this, &command](const Arguments& args) {
-                            CommandResult result = runLiveCommand(command.name, args);
-                            sendNews(true);
-                            return result;
-                          });
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (!command.served) continue;
+    simulator_.addCommand(command.name, [this, &command](const Arguments& args) {
+      CommandResult result = runLiveCommand(command.name, args);
+      sendNews(true);
+      return result;
+    });
   }
 }
 
@@ -75,7 +76,9 @@ LiveSession::~LiveSession() {
   simulator_.log().setListener({});
   simulator_.console().setObservers({}, {});
   simulator_.setTickTaker({});
-  for (const LiveCommand& command : kCommands) simulator_.removeCommand(command.name);
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (command.served) simulator_.removeCommand(command.name);
+  }
 }
 
 std::string LiveSession::address() const {
@@ -116,12 +119,10 @@ std::optional<std::string> LiveSession::next() {
   pageLineRunning_ = false;
   if (std::exchange(typedPending_, false)) typedLineRan();
   while (!ended_ && !simulator_.ended()) {
-    // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
-    if (pendingStop() == SIGINT && terminal_) clearInterrupt();
-    if (const int signal = pendingStop(); signal != 0) {
-      if (signal == SIGINT) simulator_.say() << "stopped by Ctrl-C\n";
-      return std::nullopt;
-    }
+    // Beside a prompt Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
+    // Elsewhere it ends the session, as the simulator tells.
+    if (pendingStop() == SIGINT && prompted()) clearInterrupt();
+    if (pendingStop() != 0) return std::nullopt;
     if (std::optional<std::string> line = takeLine()) return line;
     if (ticksLeft_ > 0) {
       runSlice();
@@ -198,15 +199,8 @@ CommandResult LiveSession::runLiveCommand(std::string_view name, const Arguments
   } else if (args.empty()) {
     simulator_.say() << "sim_speed " << speedText(clock_.speed()) << '\n';
   } else {
-    std::string_view text = args[0];
-    if (text.ends_with('x')) text.remove_suffix(1);
-    const std::optional<double> speed = support::parseFiniteNumber(text);
-    if (!speed || !(*speed >= LiveClock::kSlowest && *speed <= LiveClock::kFastest)) {
-      return CommandError::failed("\"" + support::abbreviated(args[0]) +
-                                  "\" is not a speed from 0.25 to 8 (times the game's)");
-    }
-    clock_.setSpeed(*speed, now);
-    simulator_.say() << "sim_speed " << speedText(*speed) << '\n';
+    clock_.setSpeed(args.number(0), now);
+    simulator_.say() << "sim_speed " << speedText(args.number(0)) << '\n';
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "support/NumberText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
 #include "tolvek-sim/lines/Completion.h"
 #include "tolvek-sim/live/PageMessage.h"
 #include "tolvek-sim/live/SessionMessages.h"
@@ -10,6 +11,13 @@
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
+
+namespace {
+
+/// The line a camera message runs, which takes its words.
+const CommandDefinition& camera() { return *findCommandDefinition("sim_camera"); }
+
+}  // namespace
 
 std::optional<std::string> PageHandler::unechoedLine(const PageMessage& request) const {
   const ConsoleLine split = splitConsoleLine(request.text);
@@ -21,8 +29,8 @@ std::optional<std::string> PageHandler::unechoedLine(const PageMessage& request)
     }
     return request.text;
   }
-  // After a blank, the text splits into the same words: sim_camera's, and no more.
-  if (split.words.size() != 6 && split.words.size() != 7) return std::nullopt;
+  // After a blank, the text splits into the same words: as many as sim_camera takes.
+  if (std::holds_alternative<CommandError>(camera().usage.match(split.words))) return std::nullopt;
   return "sim_camera " + request.text;
 }
 
@@ -60,7 +68,7 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
                 ? "a quiet line sets a setting to one value, NAME VALUE, as a slider's drag "
                   "does; \"" +
                       support::abbreviated(request.text) + "\" was not run"
-                : "a camera message holds sim_camera's numbers, X Y Z TX TY TZ [FOV]; \"" +
+                : "a camera message holds sim_camera's numbers, " + camera().usage.text() + "; \"" +
                       support::abbreviated(request.text) + "\" was not run";
         logOnce(request.kind == PageMessage::Kind::Quiet ? "quiet" : "camera",
                 "a page sent a line that runs unechoed only as a setting's value or the "
@@ -72,8 +80,12 @@ std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::str
       return Line{std::move(*line), false};
     }
     case PageMessage::Kind::Complete:
-      replies.push_back({from, completionMessage(request.text, complete(request.text, names_(),
-                                                                        &Simulator::takesFile))});
+      replies.push_back(
+          {from,
+           completionMessage(request.text, complete(request.text, names_(), &Simulator::takesFile,
+                                                    [this](std::string_view name) {
+                                                      return simulator_.choicesOf(name);
+                                                    }))});
       return std::nullopt;
     case PageMessage::Kind::Replay: {
       if (!replayRates_.try_emplace(from, kReplaysPerSecond, kReplayBurst)

@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "support/JsonText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SettingControl.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/physics/RoomLines.h"
 
 namespace tolvek_sim {
@@ -91,6 +94,11 @@ std::string helloMessage(const Hello& hello) {
   json.raw("{\"type\":\"hello\"");
   json.key("plugin").text(hello.plugin);
   json.key("scene").raw(hello.scene);
+  json.key("clock").raw("{");
+  json.key("ticksPerSecond").floatNumber(BallPhysics::kTicksPerSecond);
+  json.key("slowest").number(kSlowestSpeed);
+  json.key("fastest").number(kFastestSpeed);
+  json.raw("}");
   json.key("settings").raw("[");
   for (const testhost::Setting& setting : hello.console->settings()) {
     json.item().raw("{");
@@ -103,6 +111,8 @@ std::string helloMessage(const Hello& hello) {
     json.key("max");
     setting.hasMax ? json.floatNumber(setting.max) : json.raw("null");
     json.key("numeric").boolean(setting.numeric());
+    json.key("control").text(controlName(settingControl(setting)));
+    json.key("choices").texts(settingChoices(setting));
     json.key("simulator").boolean(setting.host);
     json.key("saved").boolean(setting.save);
     json.raw("}");

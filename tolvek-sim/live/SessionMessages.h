@@ -26,9 +26,10 @@ struct LiveState {
 };
 
 /// What a page needs first, and again when the settings are registered anew: the scene's
-/// constants, the settings with their registrations (the plug-in's, and the simulator's
-/// world's), the plug-in's commands, the room's lines, the log's latest lines (bounded, as
-/// LiveNews keeps them) and the state.
+/// constants, the clock's (the ticks a second and sim_speed's limits), the settings with their
+/// registrations (the plug-in's, and the simulator's world's) and the control each takes
+/// (SettingControl.h, the rule of the console's Tab), the plug-in's commands, the room's
+/// lines, the log's latest lines (bounded, as LiveNews keeps them) and the state.
 struct Hello {
   std::string plugin;      ///< "tolvek 1.0"
   std::string_view scene;  ///< the scene's constants as JSON (sceneJson())
@@ -37,8 +38,10 @@ struct Hello {
   LiveState state;
 };
 
-/// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
-///  "description":..,"min":N|null,"max":N|null,"numeric":B,"simulator":B,"saved":B}],
+/// {"type":"hello","plugin":..,"scene":{..},"clock":{"ticksPerSecond":N,"slowest":N,
+///  "fastest":N},"settings":[{"name":..,"value":..,"default":..,"description":..,
+///  "min":N|null,"max":N|null,"numeric":B,"control":"switch"|"choice"|"slider"|"text",
+///  "choices":[..],"simulator":B,"saved":B}],
 ///  "commands":[{"name":..,"description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
 std::string helloMessage(const Hello& hello);
 /// {"type":"log","lines":["...",...]}: lines of the log, in order.

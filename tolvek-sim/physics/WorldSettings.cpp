@@ -8,10 +8,6 @@ namespace tolvek_sim {
 
 namespace {
 
-/// The farthest the ball may go in a second, in units: far past the arena, and small enough
-/// that no tick can make a number of the world infinite.
-constexpr float kFastest = 1e6;
-
 constexpr std::array<WorldSetting, 6> kWorldSettings{{
     {"sim_world", "arena|open", "the room: the arena, or a floor alone", "", 0, 0, 0, nullptr},
     {"sim_gravity", "G", "gravity, downwards", "units/s^2", -1e5, 1e5, 650, &BallPhysics::gravity},
@@ -20,7 +16,7 @@ constexpr std::array<WorldSetting, 6> kWorldSettings{{
     // Beyond one tick's worth of drag a second the velocity would turn round.
     {"sim_drag", "D", "the share of velocity lost a second", "", 0, BallPhysics::kTicksPerSecond,
      0.03f, &BallPhysics::drag},
-    {"sim_max_speed", "S", "the ball's greatest speed", "units/s", 0, kFastest, 6000,
+    {"sim_max_speed", "S", "the ball's greatest speed", "units/s", 0, kFarthest, 6000,
      &BallPhysics::maxSpeed},
     // The arena's ceiling stands 2044 above its floor: a ball of at most 1000 fits.
     {"sim_ball_radius", "R", "the ball's radius", "units", 0, 1000, 92.75f,
@@ -36,10 +32,6 @@ const WorldSetting* findWorldSetting(std::string_view name) {
     if (name == setting.name) return &setting;
   }
   return nullptr;
-}
-
-std::string worldUsage(const WorldSetting& setting) {
-  return std::string("[") + setting.argument + "]";
 }
 
 std::string worldValueText(const BallPhysics& physics, const WorldSetting& setting) {

@@ -31,6 +31,8 @@ class OutputFile final : public std::streambuf {
 
   /// True once a write, a flush or the opening failed.
   bool failed() const { return error_ != 0; }
+  /// The system's error number of the first failure; 0 for none.
+  int error() const { return error_; }
   /// "cannot write the trace "t.jsonl": No space left on device"; for a failed file only.
   std::string failure() const;
   /// Counts as failed from now on, for the system's error number `error`.

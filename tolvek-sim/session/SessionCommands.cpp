@@ -1,7 +1,10 @@
-// The commands of the session itself: what it shows, its help and its end.
+// What the commands of the session itself do: what it shows, its help and its end.
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "support/NumberText.h"
+#include "tolvek-sim/commands/Help.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/session/TickText.h"
@@ -52,26 +55,31 @@ CommandResult simEcho(Simulator& session, const Arguments& args) {
   return {};
 }
 
+/// help [NAME]: every setting and command, or one, or those that mention a word.
+CommandResult runHelp(Simulator& session, const Arguments& args) {
+  const std::optional<std::string> text = helpText({session.host().console(), session.commands(),
+                                                    session.clock().physics(), session.helpWidth()},
+                                                   args.words);
+  if (!text) return CommandError::failed(session.noSuchName(args[0]));
+  session.say() << *text;
+  return {};
+}
+
 }  // namespace
 
 void addSessionCommands(Simulator& session) {
-  session.addCommand(
-      "sim_print", "",
-      "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
-      "frame when the plug-in changed it since the last)",
-      [&session](const Arguments&) { return simPrint(session); });
-  session.addCommand("sim_echo", "[TEXT...]", "prints the text",
+  session.addCommand("sim_print", [&session](const Arguments&) { return simPrint(session); });
+  session.addCommand("sim_echo",
                      [&session](const Arguments& args) { return simEcho(session, args); });
   const auto help = [&session](const Arguments& args) { return runHelp(session, args); };
-  session.addCommand("help", "[NAME]",
-                     "lists every name by group, tells of one, or with \"all\" of every one", help);
-  session.addCommand("sim_help", "[NAME]", "another name for help", help);
+  session.addCommand("help", help);
+  session.addCommand("sim_help", help);
   const auto exit = [&session](const Arguments&) {
     session.end();
     return CommandResult{};
   };
-  session.addCommand("exit", "", "ends the session, as the end of the lines does", exit);
-  session.addCommand("quit", "", "another name for exit", exit);
+  session.addCommand("exit", exit);
+  session.addCommand("quit", exit);
 }
 
 }  // namespace tolvek_sim

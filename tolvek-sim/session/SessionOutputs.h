@@ -5,7 +5,7 @@
 #include <string>
 
 #include "testhost/Host.h"
-#include "tolvek-sim/session/CommandError.h"
+#include "tolvek-sim/commands/CommandError.h"
 #include "tolvek-sim/session/Outputs.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/WorldClock.h"

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <csignal>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "support/NumberText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SettingControl.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
@@ -125,8 +128,9 @@ void Simulator::runSimCommand(const SimCommand& command, const std::vector<std::
   const std::variant<std::size_t, CommandError> form = command.arguments.match(args);
   CommandResult result;
   if (const std::size_t* fitting = std::get_if<std::size_t>(&form)) {
-    const Arguments given{args, *fitting};
-    result = command.run(given);
+    Arguments given{args, *fitting, {}};
+    result = command.arguments.read(args, *fitting, given.values);
+    if (!result) result = command.run(given);
   } else {
     result = std::get<CommandError>(form);
   }
@@ -160,21 +164,23 @@ std::vector<std::string> Simulator::names() const {
 
 void Simulator::addCommand(std::string name, std::string usage, std::string help, CommandRun run,
                            SimCommand::Kind kind) {
-  commands_.add({std::move(name), std::move(usage), std::move(help), std::move(run), kind});
+  commands_.add({std::move(name), Usage(usage), std::move(help), std::move(run), kind});
+}
+
+void Simulator::addCommand(std::string_view name, CommandRun run) {
+  const CommandDefinition* defined = findCommandDefinition(name);
+  if (defined == nullptr) throw std::logic_error("no line is defined as " + std::string(name));
+  commands_.add({defined->name, defined->usage, defined->help, std::move(run), defined->kind});
 }
 
 void Simulator::removeCommand(std::string_view name) { commands_.remove(name); }
 
-bool Simulator::takesFile(std::string_view command) { return isFileCommand(command); }
+bool Simulator::takesFile(std::string_view command) { return tolvek_sim::takesFile(command); }
 
 std::vector<std::string> Simulator::choicesOf(std::string_view name) const {
   if (const SimCommand* own = commands_.find(name)) return own->arguments.firstChoices();
   const testhost::Setting* setting = host_.console().findSetting(name);
-  if (setting && !setting->host && setting->hasMin && setting->hasMax && setting->min == 0 &&
-      setting->max == 1 && setting->defaultValue.find('.') == std::string::npos) {
-    return {"0", "1"};
-  }
-  return {};
+  return setting && !setting->host ? settingChoices(*setting) : std::vector<std::string>{};
 }
 
 bool Simulator::isCommand(std::string_view word) const {
@@ -224,11 +230,12 @@ bool Simulator::run(LineSource& lines) {
 }
 
 void Simulator::onStop(int signal, bool lineRead, int number) {
-  if (signal == SIGINT && source_->typed()) {
+  if (signal == SIGINT && source_->prompted()) {
     clearInterrupt();
     return;
   }
   ended_ = true;
+  endedBy_ = signal;
   // A person's session (the console, a live page) ends as a server or a REPL does when
   // told to: in order, with no error.
   if (source_->typed()) {
@@ -246,7 +253,7 @@ bool Simulator::runScript(std::istream& script, const std::string& name) {
 }
 
 std::int64_t Simulator::runTicks(std::int64_t count) {
-  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_);
+  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_, logOut_);
 }
 
 std::string Simulator::summary() const {

@@ -11,11 +11,11 @@
 
 #include "testhost/Host.h"
 #include "testhost/Trace.h"
+#include "tolvek-sim/commands/CommandError.h"
+#include "tolvek-sim/commands/CommandTable.h"
 #include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/session/BoxWatch.h"
-#include "tolvek-sim/session/CommandError.h"
-#include "tolvek-sim/session/CommandTable.h"
 #include "tolvek-sim/session/FileClashes.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/SessionOutputs.h"
@@ -42,8 +42,13 @@ class Simulator final : public SettingsSession {
   /// Asked for the terminal's width in columns whenever help is shown; 0 for no terminal,
   /// where help is 80 columns wide.
   void setColumns(std::function<std::size_t()> columns) { columns_ = std::move(columns); }
-  /// Shows the progress of a long sim_tick on `terminal`; null shows none.
-  void setProgressTerminal(std::ostream* terminal) { progressTerminal_ = terminal; }
+  /// Shows the progress of a long sim_tick on `terminal`; null shows none. `logOut`, when
+  /// the log reaches that terminal through a thread of its own (standard output's queue),
+  /// writes it out before the line is drawn: false when it cannot now, and the line waits.
+  void setProgressTerminal(std::ostream* terminal, std::function<bool()> logOut = {}) {
+    progressTerminal_ = terminal;
+    logOut_ = std::move(logOut);
+  }
   /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
   void setCsv(WorldCsv* csv) { clock_.setCsv(csv); }
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
@@ -92,6 +97,9 @@ class Simulator final : public SettingsSession {
   /// removeCommand(name).
   void addCommand(std::string name, std::string usage, std::string help, CommandRun run,
                   SimCommand::Kind kind = SimCommand::Kind::Command);
+  /// Adds the line that CommandDefinitions.h defines as `name`, which runs `run` with the
+  /// arguments its definition takes and reads; throws std::logic_error when none is.
+  void addCommand(std::string_view name, CommandRun run);
   void removeCommand(std::string_view name);
   /// The simulator's commands and its settings' lines, in the order help lists them.
   const CommandTable& commands() const { return commands_; }
@@ -100,7 +108,8 @@ class Simulator final : public SettingsSession {
   /// registered and the simulator's settings and commands, in the order help lists them.
   std::vector<std::string> names() const;
   /// The few words that may follow `name`, for Tab to complete: a command's choices
-  /// ("arena", "open") or "0" and "1" for a setting that is a switch; empty for others.
+  /// ("arena", "open") or a setting's (settingChoices: "0" and "1" for a switch); empty for
+  /// others.
   std::vector<std::string> choicesOf(std::string_view name) const;
   /// True for the simulator's commands whose argument is a file name.
   static bool takesFile(std::string_view command);
@@ -112,6 +121,8 @@ class Simulator final : public SettingsSession {
 
   /// Ends the session, as exit does: no line runs after the one running.
   void end() { ended_ = true; }
+  /// The signal whose stop ended the session (SIGINT, SIGTERM, SIGHUP); 0 when none did.
+  int endedBy() const { return endedBy_; }
   /// True when a person types the lines, those of files they source included.
   bool typedSession() const { return typedSession_; }
   /// The number of the line being run, from 1 in its script.
@@ -153,7 +164,7 @@ class Simulator final : public SettingsSession {
   /// Runs a command of the plug-in, which takes no arguments, and tells the box's news.
   void runPluginCommand(const std::vector<std::string>& words);
   /// Logs the stop a signal asked for, ending the session unless it was Ctrl-C while a
-  /// person types; a script's stop is an error.
+  /// person types at a prompt in sight (LineSource::prompted); a script's stop is an error.
   void onStop(int signal, bool lineRead, int number);
 
   testhost::Host host_;
@@ -162,12 +173,14 @@ class Simulator final : public SettingsSession {
   SessionOutputs outputs_;
   testhost::Trace* trace_ = nullptr;
   std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere
+  std::function<bool()> logOut_;              ///< writes the log out before the progress
   std::function<std::size_t()> columns_;      ///< the terminal's width, if asked
   TickTaker tickTaker_;                       ///< takes a long sim_tick over, when set
   LineSource* source_ = nullptr;              ///< the lines being run, for their errors
   int lineNumber_ = 0;                        ///< the number of the line being run
   bool timing_ = true;
   bool ended_ = false;         ///< exit, quit or a signal ended the session
+  int endedBy_ = 0;            ///< the signal that did
   bool typedSession_ = false;  ///< the outermost lines are typed
   CommandTable commands_;      ///< the simulator's own lines, and those added above
 };

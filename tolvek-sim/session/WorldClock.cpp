@@ -46,10 +46,14 @@ void WorldClock::tick() {
   if (trace_) trace_->setTick(tick_);
 }
 
-std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal) {
+std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal,
+                                  const std::function<bool()>& logOut) {
   // How many ticks run between looks at the clock for the progress line.
   constexpr std::int64_t kTicksPerLook = 1024;
-  TickProgress progress(terminal, count, &log_.stream());
+  TickProgress progress(terminal, count, [&] {
+    log_.stream().flush();
+    return !logOut || logOut();
+  });
   log_.setProgress(&progress);
   const auto start = std::chrono::steady_clock::now();
   std::int64_t done = 0;

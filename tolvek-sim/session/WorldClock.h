@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,9 +37,11 @@ class WorldClock {
   /// when one is due, the recording and the world table.
   void tick();
   /// Runs `count` ticks, timing them, until a signal asks to stop (see StopSignals.h),
-  /// showing their progress on `terminal` when that is not null. Returns the ticks run. A
-  /// tick allocates nothing once the first frame has been drawn.
-  std::int64_t runTicks(std::int64_t count, std::ostream* terminal);
+  /// showing their progress on `terminal` when that is not null, after the log written out
+  /// by `logOut` when it is given (TickProgress). Returns the ticks run. A tick allocates
+  /// nothing once the first frame has been drawn.
+  std::int64_t runTicks(std::int64_t count, std::ostream* terminal,
+                        const std::function<bool()>& logOut = {});
   /// Draws a frame of the current state, as the clock would.
   void drawFrame();
 

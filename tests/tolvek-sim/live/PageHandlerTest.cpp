@@ -115,6 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
         Unechoed{"AViewLeftOpen", camera(R"(1 2 3 0 0 \"0)"), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A page's Tab completes what the console's does: after a name, the words it takes.
+TEST_F(PageHandlerTest, APagesTabCompletesTheChoicesAfterAName) {
+  send(R"({"type":"complete","text":"sim_world a"})");
+  ASSERT_EQ(replies.size(), 1U);
+  EXPECT_NE(replies[0].text.find(R"("replacement":"arena ")"), std::string::npos)
+      << replies[0].text;
+  send(R"({"type":"complete","text":"tolvek_moving "})");
+  ASSERT_EQ(replies.size(), 1U);
+  EXPECT_NE(replies[0].text.find(R"("choices":["0","1"])"), std::string::npos) << replies[0].text;
+}
+
 TEST_F(PageHandlerTest, OfLinesSentAtOnceTheBurstRunsAndTheNextIsRefusedUntilTheRateRefills) {
   const PageHandler::Time start{};
   int ran = 0;

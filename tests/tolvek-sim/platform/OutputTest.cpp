@@ -56,6 +56,7 @@ TEST_P(Refusals, AreMadeBeforeAnythingRuns) {
   // A line may write again what an earlier line wrote, but not the run's own files.
   write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\nsim_svg @/cfg.txt\n"));
   write("cfg.txt", "tolvek_x_size 1500\n");
+  write("src.txt", inFolder("source @/t.jsonl\n"));
   std::filesystem::create_directory(folder / "dir");
 #if !defined(_WIN32)
   std::filesystem::create_symlink("notyet", folder / "d");
@@ -112,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SimSvgOverTheTrace",
                     {"--trace", "@/q.svg", "@/s.txt"},
                     clash("the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\"")},
+        RefusalCase{"SourceOfTheTrace",
+                    {"--trace", "@/t.jsonl", "@/src.txt"},
+                    clash("the trace \"@/t.jsonl\" and the script of line 1 \"@/t.jsonl\"")},
         RefusalCase{
             "SimSvgOverTheSettings",
             {"--settings", "@/cfg.txt", "@/twice.txt"},

@@ -1,13 +1,6 @@
-// The live page's controls, made from the session's registrations: a slider, a switch or a
-// field for each setting, and a button for each command.
-
-/** The control of a setting: a switch for one of 0 and 1 (its default one of them), a slider
- * for a number with limits, a text field for the rest. */
-function settingKind(s) {
-  if (s.numeric && s.min === 0 && s.max === 1 && /^[01]$/.test(s.default)) return "switch";
-  if (s.numeric && s.min !== null && s.max !== null) return "slider";
-  return "text";
-}
+// The live page's controls, made from the session's registrations: for each setting the
+// control its hello names (a switch, a menu of its words, a slider or a text field, by the
+// rule the console's Tab completes by), and a button for each command.
 
 /** A value as a console line gives it: numbers as they are, text in double quotes. */
 function settingLine(name, value) {
@@ -32,8 +25,7 @@ function buildSettings() {
     label.className = "name";
     label.textContent = s.name;
     row.appendChild(label);
-    const kind = settingKind(s);
-    if (kind === "switch") {
+    if (s.control === "switch") {
       const input = document.createElement("input");
       input.type = "checkbox";
       input.id = "setting-" + s.name;
@@ -41,7 +33,19 @@ function buildSettings() {
       input.addEventListener("change", () => runLine(settingLine(s.name, input.checked ? 1 : 0)));
       row.appendChild(input);
       controls.set(s.name, { show: (v) => { input.checked = Number(v) >= 0.5; } });
-    } else if (kind === "slider") {
+    } else if (s.control === "choice") {
+      const menu = document.createElement("select");
+      menu.id = "setting-" + s.name;
+      label.htmlFor = menu.id;
+      for (const choice of s.choices) {
+        const option = document.createElement("option");
+        option.value = option.textContent = choice;
+        menu.appendChild(option);
+      }
+      menu.addEventListener("change", () => runLine(settingLine(s.name, menu.value)));
+      row.appendChild(menu);
+      controls.set(s.name, { show: (v) => { menu.value = v; } });
+    } else if (s.control === "slider") {
       const output = document.createElement("output");
       const input = document.createElement("input");
       input.type = "range";

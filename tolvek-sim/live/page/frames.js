@@ -18,9 +18,9 @@ function onFrame(message) {
     pathTicks.push(message.tick);
     ++path.count;
   }
-  // The trail reaches kTrailTicks back, and holds at most kPathPoints points.
+  // The trail reaches kTrailSeconds back, and holds at most kPathPoints points.
   let old = 0;
-  while (old < path.count && (pathTicks[old] < message.tick - kTrailTicks ||
+  while (old < path.count && (pathTicks[old] < message.tick - kTrailSeconds * clock.ticksPerSecond ||
                               path.count - old > kPathPoints)) {
     ++old;
   }

@@ -7,6 +7,8 @@ function onMessage(event) {
     case "hello":
       scene = message.scene;
       room = message.room;
+      clock = message.clock;
+      buildSpeeds();
       settings = new Map(message.settings.map((s) => [s.name, s]));
       buildSettings();
       buildCommands(message.commands);

@@ -24,8 +24,8 @@ const sharedSetup = fragment.get("setup");
 /** The most lines the log keeps, and the most points of the ball's path drawn. */
 const kLogLines = 2000;
 const kPathPoints = 2400;
-/** How far back the ball's trail reaches, in ticks of the game's 120 a second. */
-const kTrailTicks = 4 * 120;
+/** How far back the ball's trail reaches, in seconds of the game. */
+const kTrailSeconds = 4;
 /** The time between the quiet lines a drag sends, in milliseconds. */
 const kCameraEvery = 100;
 /** The camera the session starts with: it sees a 1000-unit box on a car at the origin. */
@@ -34,6 +34,9 @@ const kStartTarget = [0, 0, 450];
 
 let scene = null;
 let room = null;
+// The session's clock as its hello tells it: {ticksPerSecond, slowest, fastest}, the speeds
+// times the game's that sim_speed takes.
+let clock = null;
 // name -> registration {name, value, default, min, max, numeric, simulator}: the plug-in's
 // settings, and the simulator's world's (simulator true), which the game has not
 let settings = new Map();

@@ -9,17 +9,32 @@ function showEnded(note) {
   lineInput.placeholder = note;
   for (const control of document.querySelectorAll(
            "header button, #controls button, #controls select, #controls input, " +
-           "#settings input, #settings button, #world-settings input, #world-settings button, " +
-           "#commands button")) {
+           "#settings input, #settings select, #settings button, #world-settings input, " +
+           "#world-settings select, #world-settings button, #commands button")) {
     control.disabled = true;
   }
+}
+
+/** The speed menu, from the slowest to the fastest speed the clock takes, each twice the one
+ * before, with the digits from 1 choosing them in order. */
+function buildSpeeds() {
+  const fractions = { 2: "\u00bd", 4: "\u00bc", 8: "\u215b" };
+  const menu = $("speed");
+  menu.textContent = "";
+  for (let speed = clock.slowest; speed <= clock.fastest; speed *= 2) {
+    const option = document.createElement("option");
+    option.value = String(speed);
+    option.textContent = (speed < 1 ? fractions[1 / speed] ?? `1/${1 / speed}` : speed) + "\u00d7";
+    menu.appendChild(option);
+  }
+  menu.parentElement.title = `sim_speed; keys 1 to ${menu.options.length}`;
 }
 
 function showState() {
   if (!state) return;
   $("tick").textContent = frame ? frame.tick : state.tick;
   const tick = frame ? frame.tick : state.tick;
-  $("time").textContent = `(${(tick / 120).toFixed(2)} s)`;
+  $("time").textContent = `(${(tick / clock.ticksPerSecond).toFixed(2)} s)`;
   $("rate").textContent = state.paused || state.ended ? "" :
                           `${Math.round(state.ticksPerSecond)} ticks/s`;
   $("run-state").textContent = state.ended ? "ended" :

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "tolvek-sim/session/Usage.h"
+#include "tolvek-sim/commands/Usage.h"
 
 namespace tolvek::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tolvek-sim/session/CommandTable.h"
+#include "tolvek-sim/commands/CommandTable.h"
 
 #include <algorithm>
 #include <utility>

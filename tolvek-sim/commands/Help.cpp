@@ -1,5 +1,7 @@
 // help: every setting and command, from what the plug-in registered and the simulator's
 // own table, wrapped to the width of the terminal.
+#include "tolvek-sim/commands/Help.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -7,10 +9,8 @@
 #include <vector>
 
 #include "support/NumberText.h"
+#include "tolvek-sim/commands/ArgumentCheck.h"
 #include "tolvek-sim/physics/WorldSettings.h"
-#include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/ReadArguments.h"
-#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"
 
@@ -88,26 +88,34 @@ bool mentions(std::string_view text, std::string_view word) {
   return false;
 }
 
-/// "-100000 to 100000 units/s^2" or "arena or open": what a setting of the world takes.
-std::string worldLimits(const WorldSetting& row) {
-  if (!row.field) {
-    std::string choices = row.argument;
-    return choices.replace(choices.find('|'), 1, " or ");
+/// "-100000 to 100000 units/s^2" or "arena or open": what a setting of the world takes, as
+/// the argument of its line does.
+std::string worldLimits(const SimCommand& line) {
+  const std::vector<const Argument*> arguments = line.arguments.arguments();
+  if (arguments.empty()) return "";
+  const Argument& value = *arguments.front();
+  if (!value.numeric()) {
+    std::string words;
+    for (const std::string& choice : value.choices) {
+      words += (words.empty() ? "" : " or ") + choice;
+    }
+    return words;
   }
-  return limitText(row.min) + " to " + limitText(row.max) + (*row.unit ? " " : "") + row.unit;
+  return rangeText(value) + (value.unit.empty() ? "" : " ") + value.unit;
 }
 
 /// "650, default 650, -100000 to 100000 units/s^2, not saved": a world setting now.
-std::string worldState(const Simulator& session, const WorldSetting& row) {
-  return worldValueText(session.clock().physics(), row) + ", default " + worldDefaultText(row) +
-         ", " + worldLimits(row) + ", not saved";
+std::string worldState(const HelpSources& sources, const WorldSetting& row,
+                       const SimCommand& line) {
+  return worldValueText(sources.physics, row) + ", default " + worldDefaultText(row) + ", " +
+         worldLimits(line) + ", not saved";
 }
 
 /// What help tells of a line of the simulator: a command's text, or a setting's with its value.
-std::string simBody(const Simulator& session, const SimCommand& command) {
+std::string simBody(const HelpSources& sources, const SimCommand& command) {
   const WorldSetting* row = findWorldSetting(command.name);
   if (command.kind != SimCommand::Kind::Setting || row == nullptr) return command.help;
-  std::string text = sentence(command.help) + " Now " + worldState(session, *row) + ".";
+  std::string text = sentence(command.help) + " Now " + worldState(sources, *row, command) + ".";
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
 }
@@ -138,9 +146,9 @@ class HelpText {
 
 /// The help of the one entry named `name`: "NAME, a setting of the plug-in: ..."; empty when
 /// nothing has that name.
-std::string namedEntry(const Simulator& session, const std::string& name) {
-  const testhost::Console& console = session.host().console();
-  const SimCommand* own = session.commands().find(name);
+std::string namedEntry(const HelpSources& sources, const std::string& name) {
+  const testhost::Console& console = sources.console;
+  const SimCommand* own = sources.commands.find(name);
   const testhost::Setting* setting = console.findSetting(name);
   if (setting && !setting->host) {
     return setting->name + ", a setting of the plug-in: " + described(setting->description) +
@@ -154,16 +162,16 @@ std::string namedEntry(const Simulator& session, const std::string& name) {
   if (const WorldSetting* row = findWorldSetting(name);
       row && own->kind == SimCommand::Kind::Setting) {
     return own->synopsis() + ", a setting of the simulator: " + own->help + "\n  value " +
-           worldState(session, *row) + "\n";
+           worldState(sources, *row, *own) + "\n";
   }
   return own->synopsis() + ", a command of the simulator: " + own->help + "\n";
 }
 
 /// The entries whose name or text mentions `word`, and how many they are.
-std::pair<std::string, std::size_t> mentioningEntries(const Simulator& session,
+std::pair<std::string, std::size_t> mentioningEntries(const HelpSources& sources,
                                                       const std::string& word) {
-  const testhost::Console& console = session.host().console();
-  HelpText found(session.helpWidth());
+  const testhost::Console& console = sources.console;
+  HelpText found(sources.width);
   std::size_t count = 0;
   const auto offer = [&](const std::string& entryName, const std::string& description,
                          const auto& add) {
@@ -177,24 +185,19 @@ std::pair<std::string, std::size_t> mentioningEntries(const Simulator& session,
   for (const testhost::Command& command : console.commands()) {
     offer(command.name, command.description, [&] { found.add(command); });
   }
-  for (const SimCommand& command : session.commands().all()) {
-    offer(command.name, command.help, [&] { found.add(command, simBody(session, command)); });
+  for (const SimCommand& command : sources.commands.all()) {
+    offer(command.name, command.help, [&] { found.add(command, simBody(sources, command)); });
   }
   return {found.text(), count};
 }
 
-/// The help of the one name, or of those that mention the word, or a failure naming the
-/// nearest names.
-CommandResult helpOn(Simulator& session, const std::string& name) {
-  if (const std::string entry = namedEntry(session, name); !entry.empty()) {
-    session.say() << entry;
-    return {};
-  }
-  const auto [found, count] = mentioningEntries(session, name);
-  if (name.empty() || count == 0) return CommandError::failed(session.noSuchName(name));
-  session.say() << "Nothing is named \"" << support::abbreviated(name) << "\"; " << count
-                << (count == 1 ? " name mentions it:\n" : " names mention it:\n") << found;
-  return {};
+/// The help of the one name, or of those that mention the word; nothing when there are none.
+std::optional<std::string> helpOn(const HelpSources& sources, const std::string& name) {
+  if (std::string entry = namedEntry(sources, name); !entry.empty()) return entry;
+  const auto [found, count] = mentioningEntries(sources, name);
+  if (name.empty() || count == 0) return std::nullopt;
+  return "Nothing is named \"" + support::abbreviated(name) + "\"; " + std::to_string(count) +
+         (count == 1 ? " name mentions it:\n" : " names mention it:\n") + found;
 }
 
 /// `names` in columns under a heading, as many on a line of `width` as fit, from column 2.
@@ -214,15 +217,15 @@ std::string nameColumns(const std::string& heading, const std::vector<std::strin
 }
 
 /// What help alone shows: every name by group, within a screen of 24 lines at 80 columns.
-std::string overview(const Simulator& session) {
-  const testhost::Console& console = session.host().console();
-  const std::size_t width = session.helpWidth();
+std::string overview(const HelpSources& sources) {
+  const testhost::Console& console = sources.console;
+  const std::size_t width = sources.width;
   std::vector<std::string> settings, commands, world, own;
   for (const testhost::Setting& setting : console.settings()) {
     if (!setting.host) settings.push_back(setting.name);
   }
   for (const testhost::Command& command : console.commands()) commands.push_back(command.name);
-  for (const SimCommand& command : session.commands().all()) {
+  for (const SimCommand& command : sources.commands.all()) {
     (command.kind == SimCommand::Kind::Setting ? world : own).push_back(command.name);
   }
   return nameColumns("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):",
@@ -239,14 +242,12 @@ std::string overview(const Simulator& session) {
 
 }  // namespace
 
-CommandResult runHelp(Simulator& session, const Arguments& args) {
-  if (args.empty()) {
-    session.say() << overview(session);
-    return {};
-  }
-  if (args[0] != "all") return helpOn(session, args[0]);
-  const testhost::Console& console = session.host().console();
-  HelpText help(session.helpWidth());
+std::optional<std::string> helpText(const HelpSources& sources,
+                                    const std::vector<std::string>& words) {
+  if (words.empty()) return overview(sources);
+  if (words[0] != "all") return helpOn(sources, words[0]);
+  const testhost::Console& console = sources.console;
+  HelpText help(sources.width);
   help.line("Settings of the plug-in (NAME prints the value, NAME VALUE sets it):");
   for (const testhost::Setting& setting : console.settings()) {
     if (!setting.host) help.add(setting);
@@ -254,16 +255,15 @@ CommandResult runHelp(Simulator& session, const Arguments& args) {
   help.line("Commands of the plug-in:");
   for (const testhost::Command& command : console.commands()) help.add(command);
   help.line("Settings of the simulator's world (NAME prints the value, NAME VALUE sets it):");
-  for (const SimCommand& command : session.commands().all()) {
-    if (command.kind == SimCommand::Kind::Setting) help.add(command, simBody(session, command));
+  for (const SimCommand& command : sources.commands.all()) {
+    if (command.kind == SimCommand::Kind::Setting) help.add(command, simBody(sources, command));
   }
   help.line("Commands of the simulator:");
-  for (const SimCommand& command : session.commands().all()) {
+  for (const SimCommand& command : sources.commands.all()) {
     if (command.kind == SimCommand::Kind::Command) help.add(command, command.help);
   }
   help.line("Lines starting with # are comments; \"double quotes\" keep blanks in a word.");
-  session.say() << help.text();
-  return {};
+  return help.text();
 }
 
 }  // namespace tolvek_sim

@@ -3,7 +3,7 @@
 #include <deque>
 #include <string_view>
 
-#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/commands/SimCommand.h"
 
 namespace tolvek_sim {
 
