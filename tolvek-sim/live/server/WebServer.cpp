@@ -55,13 +55,15 @@ class WebServer::Impl {
   server::WaitingConnections waiting_;
   /// Before io_, which it wakes: a wake-up still queued as io_ ends gives its memory back here.
   server::Outbox outbox_{io_, [this] { handOut(); }};
+  /// What each connection reaches; before io_, as the connections that io_'s last handlers
+  /// hold reach it as they leave. Of the parts it names, those made after it are reached only
+  /// on the I/O thread, which starts once all are made.
+  const server::ServerParts parts_{listening_, *setup_.token, setup_.page, *setup_.inbox,
+                                   downloads_, waiting_,      pages_,      outbox_};
   net::io_context io_;  ///< the I/O thread's, which runs every part but the downloads' offers
   server::Downloads downloads_{kMostDownloadBytes};  ///< each download's own count outlives it
   /// After io_: the pages' sockets close before io_ ends.
   server::Pages pages_{*setup_.inbox};
-  /// What each connection reaches.
-  const server::ServerParts parts_{listening_, *setup_.token, setup_.page, *setup_.inbox,
-                                   downloads_, waiting_,      pages_,      outbox_};
   server::Listener listener_{io_, parts_};
   std::thread thread_;  ///< runs io_ from startThread() to stop()
 };
