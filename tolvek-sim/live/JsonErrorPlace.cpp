@@ -49,7 +49,7 @@ class Reader {
         state_ = State::AfterHighSlash;
         return;
       case State::AfterHighSlash:
-        return startUnicode(true);
+        return startUnicode();
     }
   }
 
@@ -102,28 +102,27 @@ class Reader {
   }
   void escape(unsigned char c) {
     if (c == 'u') {
-      startUnicode(false);
+      startUnicode();
     } else {
       state_ = State::InString;
     }
   }
-  void startUnicode(bool second) {
+  void startUnicode() {
     state_ = State::UnicodeDigits;
-    secondHalf_ = second;
     digits_ = 0;
     codeUnit_ = 0;
   }
   void digit(unsigned char c) {
     codeUnit_ = codeUnit_ << 4 | hexValue(c);
     if (++digits_ < 4) return;
+    // A high half second of a pair is an error at its last digit, which is never taken.
     const bool high = codeUnit_ >= 0xD800 && codeUnit_ <= 0xDBFF;
-    state_ = high && !secondHalf_ ? State::AfterHigh : State::InString;
+    state_ = high ? State::AfterHigh : State::InString;
   }
 
   State state_ = State::Outside;
-  int continuations_ = 0;    ///< the bytes still to come of a string's UTF-8 sequence
-  bool secondHalf_ = false;  ///< the \u escape read is the second of a pair
-  int digits_ = 0;           ///< the digits of the \u escape read so far
+  int continuations_ = 0;  ///< the bytes still to come of a string's UTF-8 sequence
+  int digits_ = 0;         ///< the digits of the \u escape read so far
   std::uint32_t codeUnit_ = 0;
   char lastMark_ = 0;
 };
