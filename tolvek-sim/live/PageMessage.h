@@ -1,3 +1,4 @@
+// The messages a page sends the session, and the reason the page is told of one refused.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,10 @@ struct PageMessage {
 /// The message `json` holds, or the reason it is none: not JSON, not one object of strings,
 /// numbers, booleans and nulls (nothing nested), a field twice, or an unknown type or a field
 /// missing or of the wrong kind. Fields it does not know are left aside. Reads at most
-/// kMaxPageMessage bytes, with nlohmann-json's parser, which stops at the first value nested.
+/// kMaxPageMessage bytes, with nlohmann-json's parser, which stops at the first value nested;
+/// the reason comes of the kind of value refused, or of the error's id and where in the
+/// message the parser stopped (JsonErrorPlace), never of the parser's words, so that another
+/// version of it tells the pages the same.
 std::variant<PageMessage, std::string> parsePageMessage(std::string_view json);
 
 }  // namespace tolvek_sim
