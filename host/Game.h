@@ -1,3 +1,4 @@
+// The game as a plug-in reaches it: free play, car and balls, drawables, hooks, and what is sure.
 #pragma once
 
 #include <cstdint>
