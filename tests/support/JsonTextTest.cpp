@@ -1,3 +1,4 @@
+// JSON text as written: escapes, bytes that are not UTF-8, and floats as short as reads back.
 #include "support/JsonText.h"
 
 #include <gtest/gtest.h>
