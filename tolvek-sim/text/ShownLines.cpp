@@ -1,3 +1,4 @@
+// Lines written on as they end, each escaped whole, the part of a line last written held.
 #include "tolvek-sim/text/ShownLines.h"
 
 #include "support/NumberText.h"
