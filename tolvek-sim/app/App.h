@@ -1,4 +1,4 @@
-#pragma once
+// tolvek-sim as a function of its words and console: its exit statuses, what it reads and writes.
 
 #include <chrono>
 #include <functional>
