@@ -1,4 +1,4 @@
-#include "tolvek-sim/lines/Completion.h"
+// Tab's candidates found among the names, a choice or a folder's files, and their shared start.
 
 #include <algorithm>
 #include <filesystem>
