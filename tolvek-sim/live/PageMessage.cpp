@@ -1,3 +1,4 @@
+// A page's message read with nlohmann's parser as events, refusing anything nested as it opens.
 #include "tolvek-sim/live/PageMessage.h"
 
 #include <array>

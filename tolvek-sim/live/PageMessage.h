@@ -1,3 +1,4 @@
+// What a page asks of the session, one flat JSON object a message, and the reading of it.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The server on Boost.Beast: the page served, each socket checked and opened, what is sent queued.
 #include "tolvek-sim/live/WebServer.h"
 
 // Boost 1.74's Asio uses std::exchange without including <utility>.

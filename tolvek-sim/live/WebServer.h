@@ -1,3 +1,4 @@
+// The HTTP and WebSocket server of a live session, on an I/O thread of its own.
 #pragma once
 
 #include <chrono>
