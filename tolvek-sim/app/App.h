@@ -1,4 +1,5 @@
 // tolvek-sim as a function of its words and console: its exit statuses, what it reads and writes.
+#pragma once
 
 #include <chrono>
 #include <functional>
