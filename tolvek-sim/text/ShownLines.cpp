@@ -1,4 +1,4 @@
-// Lines written on as they end, each escaped whole, the part of a line last written held.
+// Lines written on as they end, each escaped whole, a line not yet ended held until it does.
 #include "tolvek-sim/text/ShownLines.h"
 
 #include "support/NumberText.h"
