@@ -1,3 +1,4 @@
+// The demo's session set up: the plug-in loaded, then each line of the demo run but its ticks.
 #include "bench/DemoSession.h"
 
 #include <sstream>

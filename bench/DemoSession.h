@@ -1,3 +1,4 @@
+// The built-in demo's session of the simulator, ready to tick for a benchmark, its log discarded.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// A fuzz input cut to a safe script: read line by line as the simulator reads it, its ticks capped.
 #include "fuzz/BoundedScript.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The built plug-in found beside the fuzz executable, and kept open for the whole process.
 #include "fuzz/BuiltPlugin.h"
 
 #include <optional>

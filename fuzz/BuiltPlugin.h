@@ -1,3 +1,4 @@
+// The plug-in library a fuzz target loads, and its pinning so libFuzzer's counters stay mapped.
 #pragma once
 
 #include <filesystem>

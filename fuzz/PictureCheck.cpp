@@ -1,3 +1,4 @@
+// A picture's coordinates read back and bounded, and cameras picked at random to draw it from.
 #include "fuzz/PictureCheck.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text and floats written as JSON: UTF-8 sequences checked byte by byte, others escaped.
 #include "support/JsonText.h"
 
 #include <array>

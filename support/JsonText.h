@@ -1,3 +1,4 @@
+// Strings and floats written as JSON text, always valid, each clean run in one append.
 #pragma once
 
 #include <charconv>

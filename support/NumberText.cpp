@@ -1,3 +1,4 @@
+// Numbers read from text with from_chars, strtod only to tell an overflow from an underflow.
 #include "support/NumberText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Numbers read from what people type, and written back as the shortest text that reads the same.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The system's texts for an error, a signal or a Windows exception, as messages quote them.
 #include "support/SystemError.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// What the system calls an error number, a signal or a Windows exception, for messages.
 #pragma once
 
 #include <string>

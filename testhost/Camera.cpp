@@ -1,3 +1,4 @@
+// The camera's projection in double precision with basic arithmetic alone, its tangent a series.
 #include "testhost/Camera.h"
 
 #include <cmath>

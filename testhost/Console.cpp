@@ -1,3 +1,4 @@
+// The console's settings and commands kept by name, each change judged, then told to its handlers.
 #include "testhost/Console.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The game's calls answered from the world: ids that name the kind and index of each object.
 #include "testhost/Game.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// A plug-in's load step by step: the file checked, loaded in a child first, then here, then onLoad.
 #include "testhost/Host.h"
 
 #include <functional>

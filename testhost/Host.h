@@ -1,3 +1,4 @@
+// The replacement host: a console, a game world, and at most one plug-in library loaded into them.
 #pragma once
 
 #include <filesystem>

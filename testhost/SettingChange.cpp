@@ -1,3 +1,4 @@
+// A text judged for a setting: taken, clamped or refused, with a message naming limits or choices.
 #include "testhost/SettingChange.h"
 
 #include <limits>

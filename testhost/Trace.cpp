@@ -1,3 +1,4 @@
+// Trace records written from fixed-size copies of their names and keys, only the values converted.
 #include "testhost/Trace.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// tolvek-sim run for a test, in this process or as a program, in a folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A library opened, searched and closed with each system's own loader, and its reason on failing.
 #include "testhost/loader/DynamicLibrary.h"
 
 #include <utility>

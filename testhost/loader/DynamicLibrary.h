@@ -1,3 +1,4 @@
+// A dynamic library opened with the system's loader in this process, closed when the object goes.
 #pragma once
 
 #include <filesystem>

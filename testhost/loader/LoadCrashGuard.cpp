@@ -1,3 +1,5 @@
+// A fault during a load turned into a line and an exit: signal handlers on their own stack, or on
+// Windows an unhandled-exception filter, the handlers before them put back after.
 #include "testhost/loader/LoadCrashGuard.h"
 
 #include <mutex>

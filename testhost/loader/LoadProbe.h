@@ -1,3 +1,4 @@
+// How a library is loaded first in a child process, so that a crash or hang costs the child alone.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// A child process started, waited for and killed: posix_spawn on Linux, CreateProcess on Windows.
 #include "tests/support/ChildProcess.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// JSON text as written: escapes, bytes that are not UTF-8, floats in the shortest text read back.
 #include "support/JsonText.h"
 
 #include <gtest/gtest.h>

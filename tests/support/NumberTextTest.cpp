@@ -1,3 +1,4 @@
+// Numbers read from typed text, out of range told from no number, and texts shown escaped.
 #include "support/NumberText.h"
 
 #include <gtest/gtest.h>

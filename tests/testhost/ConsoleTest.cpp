@@ -1,3 +1,4 @@
+// The host console: values taken, clamped or refused with a message, commands, handlers, observers.
 #include "testhost/Console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// tolvek-sim from its words: the options read, then --help, --version or a run.
 #include "tolvek-sim/app/App.h"
 
 #include <optional>

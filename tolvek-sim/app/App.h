@@ -1,3 +1,4 @@
+// tolvek-sim as a function of its words and console: its exit statuses, what it reads and writes.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The child's load set up for tolvek-sim: its stops, and the run's own load watched step by step.
 #include "tolvek-sim/app/ChildLoad.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// How tolvek-sim loads a plug-in first in a child process, and ends at once on a stop meanwhile.
 #pragma once
 
 #include "testhost/loader/LoadProbe.h"

@@ -1,3 +1,4 @@
+// The command line read with CLI11, one declaration of each option for the parsing, help and hints.
 #include "tolvek-sim/app/Options.h"
 
 #include <CLI/CLI.hpp>

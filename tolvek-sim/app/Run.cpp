@@ -1,3 +1,4 @@
+// A run step by step: files checked, outputs opened, the session started and served, then finished.
 #include "tolvek-sim/app/Run.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// One run of tolvek-sim from its options, from the files checked first to the summary at the end.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The program's entry: standard input and output opened, terminals told apart, then the run.
 #include <cerrno>
 #include <cstdlib>
 #include <functional>

@@ -1,3 +1,4 @@
+// Why a simulator command did not run: its words did not fit the usage, or it failed for a reason.
 #pragma once
 
 #include <optional>

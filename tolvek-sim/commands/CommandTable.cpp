@@ -1,3 +1,4 @@
+// The table's commands kept in the order added, one of a name replaced where it stands.
 #include "tolvek-sim/commands/CommandTable.h"
 
 #include <algorithm>

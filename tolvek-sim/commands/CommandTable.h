@@ -1,3 +1,4 @@
+// The simulator's commands and its settings' lines by name, in the order help lists them.
 #pragma once
 
 #include <deque>

@@ -1,3 +1,4 @@
+// The line editor on libedit: keys bound, history kept in its file, Tab listing its choices.
 #include "tolvek-sim/lines/EditedLines.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Lines typed at a terminal, edited with libedit: keys, a history kept in a file, Tab completion.
 #pragma once
 
 #include <csignal>

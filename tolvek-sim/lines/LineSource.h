@@ -1,3 +1,4 @@
+// Where a session's console lines come from, a script or a person typing, and what each tells.
 #pragma once
 
 #include <functional>

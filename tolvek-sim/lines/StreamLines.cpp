@@ -1,3 +1,4 @@
+// Lines read from a stream's buffer a byte at a time, ended by a read's failure or a stop.
 #include "tolvek-sim/lines/StreamLines.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// Lines read from a stream, each at most 1 MiB, ended by a line too long, a failure or a stop.
 #pragma once
 
 #include <cstddef>

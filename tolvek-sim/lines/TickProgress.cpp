@@ -1,3 +1,4 @@
+// The progress line drawn after a second, rewritten four times a second, and cleared at the end.
 #include "tolvek-sim/lines/TickProgress.h"
 
 #include <algorithm>

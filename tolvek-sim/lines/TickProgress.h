@@ -1,3 +1,4 @@
+// A line on a terminal telling how far a long run of ticks has come and how long it has left.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The newest frame written when it is new, the ticks since the last scanned for bounces and balls.
 #include "tolvek-sim/live/FrameFeed.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The frames of a live session as its pages get them: the newest, with the bounces since the last.
 #pragma once
 
 #include <array>

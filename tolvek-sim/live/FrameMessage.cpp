@@ -1,3 +1,4 @@
+// A frame's message written as JSON in its reserved room, each line of the plug-in in its share.
 #include "tolvek-sim/live/FrameMessage.h"
 
 #include <charconv>

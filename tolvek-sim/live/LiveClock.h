@@ -1,3 +1,4 @@
+// When a live session's ticks are due: the game's rate times the speed, never drifting or rushing.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The news kept until sent: the log's lines cut to bounds, the settings that changed, the state.
 #include "tolvek-sim/live/LiveNews.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the pages of a live session are told besides frames, as it happens, within bounds.
 #pragma once
 
 #include <chrono>

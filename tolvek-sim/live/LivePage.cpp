@@ -1,3 +1,4 @@
+// The live page filled in from its files and the replay page's viewer.
 #include "tolvek-sim/live/LivePage.h"
 
 #include "tolvek-sim/live/LivePageFiles.h"

@@ -1,3 +1,4 @@
+// The live session's loop: ticks as they fall due, the inbox's lines and messages between them.
 #include "tolvek-sim/live/LiveSession.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A session served live: ticks in real time, the lines of pages and the terminal run between them.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Each page message handled: its line checked and rated, a completion answered, a replay made.
 #include "tolvek-sim/live/PageHandler.h"
 
 #include <variant>

@@ -1,3 +1,4 @@
+// What a live session does with the messages of its pages, on the session's thread.
 #pragma once
 
 #include <chrono>

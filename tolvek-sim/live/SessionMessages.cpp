@@ -1,3 +1,4 @@
+// The session's messages built as JSON one by one: hello, log, settings, state.
 #include "tolvek-sim/live/SessionMessages.h"
 
 #include <charconv>

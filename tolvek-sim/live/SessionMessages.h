@@ -1,3 +1,4 @@
+// The JSON messages a live session sends its pages besides frames, and the state they show.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The terminal's lines read on a thread of their own, each waited for to have run before the next.
 #include "tolvek-sim/live/TerminalReader.h"
 
 #include <atomic>

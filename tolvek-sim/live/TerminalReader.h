@@ -1,3 +1,4 @@
+// The terminal's lines beside a live session, read on a thread of their own into the inbox.
 #pragma once
 
 #include <chrono>

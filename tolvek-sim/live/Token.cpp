@@ -1,3 +1,4 @@
+// The token's bits from getrandom, or rand_s on Windows, compared in time that tells nothing.
 #include "tolvek-sim/live/Token.h"
 
 #include <cerrno>

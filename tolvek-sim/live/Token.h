@@ -1,3 +1,4 @@
+// The secret that opens a served session's socket: 128 random bits as 32 hexadecimal digits.
 #pragma once
 
 #include <array>

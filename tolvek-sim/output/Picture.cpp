@@ -1,3 +1,4 @@
+// The picture written as SVG: each line cut at the camera's near plane and at the canvas's margin.
 #include "tolvek-sim/output/Picture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The replay page filled in: the scene, the views, the lines and the frames written as JSON.
 #include "tolvek-sim/output/ReplayPage.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The world table's rows written: each float as its shortest text, empty cells where nothing is.
 #include "tolvek-sim/output/WorldCsv.h"
 
 #include <charconv>

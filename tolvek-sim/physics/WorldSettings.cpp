@@ -1,3 +1,4 @@
+// The table of the world's six settings, each with its limits and its default.
 #include "tolvek-sim/physics/WorldSettings.h"
 
 #include <array>

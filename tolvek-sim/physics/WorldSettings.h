@@ -1,3 +1,4 @@
+// The settings of the simulated world, one row each, from which physics and console lines are made.
 #pragma once
 
 #include <span>

@@ -1,3 +1,4 @@
+// The wait's pauses: a poll of the stop's wake-up on Linux, short sleeps on Windows.
 #include "tolvek-sim/platform/BoundedWait.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The descriptor calls on each system: POSIX's on Linux, the C runtime's and Win32's on Windows.
 #include "tolvek-sim/platform/FileDescriptor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The system's file descriptors and processes, alike on Linux and Windows, errors left in errno.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A file written where it stands: room taken first, each write checked, the old bytes put back.
 #include "tolvek-sim/platform/InPlaceFile.h"
 
 #if !defined(_WIN32)

@@ -1,3 +1,4 @@
+// A regular file written over where it stands, all or nothing, its names, owner and bits kept.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Standard input read through a buffer, a wait for input polled so that a stop ends it.
 #include "tolvek-sim/platform/InputFile.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The file's lock: flock on the file the path still names on Linux, a named mutex on Windows.
 #include "tolvek-sim/platform/LockedFile.h"
 
 #include <cerrno>

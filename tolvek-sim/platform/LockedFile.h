@@ -1,3 +1,4 @@
+// A file read under a lock for a read-modify-write, so that no two runs edit it at once.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// An output written straight to its descriptor, the first failure kept, standard ones reserved.
 #include "tolvek-sim/platform/OutputFile.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// A stream to a file written straight to it that keeps its first failure with the system's reason.
 #pragma once
 
 #include <filesystem>

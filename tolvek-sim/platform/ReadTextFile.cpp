@@ -1,3 +1,4 @@
+// A file opened without waiting, looked at, then read whole, each refusal in a person's words.
 #include "tolvek-sim/platform/ReadTextFile.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// A script or settings file read whole, and why it cannot be, in a person's words.
 #pragma once
 
 #include <cstddef>

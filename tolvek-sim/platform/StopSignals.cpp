@@ -1,3 +1,4 @@
+// The stop signals' handlers, which only record the signal and wake a wait through a pipe.
 #include "tolvek-sim/platform/StopSignals.h"
 
 #include <atomic>

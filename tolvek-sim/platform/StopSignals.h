@@ -1,3 +1,4 @@
+// The stops that signals ask for: Ctrl-C to stop a command, SIGTERM and SIGHUP to end the session.
 #pragma once
 
 #include <vector>

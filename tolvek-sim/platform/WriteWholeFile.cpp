@@ -1,3 +1,4 @@
+// A file written to a temporary beside it, flushed, then renamed or linked into its place.
 #include "tolvek-sim/platform/WriteWholeFile.h"
 
 #include <algorithm>

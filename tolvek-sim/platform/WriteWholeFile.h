@@ -1,3 +1,4 @@
+// A file written in full or not at all, replacing what is there or only where nothing is.
 #pragma once
 
 #include <filesystem>

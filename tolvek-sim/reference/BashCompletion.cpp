@@ -1,3 +1,4 @@
+// The bash completion script written out from the command line's facts, option by option.
 #include "tolvek-sim/reference/BashCompletion.h"
 
 namespace tolvek_sim {

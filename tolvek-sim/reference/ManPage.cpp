@@ -1,3 +1,4 @@
+// The manual page written in roff from the command line's facts and the console's definitions.
 #include "tolvek-sim/reference/ManPage.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// tolvek-sim's manual page in roff, and where an install puts what it names.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Each velocity the plug-in set told as a line, small bounces off one face held and told as one.
 #include "tolvek-sim/session/BounceLog.h"
 
 #include <cmath>

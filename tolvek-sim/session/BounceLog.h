@@ -1,3 +1,4 @@
+// The velocities the plug-in gives the ball, told in the log, a run of small bounces told as one.
 #pragma once
 
 #include <cstdint>

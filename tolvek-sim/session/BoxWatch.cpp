@@ -1,3 +1,4 @@
+// The box's news worked out from the host's counts and the corners drawn, after each line and tick.
 #include "tolvek-sim/session/BoxWatch.h"
 
 #include <optional>

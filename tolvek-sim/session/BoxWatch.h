@@ -1,3 +1,4 @@
+// The box as the host sees it, on or off and where it was drawn, and a line of news on a change.
 #pragma once
 
 #include <cstdint>

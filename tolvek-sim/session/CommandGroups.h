@@ -1,3 +1,4 @@
+// The groups of the simulator's own lines, each in a file of its own, in the order help lists them.
 #pragma once
 
 #include "tolvek-sim/commands/SimCommand.h"

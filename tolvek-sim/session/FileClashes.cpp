@@ -1,3 +1,4 @@
+// A file's identity on each system, its device and number or its handle's, and paths resolved.
 #include "tolvek-sim/session/FileClashes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The files a run reads and writes, each claimed once, so that no output writes over another file.
 #pragma once
 
 #include <cstdint>

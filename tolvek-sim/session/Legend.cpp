@@ -1,3 +1,4 @@
+// The legend's lines read from the host's settings and the world's, a line each.
 #include "tolvek-sim/session/Legend.h"
 
 #include <initializer_list>

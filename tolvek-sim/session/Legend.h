@@ -1,3 +1,4 @@
+// The lines that tell what a picture or a page shows: the tick, the box's settings, the world's.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// An output's file claimed against the run's own, written whole, and its first failure kept.
 #include "tolvek-sim/session/Outputs.h"
 
 #include "tolvek-sim/platform/WriteWholeFile.h"

@@ -1,3 +1,4 @@
+// The files a session writes and those it must not write over, and the first output that failed.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The log's lines, each error and notice named by the line being run, written through ShownLines.
 #include "tolvek-sim/session/SessionLog.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The session's log: errors, notices and what lines print, each named by the line being run.
 #pragma once
 
 #include <cstdint>

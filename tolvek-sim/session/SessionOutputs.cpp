@@ -1,3 +1,4 @@
+// Each output made from the world as it is now, written to its file, and told in the log.
 #include "tolvek-sim/session/SessionOutputs.h"
 
 #include <string>

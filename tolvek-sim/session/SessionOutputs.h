@@ -1,3 +1,4 @@
+// What a session writes for a person, a picture, a replay page or plots, and a write that fails.
 #pragma once
 
 #include <filesystem>

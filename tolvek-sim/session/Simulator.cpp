@@ -1,3 +1,4 @@
+// The session's lines run: the plug-in loaded, each line's words found in the table and run.
 #include "tolvek-sim/session/Simulator.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// A headless free-play session: the host with the plug-in loaded, the world, and console lines.
 #pragma once
 
 #include <cstdint>

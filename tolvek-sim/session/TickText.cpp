@@ -1,3 +1,4 @@
+// A tick's text built in place: the count, then its time in seconds with two decimals.
 #include "tolvek-sim/session/TickText.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// A tick as a person reads it, "tick 1800 (15.00 s)", held in place.
 #pragma once
 
 #include <array>

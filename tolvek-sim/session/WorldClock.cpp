@@ -1,3 +1,4 @@
+// The world's ticks and frames run in order, the ball moved, the news told after each.
 #include "tolvek-sim/session/WorldClock.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The simulated world and its clock: 120 ticks a second, frames at their own rate, all recorded.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The settings file read under its lock, and at exit only the lines the run changed edited in it.
 #include "tolvek-sim/settings/SettingsFile.h"
 
 #include <map>

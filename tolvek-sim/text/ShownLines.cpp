@@ -1,3 +1,4 @@
+// Lines written on as they end, each escaped whole, a line not yet ended held until it does.
 #include "tolvek-sim/text/ShownLines.h"
 
 #include "support/NumberText.h"

@@ -1,3 +1,4 @@
+// The one way out for the lines a person reads: each written on with its control bytes escaped.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The served session's process and its clients' connections on Boost.Beast, each wait bounded.
 #include "tolvek-sim/live/ServedSession.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// tolvek-sim --serve run as a process of its own for a test, and the clients that talk to it.
 #pragma once
 
 #include <chrono>

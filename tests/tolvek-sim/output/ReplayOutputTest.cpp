@@ -1,3 +1,4 @@
+// The replay's outputs: the world table of each tick, the page and plots, long sessions sampled.
 #include <gtest/gtest.h>
 
 #include <array>

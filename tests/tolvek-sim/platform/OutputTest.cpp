@@ -1,3 +1,4 @@
+// A run's outputs: clashes refused before anything runs, a failed write ending the run, saying why.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The world's settings: as console lines, in help, trace and picture, and reaching the ball.
 #include <gtest/gtest.h>
 
 #include <algorithm>

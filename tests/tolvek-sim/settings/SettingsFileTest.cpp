@@ -1,3 +1,4 @@
+// The settings file: read and saved in place, every other byte kept, runs at once never mixed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
