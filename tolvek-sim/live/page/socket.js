@@ -13,7 +13,7 @@ function onMessage(event) {
       buildSettings();
       buildCommands(message.commands);
       logList.textContent = "";
-      for (const line of message.log) logLine(line);
+      for (const event of message.log) logEvent(event);
       state = message.state;
       showState();
       showSetup();
@@ -25,14 +25,13 @@ function onMessage(event) {
       showState();
       break;
     case "log":
-      for (const line of message.lines) logLine(line);
+      for (const event of message.events) logEvent(event);
       break;
     case "setting": {
       const s = settings.get(message.name);
       if (!s) break;
       s.value = message.value;
       controls.get(message.name).show(message.value);
-      if (/^tolvek_(._size|move_center)$/.test(message.name)) clearPast();
       showSetup();
       break;
     }
@@ -51,7 +50,7 @@ function onMessage(event) {
       onReplay(message);
       break;
     case "error":
-      logLine("page: error: " + message.message);
+      logEvent({ kind: "error", text: "page: error: " + message.message });
       break;
   }
 }

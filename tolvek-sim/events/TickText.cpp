@@ -1,4 +1,4 @@
-#include "tolvek-sim/session/TickText.h"
+#include "tolvek-sim/events/TickText.h"
 
 #include <charconv>
 
