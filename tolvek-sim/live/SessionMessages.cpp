@@ -99,6 +99,7 @@ std::string helloMessage(const Hello& hello) {
   Json json;
   json.raw("{\"type\":\"hello\"");
   json.key("plugin").text(hello.plugin);
+  json.key("placeCommand").text(kPlaceCommand);
   json.key("scene").raw(hello.scene);
   json.key("clock").raw("{");
   json.key("ticksPerSecond").floatNumber(BallPhysics::kTicksPerSecond);

@@ -25,6 +25,10 @@ struct LiveState {
   std::int64_t ticksLeft;  ///< the ticks a sim_tick has yet to run in slices; 0 for none
 };
 
+/// The plug-in's command that places the box at the car, which the page's button runs and
+/// its shared setup starts with.
+inline constexpr std::string_view kPlaceCommand = "tolvek_place";
+
 /// What a page needs first, and again when the settings are registered anew: the scene's
 /// constants, the clock's (the ticks a second and sim_speed's limits), the settings with their
 /// registrations (the plug-in's, and the simulator's world's) and the control each takes
@@ -38,7 +42,7 @@ struct Hello {
   LiveState state;
 };
 
-/// {"type":"hello","plugin":..,"scene":{..},"clock":{"ticksPerSecond":N,"slowest":N,
+/// {"type":"hello","plugin":..,"placeCommand":..,"scene":{..},"clock":{"ticksPerSecond":N,"slowest":N,
 ///  "fastest":N},"settings":[{"name":..,"value":..,"default":..,"description":..,
 ///  "min":N|null,"max":N|null,"numeric":B,"control":"switch"|"choice"|"slider"|"text",
 ///  "choices":[..],"simulator":B,"saved":B}],

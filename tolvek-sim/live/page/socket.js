@@ -8,6 +8,8 @@ function onMessage(event) {
       scene = message.scene;
       room = message.room;
       clock = message.clock;
+      placeCommand = message.placeCommand;
+      $("place-box").title = placeCommand;
       buildSpeeds();
       settings = new Map(message.settings.map((s) => [s.name, s]));
       buildSettings();
@@ -21,6 +23,8 @@ function onMessage(event) {
       document.body.dataset.ready = "true";
       break;
     case "frame":
+      // A frame can come before the hello, which holds what drawing it takes.
+      if (clock === null) break;
       onFrame(message);
       showState();
       break;
@@ -36,6 +40,7 @@ function onMessage(event) {
       break;
     }
     case "state":
+      if (clock === null) break;
       state = message.state;
       showState();
       if (state.ended) {
