@@ -13,12 +13,14 @@ class Fields {
  public:
   explicit Fields(std::size_t mostTextBytes) : most_(mostTextBytes) {}
 
-  /// `given` escaped as the log shows it (support::escapedControls), as `shown` is already:
-  /// the pages are sent no control character.
+  /// `given` escaped as the log shows it (support::escapedControls): the pages are sent no
+  /// control character.
   Fields& text(std::string_view name, std::string_view given) {
+    return shown(name, support::escapedControls(given));
+  }
+  /// `value`, escaped as the log shows it already.
+  Fields& shown(std::string_view name, std::string_view value) {
     key(name);
-    const std::string escaped = support::escapedControls(given);
-    const std::string_view value = escaped;
     if (value.size() <= most_) {
       support::appendJsonString(out_, value);
       return *this;
@@ -174,7 +176,7 @@ std::string eventJson(const SessionEvent& event, std::string_view shown,
                       std::size_t mostTextBytes) {
   Fields json(mostTextBytes);
   std::visit([&](const auto& told) { add(json, told); }, event);
-  json.text("text", shown);
+  json.shown("text", shown);
   return json.take();
 }
 
