@@ -1,7 +1,9 @@
 // The live page of tolvek-sim --serve in headless Chromium: refused without its token or with
 // a wrong one, and saying so; with it, tolvek_place typed on its console line draws the box's
 // white lines; the tolvek_x_size slider makes them wider and the console's value follows; a
-// ball thrown by a drag onto the box bounces, in the log and on the page; a step while
+// ball thrown by a drag onto the box bounces, in the log and on the page; the log shows a
+// bounce, an error and a page's line each in its style from its event, and the news of the
+// box placed anew clears the rings; a step while
 // paused moves the tick on by one; the replay page of 20 000 frames more downloads whole and
 // opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
@@ -168,6 +170,12 @@ const space = (page) => press(page, " ", "Space", 32);
 /// How often the log holds a line that starts with `start`.
 const linesStarting = (start) =>
   `[...document.querySelectorAll('#log li')].filter((e) => e.textContent.startsWith(${JSON.stringify(start)})).length`;
+/// Whether the log shows a line of an event of `kind`, in the style `style` ("" for none),
+/// that starts with `start` and holds `holds`.
+const shownAs = (kind, style, start, holds) =>
+  `[...document.querySelectorAll('#log li')].some((e) => e.dataset.kind === ${JSON.stringify(kind)} &&
+     e.className === ${JSON.stringify(style)} && e.textContent.startsWith(${JSON.stringify(start)}) &&
+     e.textContent.includes(${JSON.stringify(holds)}))`;
 /// Drags the mouse from (x, y) by (dx, dy) in `steps` moves.
 async function drag(page, x, y, dx, dy, steps) {
   await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x, y, button: "left",
@@ -373,6 +381,29 @@ try {
         "the throw did not run as the sim_ball line of its drag");
   fs.writeFileSync(path.join(work, "bounced-1366x768.png"), await page.screenshot());
   await page.waitFor("window.tolvekLive?.past().rings >= 1 && tolvekLive.past().trail >= 1", patience);
+
+  // Each line of the log is shown from its event: the bounce in the bounces' style, a line
+  // that errors in the errors', and one that moves the box (placed anew at a car moved, while
+  // paused, so that no bounce comes meanwhile) with its news, which clears the rings.
+  check(await page.evaluate(shownAs("bounce", "bounce", "tick ", "ball bounced off -X")),
+        "the bounce is not shown as a bounce");
+  await typeLine(page, "sim_tick many");
+  await page.waitFor(shownAs("error", "error", "error: sim_tick", ""), patience);
+  await typeLine(page, "sim_pause");
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === true", patience);
+  await typeLine(page, "sim_car 400 0 17");
+  await typeLine(page, "tolvek_place");
+  await page.waitFor(shownAs("box", "", "tolvek_place: the box is placed anew at the car (400, 0, 17)", ""),
+                     patience);
+  check(await page.evaluate("tolvekLive.past().rings") === 0, "the box's news left the rings");
+  check(await page.evaluate(shownAs("line", "typed", "page> sim_car 400 0 17", "")),
+        "the page's line is not shown as a line run");
+  await typeLine(page, "sim_car 0 0 17");
+  await typeLine(page, "tolvek_place");
+  await page.waitFor(shownAs("box", "", "tolvek_place: the box is placed anew at the car (0, 0, 17)", ""),
+                     patience);
+  await typeLine(page, "sim_resume");
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === false", patience);
 
   // The digits choose the speed, from the list's first; the keys work with the focus on
   // the slider, as everywhere but in a text field.

@@ -57,7 +57,8 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
       frames_(simulator),
       news_(LiveClock::Clock::now()),
       rate_(LiveClock::Clock::now(), simulator.ticks()) {
-  simulator_.log().setListener([this](std::string_view line) { news_.logLine(std::string(line)); });
+  simulator_.log().setListener(
+      [this](const SessionEvent& event, std::string_view shown) { news_.logEvent(event, shown); });
   simulator_.console().setObservers(
       [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
       [this] { news_.settingsRegistered(); });
@@ -160,7 +161,7 @@ std::optional<std::string> LiveSession::takeLine() {
       case Incoming::Kind::TypedLine:
         // The terminal shows what was typed; the pages see it in their log.
         simulator_.log().setInBurst(false);
-        simulator_.log().echo("> ", item->text, SessionLog::Echo::Typed);
+        simulator_.log().tell(LineRun{LineRun::Origin::Typed, item->text, {}, 0});
         line = std::move(item->text);
         typedPending_ = true;
         break;
@@ -170,7 +171,9 @@ std::optional<std::string> LiveSession::takeLine() {
           // A page's quiet lines come in a burst, as a slider is dragged: the terminal and
           // the log's stream get the latest of their news alone, as the page shows it.
           simulator_.log().setInBurst(!asked->echoed);
-          if (asked->echoed) simulator_.log().echo("page> ", asked->text, SessionLog::Echo::Page);
+          if (asked->echoed) {
+            simulator_.log().tell(LineRun{LineRun::Origin::Page, asked->text, {}, 0});
+          }
           line = std::move(asked->text);
           pageLineRunning_ = true;
         }

@@ -37,7 +37,7 @@ std::optional<std::string> PageHandler::unechoedLine(const PageMessage& request)
 
 void PageHandler::logOnce(const std::string& topic, const std::string& text) {
   if (!logged_.insert(topic).second) return;
-  simulator_.sayLine("server: " + text + " (logged once)");
+  simulator_.log().tell(WarningEvent{"server: " + text + " (logged once)"});
 }
 
 std::optional<PageHandler::Line> PageHandler::handle(ConnectionId from, std::string_view message,

@@ -52,6 +52,12 @@ class Json {
     if (!out_.ends_with('[')) out_ += ',';
     return *this;
   }
+  /// A list of JSON values, each written as it is.
+  Json& values(const auto& list) {
+    raw("[");
+    for (const auto& value : list) item().raw(value);
+    return raw("]");
+  }
   Json& texts(const auto& values) {
     raw("[");
     for (const auto& value : values) item().text(value);
@@ -94,6 +100,7 @@ std::string helloMessage(const Hello& hello) {
   Json json;
   json.raw("{\"type\":\"hello\"");
   json.key("plugin").text(hello.plugin);
+  json.key("placeCommand").text(kPlaceCommand);
   json.key("scene").raw(hello.scene);
   json.key("clock").raw("{");
   json.key("ticksPerSecond").floatNumber(BallPhysics::kTicksPerSecond);
@@ -133,16 +140,16 @@ std::string helloMessage(const Hello& hello) {
   json.key("open");
   writeRoom(json, WorldShape::Open);
   json.raw("}");
-  json.key("log").texts(*hello.log);
+  json.key("log").values(*hello.log);
   json.key("state");
   writeState(json, hello.state);
   json.raw("}");
   return json.take();
 }
 
-std::string logMessage(const std::vector<std::string>& lines) {
+std::string logMessage(const std::vector<std::string>& events) {
   Json json;
-  json.raw("{\"type\":\"log\"").key("lines").texts(lines).raw("}");
+  json.raw("{\"type\":\"log\"").key("events").values(events).raw("}");
   return json.take();
 }
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "support/NumberText.h"
-#include "tolvek-sim/session/TickText.h"
+#include "tolvek-sim/events/TickText.h"
 
 namespace tolvek_sim {
 

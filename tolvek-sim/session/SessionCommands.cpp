@@ -5,9 +5,9 @@
 
 #include "support/NumberText.h"
 #include "tolvek-sim/commands/Help.h"
+#include "tolvek-sim/events/TickText.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Simulator.h"
-#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {

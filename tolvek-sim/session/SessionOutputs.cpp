@@ -66,11 +66,8 @@ std::optional<std::string> SessionOutputs::writeFile(Output output,
   }
   const OutputNames names = namesOf(output);
   if (std::optional<std::string> error = Outputs::write(path, names.what, text)) return error;
-  if (output == Output::ReplayPage) {
-    log_.line(std::string(names.told) + ": " + fileUrl(path) + " (open it in a browser)");
-  } else {
-    log_.line(std::string(names.told) + ": " + path.string());
-  }
+  const bool page = output == Output::ReplayPage;
+  log_.tell(OutputWritten{names.told, page ? fileUrl(path) : path.string(), page});
   return std::nullopt;
 }
 

@@ -11,10 +11,10 @@
 #include "support/NumberText.h"
 #include "tolvek-sim/commands/CommandDefinitions.h"
 #include "tolvek-sim/commands/SettingControl.h"
+#include "tolvek-sim/events/EventText.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Text.h"
@@ -85,6 +85,9 @@ bool Simulator::runLine(std::string_view line, int number) {
   const ConsoleLine parsed = splitConsoleLine(line);
   if (parsed.skipped()) return true;
   return runAsLine(SessionLog::prefixOf(source_, number), line, number, [&] {
+    if (source_ && !source_->typed()) {
+      log_.tell(LineRun{LineRun::Origin::Script, std::string(line), source_->name(), number});
+    }
     const std::vector<std::string>& words = parsed.words;
     if (!parsed.error.empty()) {
       log_.error(parsed.error);
@@ -119,8 +122,8 @@ void Simulator::runPluginCommand(const std::vector<std::string>& words) {
   }
   const BoxWatch::Reading before = clock_.box().reading();
   host_.console().execute(words[0], {});
-  if (const std::string news = clock_.box().afterCommand(words[0], before); !news.empty()) {
-    say() << news << '\n';
+  if (const std::optional<BoxNews> news = clock_.box().afterCommand(words[0], before)) {
+    log_.tell(*news);
   }
 }
 
@@ -258,15 +261,12 @@ std::int64_t Simulator::runTicks(std::int64_t count) {
 }
 
 std::string Simulator::summary() const {
-  std::string text = "summary: " + counted(ticks(), "tick") + " (" + secondsText(ticks()) + "), " +
-                     counted(frames(), "frame") + ", " + counted(bounces(), "bounce") + ", " +
-                     counted(errors(), "error");
+  Summary summary{ticks(), frames(), bounces(), errors(), std::nullopt};
   const double seconds = clock_.tickSeconds();
   if (timing_ && ticks() > 0 && seconds > 0) {
-    text +=
-        ", " + std::to_string(std::llround(static_cast<double>(ticks()) / seconds)) + " ticks/s";
+    summary.ticksPerSecond = std::llround(static_cast<double>(ticks()) / seconds);
   }
-  return text;
+  return eventText(summary);
 }
 
 }  // namespace tolvek_sim

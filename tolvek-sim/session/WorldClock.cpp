@@ -8,7 +8,6 @@
 #include "tolvek-sim/lines/TickProgress.h"
 #include "tolvek-sim/physics/VelocityChange.h"
 #include "tolvek-sim/platform/StopSignals.h"
-#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -42,7 +41,7 @@ void WorldClock::tick() {
       tick_, world,
       {frames_.camera(), frames_.canvas().size(), physics_.shape, physics_.ballRadius});
   if (csv_) csv_->row(state);
-  if (const std::string news = box_.afterTick(); !news.empty()) tellNews(news);
+  if (const std::optional<BoxNews> news = box_.afterTick(tick_)) tellNews(*news);
   ++tick_;
   if (trace_) trace_->setTick(tick_);
 }
@@ -72,10 +71,7 @@ std::int64_t WorldClock::runTicks(std::int64_t count, std::ostream* terminal,
 void WorldClock::drawFrame() {
   frames_.draw(tick_, host_.game());
   recording_.frameDrawn(frames_.canvas(), frames_.projection());
-  if (const std::string news = box_.afterFrame(); !news.empty()) {
-    bounceLog_.flush();
-    log_.latestNews(TickText(tick_).str() + ": " + news);
-  }
+  if (const std::optional<BoxNews> news = box_.afterFrame(tick_)) tellNews(*news);
 }
 
 void WorldClock::placeBall(const testhost::Body& ball) {
@@ -85,9 +81,9 @@ void WorldClock::placeBall(const testhost::Body& ball) {
 
 void WorldClock::removeBall() { host_.world().balls.clear(); }
 
-void WorldClock::tellNews(const std::string& news) {
+void WorldClock::tellNews(const BoxNews& news) {
   bounceLog_.flush();
-  log_.say() << TickText(tick_) << ": " << news << '\n';
+  log_.tell(news);
 }
 
 // Only a velocity that changed counts as a bounce.

@@ -84,8 +84,8 @@ class WorldClock {
  private:
   /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
   void onBallVelocitySet(Vector before, Vector after);
-  /// Logs a line of the box's news after the bounces held.
-  void tellNews(const std::string& news);
+  /// Tells the box's news after the bounces held.
+  void tellNews(const BoxNews& news);
 
   testhost::Host& host_;
   SessionLog& log_;

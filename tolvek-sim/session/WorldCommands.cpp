@@ -1,10 +1,10 @@
 // What the commands that move time on and put the ball and the car do.
 #include <cstdint>
 
+#include "tolvek-sim/events/TickText.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Simulator.h"
-#include "tolvek-sim/session/TickText.h"
 
 namespace tolvek_sim {
 

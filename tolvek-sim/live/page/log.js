@@ -1,21 +1,27 @@
-// The live page's log and its console line: the session's lines as they come, a line's
-// history (up and down) and Tab's completion from the session.
+// The live page's log and its console line: the session's events as they come, each shown
+// as the line the log shows of it in the style of its kind, a line's history (up and down)
+// and Tab's completion from the session.
 
-/** News of where the box is drawn: a burst of it, from one drag, shows as its latest line. */
-const boxNews = /^tick \d+ \([^)]*\): the box is drawn /;
+/** The style of each kind of event the log shows in one of its own. */
+const kEventStyles = { error: "error", line: "typed", bounce: "bounce", bounces: "bounce" };
 
-function logLine(text) {
-  if (/^tolvek_place: /.test(text)) clearPast();
+/** Shows `event` ({kind, text, ...its fields}, as the session sends it) in the log. News of
+ * the box clears the bounces' rings, which belong to the box where it stood; news of where
+ * the box is drawn while it moves (a drag's burst) replaces the line of the news before. */
+function logEvent(event) {
+  const news = event.kind === "box" ? event.change : null;
+  if (news !== null && news !== "nothing") clearPast();
   const last = logList.lastElementChild;
-  if (boxNews.test(text) && last && boxNews.test(last.textContent)) {
-    last.textContent = text;
+  if (news === "drawn" && last && last.dataset.moving === "true") {
+    last.textContent = event.text;
+    last.dataset.moving = String(event.moving);
     return;
   }
   const item = document.createElement("li");
-  item.textContent = text;
-  if (/(^|: )error: /.test(text)) item.className = "error";
-  else if (text.startsWith("> ") || text.startsWith("page> ")) item.className = "typed";
-  else if (/velocity|bounce/.test(text)) item.className = "bounce";
+  item.textContent = event.text;
+  item.dataset.kind = event.kind;
+  if (news === "drawn") item.dataset.moving = String(event.moving);
+  if (kEventStyles[event.kind]) item.className = kEventStyles[event.kind];
   const atEnd = logList.scrollTop + logList.clientHeight >= logList.scrollHeight - 4;
   logList.appendChild(item);
   while (logList.childElementCount > kLogLines) logList.firstElementChild.remove();

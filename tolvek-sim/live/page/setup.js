@@ -2,10 +2,10 @@
 // console lines, and the address that shares them.
 
 /** The console lines of the plug-in's settings that differ from their defaults: `saved`
- * those a settings file keeps, then for the console each time `tolvek_place`, which places
- * the box anew at the car, and the settings no file keeps. A setting such as
- * tolvek_move_center shifts the box from where it is, so after the placement the lines give
- * the same box however often they run. */
+ * those a settings file keeps, then for the console each time the command that places the
+ * box anew at the car (placeCommand, as the hello names it), and the settings no file keeps.
+ * A setting that shifts the box from where it is comes after the placement, so that the
+ * lines give the same box however often they run. */
 function setupLines() {
   const saved = [];
   const typed = [];
@@ -14,10 +14,8 @@ function setupLines() {
     const same = s.numeric ? Number(s.value) === Number(s.default) : s.value === s.default;
     if (!same) (s.saved ? saved : typed).push(settingLine(s.name, s.value));
   }
-  return { saved, typed: [kPlaceLine, ...typed] };
+  return { saved, typed: [placeCommand, ...typed] };
 }
-/** The plug-in's command that places the box at the car. */
-const kPlaceLine = "tolvek_place";
 
 function showSetup() {
   const { saved, typed } = setupLines();
@@ -57,7 +55,7 @@ function applySharedSetup() {
   setupApplied = true;
   for (const line of sharedSetup.split("\n")) {
     const name = line.trim().split(/\s+/)[0];
-    if (name === kPlaceLine || (settings.has(name) && !settings.get(name).simulator)) {
+    if (name === placeCommand || (settings.has(name) && !settings.get(name).simulator)) {
       runLine(line.trim());
     }
   }

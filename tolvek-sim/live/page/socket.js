@@ -8,12 +8,14 @@ function onMessage(event) {
       scene = message.scene;
       room = message.room;
       clock = message.clock;
+      placeCommand = message.placeCommand;
+      $("place-box").title = placeCommand;
       buildSpeeds();
       settings = new Map(message.settings.map((s) => [s.name, s]));
       buildSettings();
       buildCommands(message.commands);
       logList.textContent = "";
-      for (const line of message.log) logLine(line);
+      for (const event of message.log) logEvent(event);
       state = message.state;
       showState();
       showSetup();
@@ -21,22 +23,24 @@ function onMessage(event) {
       document.body.dataset.ready = "true";
       break;
     case "frame":
+      // A frame can come before the hello, which holds what drawing it takes.
+      if (clock === null) break;
       onFrame(message);
       showState();
       break;
     case "log":
-      for (const line of message.lines) logLine(line);
+      for (const event of message.events) logEvent(event);
       break;
     case "setting": {
       const s = settings.get(message.name);
       if (!s) break;
       s.value = message.value;
       controls.get(message.name).show(message.value);
-      if (/^tolvek_(._size|move_center)$/.test(message.name)) clearPast();
       showSetup();
       break;
     }
     case "state":
+      if (clock === null) break;
       state = message.state;
       showState();
       if (state.ended) {
@@ -51,7 +55,7 @@ function onMessage(event) {
       onReplay(message);
       break;
     case "error":
-      logLine("page: error: " + message.message);
+      logEvent({ kind: "error", text: "page: error: " + message.message });
       break;
   }
 }

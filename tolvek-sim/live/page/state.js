@@ -34,6 +34,8 @@ const kStartTarget = [0, 0, 450];
 
 let scene = null;
 let room = null;
+/** The plug-in's command that places the box at the car, as the hello names it. */
+let placeCommand = null;
 // The session's clock as its hello tells it: {ticksPerSecond, slowest, fastest}, the speeds
 // times the game's that sim_speed takes.
 let clock = null;

@@ -57,4 +57,4 @@ $("stop-ticks").addEventListener("click", () => runLine("sim_stop"));
 $("speed").addEventListener("change", () => runLine("sim_speed " + $("speed").value));
 $("reset-camera").addEventListener("click", resetCamera);
 $("clear-past").addEventListener("click", () => { clearPast(); resetPath(); });
-$("place-box").addEventListener("click", () => runLine(kPlaceLine));
+$("place-box").addEventListener("click", () => runLine(placeCommand));

@@ -1,5 +1,5 @@
 // A tick's text built in place: the count, then its time in seconds with two decimals.
-#include "tolvek-sim/session/TickText.h"
+#include "tolvek-sim/events/TickText.h"
 
 #include <charconv>
 
