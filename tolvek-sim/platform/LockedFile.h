@@ -51,6 +51,9 @@ class LockedFile {
   const std::string& lockFailure() const { return lockFailure_; }
 
  private:
+  /// Why `wait` ended without the lock, in a person's words.
+  static std::string lockFailureOf(const BoundedWait& wait);
+
   bool exists_ = false;
   std::string text_;
   std::string error_;

@@ -1,6 +1,6 @@
+// Writing a file where it stands, all or nothing, on Linux: the room taken first, the old
+// bytes put back when a write fails.
 #include "tolvek-sim/platform/InPlaceFile.h"
-
-#if !defined(_WIN32)
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,5 +139,3 @@ void failInPlaceStep(InPlaceStep step, int count) {
 }
 
 }  // namespace tolvek_sim
-
-#endif
