@@ -21,14 +21,14 @@ LockedFile::LockedFile(const std::filesystem::path& path, std::chrono::milliseco
     if (descriptor_ < 0) {
       if (errno != ENOENT) {
         exists_ = true;
-        error_ = openFailure(path, errno);
+        readFailure_ = openFailure(path, errno);
       }
       return;
     }
     // What is no regular file is no file to lock or read: a FIFO, a device without end.
-    if (std::optional<std::string> problem = notARegularFile(descriptor_)) {
+    if (Expected<> regular = checkRegularFile(descriptor_); !regular) {
       exists_ = true;
-      error_ = *problem;
+      readFailure_ = regular.failure();
       return;
     }
     // Only another's lock is waited for: on a file system without locks the file is read
@@ -52,7 +52,7 @@ LockedFile::LockedFile(const std::filesystem::path& path, std::chrono::milliseco
     ::close(descriptor_);
   }
   exists_ = true;
-  error_ = readOpenTextFile(descriptor_, text_).value_or("");
+  read(descriptor_);
 }
 
 LockedFile::~LockedFile() {

@@ -52,12 +52,12 @@ LockedFile::LockedFile(const std::filesystem::path& path, std::chrono::milliseco
   if (descriptor < 0) {
     if (errno != ENOENT) {
       exists_ = true;
-      error_ = openFailure(path, errno);
+      readFailure_ = openFailure(path, errno);
     }
     return;
   }
   exists_ = true;
-  error_ = readOpenTextFile(descriptor, text_).value_or("");
+  read(descriptor);
   _close(descriptor);
 }
 

@@ -19,46 +19,36 @@ std::string sizeText(std::size_t bytes) {
 
 }  // namespace
 
-std::string openFailure(const std::filesystem::path& path, int error) {
-  if (error == ENOENT) return "there is no such file";
+Failure openFailure(const std::filesystem::path& path, int error) {
+  if (error == ENOENT) return {"there is no such file"};
   // Windows refuses to open a folder as a file with EACCES.
   std::error_code status;
-  if (error == EISDIR || std::filesystem::is_directory(path, status)) return "it is a folder";
-  return support::errorText(error);
+  if (error == EISDIR || std::filesystem::is_directory(path, status)) return {"it is a folder"};
+  return {support::errorText(error)};
 }
 
-std::optional<std::string> readOpenTextFile(int descriptor, std::string& text,
-                                            std::size_t mostBytes) {
-  std::optional<std::string> problem = notARegularFile(descriptor);
-  text.clear();
+Expected<std::string> readOpenTextFile(int descriptor, std::size_t mostBytes) {
+  if (Expected<> regular = checkRegularFile(descriptor); !regular) return regular.failure();
+  std::string text;
   char buffer[1 << 16];
-  while (!problem) {
+  while (true) {
     const long count = readSome(descriptor, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      problem = support::errorText(errno);
-    } else if (count == 0) {
-      break;
-    } else if (text.size() + static_cast<std::size_t>(count) > mostBytes) {
-      problem = "it is larger than " + sizeText(mostBytes);
-    } else {
-      text.append(buffer, static_cast<std::size_t>(count));
+    if (count < 0) return Failure{support::errorText(errno)};
+    if (count == 0) return text;
+    if (text.size() + static_cast<std::size_t>(count) > mostBytes) {
+      return Failure{"it is larger than " + sizeText(mostBytes)};
     }
+    text.append(buffer, static_cast<std::size_t>(count));
   }
-  if (problem) text.clear();
-  return problem;
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& path, std::string& text,
-                                        std::size_t mostBytes) {
+Expected<std::string> readTextFile(const std::filesystem::path& path, std::size_t mostBytes) {
   const int descriptor = openToRead(path);
-  if (descriptor < 0) {
-    text.clear();
-    return openFailure(path, errno);
-  }
-  std::optional<std::string> problem = readOpenTextFile(descriptor, text, mostBytes);
+  if (descriptor < 0) return openFailure(path, errno);
+  Expected<std::string> text = readOpenTextFile(descriptor, mostBytes);
   closeDescriptor(descriptor);
-  return problem;
+  return text;
 }
 
 }  // namespace tolvek_sim

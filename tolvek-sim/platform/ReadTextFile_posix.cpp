@@ -16,14 +16,14 @@ int openToRead(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-std::optional<std::string> notARegularFile(int descriptor) {
+Expected<> checkRegularFile(int descriptor) {
   struct stat file {};
-  if (fstat(descriptor, &file) != 0) return support::errorText(errno);
-  if (S_ISDIR(file.st_mode)) return "it is a folder";
-  if (S_ISFIFO(file.st_mode)) return "it is a FIFO";
-  if (S_ISSOCK(file.st_mode)) return "it is a socket";
-  if (!S_ISREG(file.st_mode)) return "it is a device";
-  return std::nullopt;
+  if (fstat(descriptor, &file) != 0) return Failure{support::errorText(errno)};
+  if (S_ISDIR(file.st_mode)) return Failure{"it is a folder"};
+  if (S_ISFIFO(file.st_mode)) return Failure{"it is a FIFO"};
+  if (S_ISSOCK(file.st_mode)) return Failure{"it is a socket"};
+  if (!S_ISREG(file.st_mode)) return Failure{"it is a device"};
+  return {};
 }
 
 }  // namespace tolvek_sim

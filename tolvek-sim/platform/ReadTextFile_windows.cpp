@@ -15,13 +15,13 @@ int openToRead(const std::filesystem::path& path) {
   return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
 }
 
-std::optional<std::string> notARegularFile(int descriptor) {
+Expected<> checkRegularFile(int descriptor) {
   struct _stat64 file {};
-  if (_fstat64(descriptor, &file) != 0) return support::errorText(errno);
-  if ((file.st_mode & _S_IFMT) == _S_IFDIR) return "it is a folder";
-  if ((file.st_mode & _S_IFMT) == _S_IFIFO) return "it is a pipe";
-  if ((file.st_mode & _S_IFMT) != _S_IFREG) return "it is a device";
-  return std::nullopt;
+  if (_fstat64(descriptor, &file) != 0) return Failure{support::errorText(errno)};
+  if ((file.st_mode & _S_IFMT) == _S_IFDIR) return Failure{"it is a folder"};
+  if ((file.st_mode & _S_IFMT) == _S_IFIFO) return Failure{"it is a pipe"};
+  if ((file.st_mode & _S_IFMT) != _S_IFREG) return Failure{"it is a device"};
+  return {};
 }
 
 }  // namespace tolvek_sim

@@ -22,16 +22,16 @@ namespace {
 
 using support::errorText;
 
-/// Closes `descriptor` after writes that went as `fine` says: true when they and the close
-/// went well, else false with the system's reason in `error`.
-bool closedWell(int descriptor, bool fine, std::string& error) {
+/// Closes `descriptor` after writes that went as `fine` says: fine when they and the close
+/// went well, else the system's reason.
+Expected<> closedWell(int descriptor, bool fine) {
   int reason = errno;
   if (!closeDescriptor(descriptor) && fine) {
     fine = false;
     reason = errno;
   }
-  if (!fine) error = errorText(reason);
-  return fine;
+  if (!fine) return Failure{errorText(reason)};
+  return {};
 }
 
 /// A name beside `target` for the next temporary file of this run: the process id and a
@@ -94,21 +94,16 @@ std::filesystem::path directoryOf(const std::filesystem::path& file) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-WriteResult writeDirectly(const std::filesystem::path& target, std::string_view text,
-                          std::string& error) {
+Expected<WriteResult> writeDirectly(const std::filesystem::path& target, std::string_view text) {
   const int descriptor = openForWriting(target, OpenMode::Existing);
-  if (descriptor < 0) {
-    error = errorText(errno);
-    return WriteResult::Failed;
-  }
+  if (descriptor < 0) return Failure{errorText(errno)};
   const bool fine = writeAll(descriptor, text);
-  return closedWell(descriptor, fine, error) ? WriteResult::Written : WriteResult::Failed;
+  if (Expected<> closed = closedWell(descriptor, fine); !closed) return closed.failure();
+  return WriteResult::Written;
 }
 
-std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& target,
-                                                    std::string_view text,
-                                                    const Inherited& inherited,
-                                                    std::string& error) {
+Expected<std::filesystem::path> writeTemporary(const std::filesystem::path& target,
+                                               std::string_view text, const Inherited& inherited) {
   removeStaleTemporaries(target);
   std::filesystem::path temporary;
   int descriptor = -1;
@@ -116,27 +111,27 @@ std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path&
     temporary = temporaryName(target);
     descriptor = openForWriting(temporary, OpenMode::CreateNew, inherited.mode);
     if (descriptor < 0 && (errno != EEXIST || attempt == kTemporaryNames)) {
-      error = errorText(errno);
-      return std::nullopt;
+      return Failure{errorText(errno)};
     }
   }
-  bool fine =
+  const bool fine =
       inherit(descriptor, inherited) && writeAll(descriptor, text) && flushToDisk(descriptor);
-  if (closedWell(descriptor, fine, error)) return temporary;
+  Expected<> closed = closedWell(descriptor, fine);
+  if (closed) return temporary;
   removeFile(temporary);
-  return std::nullopt;
+  return closed.failure();
 }
 
-std::optional<std::string> madeAndRemoved(const std::filesystem::path& target) {
+Expected<> madeAndRemoved(const std::filesystem::path& target) {
   for (int attempt = 0;; ++attempt) {
     const std::filesystem::path trial = temporaryName(target);
     const int descriptor = openForWriting(trial, OpenMode::CreateNew, 0600);
     if (descriptor >= 0) {
       closeDescriptor(descriptor);
       removeFile(trial);
-      return std::nullopt;
+      return {};
     }
-    if (errno != EEXIST || attempt == kTemporaryNames) return errorText(errno);
+    if (errno != EEXIST || attempt == kTemporaryNames) return Failure{errorText(errno)};
   }
 }
 

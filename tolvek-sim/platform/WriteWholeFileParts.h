@@ -3,10 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "tolvek-sim/platform/Failure.h"
 #include "tolvek-sim/platform/WriteWholeFile.h"
 
 namespace tolvek_sim::whole_file {
@@ -29,18 +28,16 @@ struct Inherited {
 bool inherit(int descriptor, const Inherited& inherited);
 
 /// Writes `text` to a new temporary file beside `target` with what it inherits, flushed to
-/// disk; its path, or nothing with `error` set. Removes first, once for each target in a
+/// disk: its path, or why it could not be written. Removes first, once for each target in a
 /// run, the temporary files that runs killed meanwhile left beside it.
-std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path& target,
-                                                    std::string_view text,
-                                                    const Inherited& inherited, std::string& error);
+Expected<std::filesystem::path> writeTemporary(const std::filesystem::path& target,
+                                               std::string_view text, const Inherited& inherited);
 
 /// Makes a new file beside `target`, as writeTemporary would, and removes it: the system's
 /// reason when it cannot be made.
-std::optional<std::string> madeAndRemoved(const std::filesystem::path& target);
+Expected<> madeAndRemoved(const std::filesystem::path& target);
 
 /// Writes to a file that cannot be replaced: a device, a pipe.
-WriteResult writeDirectly(const std::filesystem::path& target, std::string_view text,
-                          std::string& error);
+Expected<WriteResult> writeDirectly(const std::filesystem::path& target, std::string_view text);
 
 }  // namespace tolvek_sim::whole_file

@@ -64,36 +64,27 @@ bool isDevice(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &file) == 0 && !S_ISREG(file.st_mode) && !S_ISDIR(file.st_mode);
 }
 
-WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
-                           Placement placement, std::string& error) {
+Expected<WriteResult> writeWholeFile(const std::filesystem::path& path, std::string_view text,
+                                     Placement placement) {
   const std::filesystem::path target = followedLinks(path);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) {
-    error = errorText(errno);
-    return WriteResult::Failed;
-  }
-  if (exists && S_ISDIR(old.st_mode)) {
-    error = errorText(EISDIR);
-    return WriteResult::Failed;
-  }
-  if (exists && !S_ISREG(old.st_mode)) return writeDirectly(target, text, error);
+  if (!exists && errno != ENOENT) return Failure{errorText(errno)};
+  if (exists && S_ISDIR(old.st_mode)) return Failure{errorText(EISDIR)};
+  if (exists && !S_ISREG(old.st_mode)) return writeDirectly(target, text);
   if (exists && placement == Placement::CreateOnly) return WriteResult::Exists;
-  if (exists && ::access(target.c_str(), W_OK) != 0) {
-    error = errorText(errno);
-    return WriteResult::Failed;
-  }
+  if (exists && ::access(target.c_str(), W_OK) != 0) return Failure{errorText(errno)};
   // A new file in its place would part it from its other names, or from an owner or group
   // this user cannot give a file, or cannot be made in its folder: it is written where it
   // stands instead (under the caller's lock), all or nothing.
   if (exists && !replaceable(old, directoryOf(target))) {
-    return writeInPlace(target, text, error) ? WriteResult::Written : WriteResult::Failed;
+    if (Expected<> written = writeInPlace(target, text); !written) return written.failure();
+    return WriteResult::Written;
   }
   Inherited inherited;
   if (exists) inherited = {true, old.st_mode & 07777u, old.st_uid, old.st_gid};
-  const std::optional<std::filesystem::path> temporary =
-      writeTemporary(target, text, inherited, error);
-  if (!temporary) return WriteResult::Failed;
+  const Expected<std::filesystem::path> temporary = writeTemporary(target, text, inherited);
+  if (!temporary) return temporary.failure();
 
   bool placed = false;
   bool linked = false;
@@ -107,32 +98,29 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
     }
     placed = linked;
     if (!linked && errno != EPERM && errno != ENOTSUP && errno != ENOSYS) {
-      error = errorText(errno);
+      Failure failure{errorText(errno)};
       removeFile(*temporary);
-      return WriteResult::Failed;
+      return failure;
     }
   }
   if (!placed) placed = ::rename(temporary->c_str(), target.c_str()) == 0;
   const int reason = errno;
   if (!placed || linked) removeFile(*temporary);
-  if (!placed) {
-    error = errorText(reason);
-    return WriteResult::Failed;
-  }
+  if (!placed) return Failure{errorText(reason)};
   flushDirectory(directoryOf(target));
   return WriteResult::Written;
 }
 
-std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
+Expected<> checkWritable(const std::filesystem::path& path) {
   const std::filesystem::path target = followedLinks(path);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return errorText(errno);
-  if (exists && S_ISDIR(old.st_mode)) return errorText(EISDIR);
-  if (exists && ::access(target.c_str(), W_OK) != 0) return errorText(errno);
+  if (!exists && errno != ENOENT) return Failure{errorText(errno)};
+  if (exists && S_ISDIR(old.st_mode)) return Failure{errorText(EISDIR)};
+  if (exists && ::access(target.c_str(), W_OK) != 0) return Failure{errorText(errno)};
   // A device, a pipe or a file written where it stands needs no new file.
   if (exists && (!S_ISREG(old.st_mode) || !replaceable(old, directoryOf(target)))) {
-    return std::nullopt;
+    return {};
   }
   return madeAndRemoved(target);
 }

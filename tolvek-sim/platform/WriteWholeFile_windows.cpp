@@ -26,24 +26,17 @@ bool isDevice(const std::filesystem::path& path) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
-WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
-                           Placement placement, std::string& error) {
+Expected<WriteResult> writeWholeFile(const std::filesystem::path& path, std::string_view text,
+                                     Placement placement) {
   const std::filesystem::path target = followedLinks(path);
-  if (isDevice(target)) return writeDirectly(target, text, error);
+  if (isDevice(target)) return writeDirectly(target, text);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = errorText(EISDIR);
-    return WriteResult::Failed;
-  }
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failure{errorText(EISDIR)};
   if (exists && placement == Placement::CreateOnly) return WriteResult::Exists;
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    error = errorText(EACCES);
-    return WriteResult::Failed;
-  }
-  const std::optional<std::filesystem::path> temporary =
-      writeTemporary(target, text, Inherited{}, error);
-  if (!temporary) return WriteResult::Failed;
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return Failure{errorText(EACCES)};
+  const Expected<std::filesystem::path> temporary = writeTemporary(target, text, Inherited{});
+  if (!temporary) return temporary.failure();
   const bool placed =
       exists
           ? ReplaceFileW(target.c_str(), temporary->c_str(), nullptr,
@@ -53,19 +46,19 @@ WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view t
                             (placement == Placement::Replace ? MOVEFILE_REPLACE_EXISTING : 0)) != 0;
   if (placed) return WriteResult::Written;
   const DWORD code = GetLastError();
-  error = support::lastWindowsErrorText();
+  Failure failure{support::lastWindowsErrorText()};
   removeFile(*temporary);
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return WriteResult::Exists;
-  return WriteResult::Failed;
+  return failure;
 }
 
-std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
+Expected<> checkWritable(const std::filesystem::path& path) {
   const std::filesystem::path target = followedLinks(path);
-  if (isDevice(target)) return std::nullopt;
+  if (isDevice(target)) return {};
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return errorText(EISDIR);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return errorText(EACCES);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failure{errorText(EISDIR)};
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Failure{errorText(EACCES)};
   }
   return madeAndRemoved(target);
 }
