@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "testhost/loader/LoadProbe.h"
+#include "tolvek-sim/app/ExitStatus.h"
 #include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/platform/BoundedWait.h"
 
 namespace tolvek_sim {
-
-/// The exit statuses of tolvek-sim.
-inline constexpr int kStatusFine = 0;  ///< every line was understood
-/// Some line was not, a signal stopped the run, the settings file's lock was not had, or the
-/// settings were not saved.
-inline constexpr int kStatusLineFailed = 1;
-inline constexpr int kStatusUsage = 2;         ///< wrong command line, clashing files, no plug-in
-inline constexpr int kStatusOutputFailed = 3;  ///< the log, the trace or a picture failed
 
 /// How long the end of a run waits for standard output to take what is queued, once a stop
 /// was asked for or in a session in real time: a reader that takes nothing keeps it no longer.

@@ -12,7 +12,7 @@
 #include "support/NumberText.h"
 #include "testhost/Trace.h"
 #include "testhost/loader/DynamicLibrary.h"
-#include "tolvek-sim/app/App.h"
+#include "tolvek-sim/app/ExitStatus.h"
 #include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"

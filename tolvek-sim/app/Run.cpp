@@ -150,10 +150,12 @@ std::optional<int> Run::prepare() {
   }
   if (lines_ == Lines::Demo) script_ = kDemoScript;
   if (lines_ == Lines::File) {
-    if (std::optional<std::string> problem = readTextFile(*options_.script, script_)) {
-      tell("cannot read the script \"" + *options_.script + "\": " + *problem);
+    Expected<std::string> script = readTextFile(*options_.script);
+    if (!script) {
+      tell("cannot read the script \"" + *options_.script + "\": " + script.reason());
       return kStatusUsage;
     }
+    script_ = std::move(*script);
   }
   std::optional<std::string> problem = claimOwnFiles();
   // A line's output may not be one of the run's own files; lines may write one file again,

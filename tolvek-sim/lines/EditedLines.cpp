@@ -88,23 +88,25 @@ std::string choicesText(const std::vector<std::string>& choices, std::size_t wid
 namespace {
 
 /// Writes the narrow `history` to `path` in place, as a regular file only and without
-/// waiting; why it could not, or nothing.
-std::optional<std::string> saveHistory(History* history, const std::filesystem::path& path) {
+/// waiting: fine, or why it could not.
+Expected<> saveHistory(History* history, const std::filesystem::path& path) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (descriptor < 0) return support::errorText(errno);
-  std::optional<std::string> problem = notARegularFile(descriptor);
-  if (!problem && ftruncate(descriptor, 0) != 0) problem = support::errorText(errno);
-  FILE* file = problem ? nullptr : fdopen(descriptor, "w");
+  if (descriptor < 0) return Failure{support::errorText(errno)};
+  Expected<> ready = checkRegularFile(descriptor);
+  if (ready && ftruncate(descriptor, 0) != 0) ready = Failure{support::errorText(errno)};
+  FILE* file = ready ? fdopen(descriptor, "w") : nullptr;
   if (file == nullptr) {
-    if (!problem) problem = support::errorText(errno);
+    if (ready) ready = Failure{support::errorText(errno)};
     ::close(descriptor);
-    return problem;
+    return ready;
   }
   HistEvent event;
   const bool written = ::history(history, &event, H_SAVE_FP, file) >= 0;
   const int error = errno;
-  if (std::fclose(file) != 0 || !written) return support::errorText(written ? errno : error);
-  return std::nullopt;
+  if (std::fclose(file) != 0 || !written) {
+    return Failure{support::errorText(written ? errno : error)};
+  }
+  return {};
 }
 
 }  // namespace
@@ -143,22 +145,22 @@ void EditedLines::loadHistory() {
   if (descriptor < 0) {
     if (errno == ENOENT) return;
     warn("the history is not kept: \"" + historyFile_->string() +
-         "\": " + openFailure(*historyFile_, errno));
+         "\": " + openFailure(*historyFile_, errno).reason);
     historyFile_.reset();
     return;
   }
   // Looked at before it is read: a FIFO would keep the prompt waiting, a device would never end.
-  std::optional<std::string> problem = notARegularFile(descriptor);
+  Expected<> readable = checkRegularFile(descriptor);
   struct stat file {};
-  if (!problem && fstat(descriptor, &file) == 0 &&
+  if (readable && fstat(descriptor, &file) == 0 &&
       static_cast<std::uintmax_t>(file.st_size) > kMostFileBytes) {
-    problem = "it is larger than 16 MiB";
+    readable = Failure{"it is larger than 16 MiB"};
   }
   HistEvent event;
   // Read through the descriptor looked at, whatever the path names by now.
   const std::string opened = "/dev/fd/" + std::to_string(descriptor);
-  if (problem) {
-    warn("the history is not kept: \"" + historyFile_->string() + "\": " + *problem);
+  if (!readable) {
+    warn("the history is not kept: \"" + historyFile_->string() + "\": " + readable.reason());
     historyFile_.reset();
   } else if (::history(history_, &event, H_LOAD, opened.c_str()) < 0) {
     warn("the history in \"" + historyFile_->string() + "\" cannot be read");
@@ -353,8 +355,9 @@ void EditedLines::addToHistory(const std::string& line, std::wstring_view typed)
   HistEventW wide;
   history_w(lineHistory_, &wide, H_ENTER, std::wstring(typed).c_str());
   if (!historyFile_) return;
-  if (const std::optional<std::string> problem = saveHistory(history_, *historyFile_)) {
-    warn("the history is not kept: cannot write \"" + historyFile_->string() + "\": " + *problem);
+  if (const Expected<> saved = saveHistory(history_, *historyFile_); !saved) {
+    warn("the history is not kept: cannot write \"" + historyFile_->string() +
+         "\": " + saved.reason());
     historyFile_.reset();
   }
 }

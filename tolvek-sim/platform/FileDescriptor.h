@@ -22,11 +22,18 @@ enum class OpenMode {
 int openForWriting(const std::filesystem::path& path, OpenMode mode, unsigned permissions = 0666);
 /// One read of at most `size` bytes into `buffer`: the bytes read, 0 at the end, or -1.
 long readSome(int descriptor, char* buffer, std::size_t size);
-/// Writes all of `text`, as many calls as it takes.
+/// One write of as much of `text` as the system takes: the bytes written, or -1.
+long writeSome(int descriptor, std::string_view text);
+/// Writes all of `text`, as many calls as writeSome takes.
 bool writeAll(int descriptor, std::string_view text);
 /// Waits until what was written is on the disk.
 bool flushToDisk(int descriptor);
 bool closeDescriptor(int descriptor);
+/// True when `descriptor` is open.
+bool descriptorOpen(int descriptor);
+/// Opens the system's empty device (/dev/null, NUL), for reading when `descriptor` is 0 and
+/// for writing otherwise: the lowest descriptor free, or -1.
+int openEmptyDevice(int descriptor);
 /// Removes a file, quietly: a file already gone is fine.
 void removeFile(const std::filesystem::path& path);
 /// This process's id.

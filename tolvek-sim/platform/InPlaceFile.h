@@ -2,8 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
+
+#include "tolvek-sim/platform/Failure.h"
 
 namespace tolvek_sim {
 
@@ -13,8 +14,8 @@ namespace tolvek_sim {
 /// first (fallocate, or where the file system has none, by writing that part first), so
 /// that a full disk fails before a byte of the file changed, and a write that fails later is
 /// undone with the file's old bytes. A reader that does not lock may see a part meanwhile.
-/// False, with the system's reason in `error`, when the file keeps what it held.
-bool writeInPlace(const std::filesystem::path& target, std::string_view text, std::string& error);
+/// The system's reason when it fails, and the file keeps what it held.
+Expected<> writeInPlace(const std::filesystem::path& target, std::string_view text);
 
 /// The steps of writeInPlace that a test may make fail, as a failing disk would.
 enum class InPlaceStep { Write, Cut, Flush };

@@ -1,4 +1,4 @@
-// Standard input read through a buffer, a wait for input polled so that a stop ends it.
+// Standard input read through a buffer, its failure kept, a read that waits ended by a stop.
 #include "tolvek-sim/platform/InputFile.h"
 
 #include <cerrno>
@@ -7,36 +7,11 @@
 #include "tolvek-sim/platform/FileDescriptor.h"
 #include "tolvek-sim/platform/StopSignals.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
-
 namespace tolvek_sim {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-
-#if defined(_WIN32)
-/// Windows has no wakeup pipe to wait on beside the input: there the wait is the read.
-bool waitForInput(int) { return true; }
-#else
-/// Waits until `descriptor` can be read or a stop is asked for; false on a stop.
-bool waitForInput(int descriptor) {
-  while (true) {
-    // A stop recorded before the wait began is seen too: its byte is in the wakeup pipe.
-    pollfd ready[] = {{descriptor, POLLIN, 0}, {stopWakeup(), POLLIN, 0}};
-    const int count = poll(ready, stopWakeup() < 0 ? 1 : 2, -1);
-    if (pendingStop() != 0) return false;
-    if (count < 0 && errno != EINTR) return true;  // the read tells what is wrong
-    if (count > 0 && ready[0].revents != 0) return true;
-    drainStopWakeup();
-  }
-}
-#endif
 
 }  // namespace
 
@@ -52,7 +27,7 @@ std::optional<std::string> InputFile::failure() const {
 }
 
 InputFile::int_type InputFile::underflow() {
-  while (error_ == 0 && pendingStop() == 0 && waitForInput(descriptor_)) {
+  while (error_ == 0 && pendingStop() == 0 && waitForInputOrStop(descriptor_)) {
     const long count = readSome(descriptor_, buffer_.data(), buffer_.size());
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) error_ = errno;

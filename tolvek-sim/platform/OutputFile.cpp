@@ -1,4 +1,4 @@
-// An output written straight to its descriptor, the first failure kept, standard ones reserved.
+// A stream to a file that keeps its first failure with the system's reason.
 #include "tolvek-sim/platform/OutputFile.h"
 
 #include <cerrno>
@@ -6,31 +6,11 @@
 #include "support/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace tolvek_sim {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-
-#if defined(_WIN32)
-bool descriptorOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
-int openEmptyDevice(int descriptor) {
-  return _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
-}
-#else
-bool descriptorOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1; }
-int openEmptyDevice(int descriptor) {
-  return ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-}
-#endif
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The stops that signals ask for: Ctrl-C to stop a command, SIGTERM and SIGHUP to end the session.
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 namespace tolvek_sim {
@@ -31,6 +32,14 @@ int stopWakeup();
 /// Reads what stopWakeup() holds, so that it waits for the next stop; look at pendingStop()
 /// after.
 void drainStopWakeup();
+
+/// Waits until `descriptor` can be read or a stop is asked for; false on a stop. On Windows,
+/// which has no wakeup pipe to wait on beside the input, the wait is the read: true at once.
+bool waitForInputOrStop(int descriptor);
+
+/// Sleeps for `pause`, or until a handler records a stop when it is installed (not on
+/// Windows), what stopWakeup() held then read: true when woken by a stop.
+bool sleepUnlessWoken(std::chrono::milliseconds pause);
 
 /// The signal that asked for a stop and is not yet dealt with, or 0.
 int pendingStop();

@@ -7,14 +7,6 @@
 
 #include "tolvek-sim/platform/StopSignals.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 namespace tolvek_sim {
 
 namespace {
@@ -46,38 +38,13 @@ std::size_t lineOf(int signal) {
   return 2;
 }
 
-/// Writes `line` to standard error, as a signal's handler may.
-void writeError(const std::string& line) {
-#if defined(_WIN32)
-  DWORD wrote = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &wrote,
-            nullptr);
-#else
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t wrote = write(2, line.data() + done, line.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
-#endif
-}
-
 }  // namespace
 
 StopsEndAtOnce::StopsEndAtOnce(const std::function<std::string(const char* stop)>& line, int status)
     : status_(status) {
   const char* names[kStops] = {"Ctrl-C", "SIGTERM", "SIGHUP"};
   for (std::size_t i = 0; i < kStops; ++i) {
-    const std::string text = line(names[i]);
-#if defined(_WIN32)
-    // Written as the C runtime writes standard error in text mode.
-    for (const char c : text) {
-      if (c == '\n') lines_[i] += '\r';
-      lines_[i] += c;
-    }
-#else
-    lines_[i] = text;
-#endif
+    lines_[i] = asStandardErrorWrites(line(names[i]));
   }
   current = {lines_.data(), status_};
   interrupts.store(pendingStop() != 0 ? 1 : 0);
@@ -95,13 +62,8 @@ void endAtOnceIfAsked(int signal) {
   handling.fetch_add(1);
   if (const Armed* now = armed.load()) {
     if (signal != SIGINT || interrupts.fetch_add(1) + 1 >= 2) {
-      writeError(now->lines[lineOf(signal)]);
-#if defined(_WIN32)
-      // Not ExitProcess, which would wait for the loader's lock that a hung load holds.
-      TerminateProcess(GetCurrentProcess(), static_cast<UINT>(now->status));
-#else
-      _exit(now->status);
-#endif
+      writeToStandardError(now->lines[lineOf(signal)]);
+      endProcessNow(now->status);
     }
   }
   handling.fetch_sub(1);

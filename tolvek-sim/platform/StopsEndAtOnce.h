@@ -37,4 +37,14 @@ class StopsEndAtOnce {
 /// StopsEndAtOnce lives and it says so. Only a handler calls it.
 void endAtOnceIfAsked(int signal);
 
+// What differs by system, each system's StopsEndAtOnce_*.cpp defining it.
+
+/// `text` as the C runtime writes it to standard error: on Windows in text mode, each "\n" as
+/// "\r\n".
+std::string asStandardErrorWrites(const std::string& text);
+/// Writes `line` to standard error, as a signal's handler may.
+void writeToStandardError(const std::string& line);
+/// Ends the process at once with `status`, as a signal's handler may: nothing is flushed.
+[[noreturn]] void endProcessNow(int status);
+
 }  // namespace tolvek_sim

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "tolvek-sim/platform/Failure.h"
 
 namespace tolvek_sim {
 
@@ -14,11 +14,10 @@ enum class Placement {
   CreateOnly,  ///< only where no file is: one that appeared meanwhile is left alone
 };
 
-/// What became of writing a file whole.
+/// What became of writing a file whole that did not fail (when it failed, nothing changed).
 enum class WriteResult {
   Written,  ///< the file holds the text
   Exists,   ///< CreateOnly found a file there; nothing changed
-  Failed,   ///< nothing changed; the error says why
 };
 
 /// Writes `text` to `path` in full or not at all. The text goes to a temporary file of this
@@ -35,17 +34,17 @@ enum class WriteResult {
 /// names is replaced, or created when it is missing, and the link stays. What is neither a
 /// regular file nor absent (a device such as /dev/null, a pipe) is written directly. On
 /// Windows, ReplaceFile carries the old file's attributes and access rules over, and a
-/// read-only file is not replaced. Sets `error` to the system's reason when it fails.
-WriteResult writeWholeFile(const std::filesystem::path& path, std::string_view text,
-                           Placement placement, std::string& error);
+/// read-only file is not replaced. The system's reason when it fails.
+Expected<WriteResult> writeWholeFile(const std::filesystem::path& path, std::string_view text,
+                                     Placement placement);
 
-/// Why writeWholeFile could not write `path` now, found before anything is written and
-/// without changing a file there: the system's reason ("Permission denied", "Read-only file
-/// system"), or nothing when it could. Where it would make a new file (the file missing, or
+/// Whether writeWholeFile could write `path` now, found before anything is written and
+/// without changing a file there: fine when it could, else the system's reason ("Permission
+/// denied", "Read-only file system"). Where it would make a new file (the file missing, or
 /// one a new file replaces), a file is made beside it and removed again; a file it would
 /// write where it stands, a device or a pipe must be writable as they are. A FIFO is not
 /// opened, so no reader is waited for.
-std::optional<std::string> whyNotWritable(const std::filesystem::path& path);
+Expected<> checkWritable(const std::filesystem::path& path);
 
 /// True when `path` names something that is there and is neither a regular file nor a
 /// folder: a device (/dev/null, or NUL on Windows), a pipe. Such a thing is written

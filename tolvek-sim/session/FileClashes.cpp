@@ -151,8 +151,8 @@ std::optional<std::string> FileClashes::unusable(const RunFile& file, const Iden
   // An output is written as it will be at its time: it must be writable now, as well as
   // there. The settings file is read first and written only when this run changed it.
   if (!file.written || file.fileOnly || file.path.empty()) return std::nullopt;
-  if (std::optional<std::string> reason = whyNotWritable(file.path)) {
-    return "cannot write " + named(file) + ": " + *reason;
+  if (const Expected<> writable = checkWritable(file.path); !writable) {
+    return "cannot write " + named(file) + ": " + writable.reason();
   }
   return std::nullopt;
 }

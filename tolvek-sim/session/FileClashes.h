@@ -38,7 +38,7 @@ class FileClashes {
   /// Why `file` cannot be used beside the files held: a clash with one of them ("the trace
   /// "x" and the picture "x" are one file; each output needs a file of its own"), a written file
   /// that is a folder or whose folder is missing or cannot be looked at, an output that cannot
-  /// be written now as it will be (whyNotWritable: "cannot write the trace "x": Permission
+  /// be written now as it will be (checkWritable: "cannot write the trace "x": Permission
   /// denied"), a file only that is a folder, a device, a FIFO or a socket. Nothing when it
   /// can be.
   std::optional<std::string> check(const RunFile& file) const;

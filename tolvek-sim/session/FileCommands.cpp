@@ -22,11 +22,9 @@ CommandResult simSource(Simulator& session, int& depth, const std::string& path)
     return CommandError::failed("files source each other more than " + std::to_string(kDeepest) +
                                 " deep; \"" + path + "\" is not run");
   }
-  std::string text;
-  if (std::optional<std::string> problem = readTextFile(path, text)) {
-    return CommandError::failed("cannot read \"" + path + "\": " + *problem);
-  }
-  std::istringstream script(text);
+  const Expected<std::string> text = readTextFile(path);
+  if (!text) return CommandError::failed("cannot read \"" + path + "\": " + text.reason());
+  std::istringstream script(*text);
   ScriptLines lines(script, path);
   ++depth;
   session.run(lines);

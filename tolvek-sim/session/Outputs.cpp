@@ -11,9 +11,9 @@ std::optional<std::string> Outputs::claim(const std::string& path, std::string r
 
 std::optional<std::string> Outputs::write(const std::filesystem::path& path, const char* what,
                                           const std::string& text) {
-  std::string error;
-  if (writeWholeFile(path, text, Placement::Replace, error) == WriteResult::Written) return {};
-  return "cannot write " + std::string(what) + " \"" + path.string() + "\": " + error;
+  const Expected<WriteResult> written = writeWholeFile(path, text, Placement::Replace);
+  if (written) return {};
+  return "cannot write " + std::string(what) + " \"" + path.string() + "\": " + written.reason();
 }
 
 void Outputs::fail(const std::string& message) {

@@ -46,16 +46,17 @@ TEST_P(FailingPartway, LeavesTheFileByteForByteAsItWas) {
   struct stat before {};
   ASSERT_EQ(::stat(path("s.cfg").c_str(), &before), 0);
   failInPlaceStep(c.step, c.count);
-  std::string error;
-  EXPECT_FALSE(tolvek_sim::writeInPlace(folder / "s.cfg", c.text, error));
+  const tolvek_sim::Expected<> failed = tolvek_sim::writeInPlace(folder / "s.cfg", c.text);
   failInPlaceStep(c.step, 0);
-  EXPECT_EQ(error, "Input/output error");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.reason(), "Input/output error");
   EXPECT_EQ(read("s.cfg"), kOld);
   struct stat after {};
   ASSERT_EQ(::stat(path("s.cfg").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   // Without the fault the same write goes through.
-  EXPECT_TRUE(tolvek_sim::writeInPlace(folder / "s.cfg", c.text, error)) << error;
+  const tolvek_sim::Expected<> written = tolvek_sim::writeInPlace(folder / "s.cfg", c.text);
+  EXPECT_TRUE(written) << written.reason();
   EXPECT_EQ(read("s.cfg"), c.text);
 }
 

@@ -1,7 +1,6 @@
-// A file written where it stands: room taken first, each write checked, the old bytes put back.
+// Writing a file where it stands, all or nothing, on Linux: the room taken first, the old
+// bytes put back when a write fails.
 #include "tolvek-sim/platform/InPlaceFile.h"
-
-#if !defined(_WIN32)
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,7 +96,7 @@ void cutAt(int descriptor, std::size_t size) {
 
 }  // namespace
 
-bool writeInPlace(const std::filesystem::path& target, std::string_view text, std::string& error) {
+Expected<> writeInPlace(const std::filesystem::path& target, std::string_view text) {
   // Read too, for the old bytes that undo a write that fails; a file this user may write
   // but not read is written without them.
   int descriptor = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -106,9 +105,9 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view text, st
   }
   struct stat file {};
   if (descriptor < 0 || fstat(descriptor, &file) != 0) {
-    error = support::errorText(errno);
+    Failure failure{support::errorText(errno)};
     if (descriptor >= 0) ::close(descriptor);
-    return false;
+    return failure;
   }
   const auto oldSize = static_cast<std::size_t>(file.st_size);
   const std::optional<std::string> old = bytesOf(descriptor, oldSize);
@@ -123,7 +122,8 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view text, st
   const bool overwriting = fine;
   fine = fine && writeAllAt(descriptor, text.substr(0, std::min(oldSize, text.size())), 0) &&
          (text.size() >= oldSize || cut(descriptor, text.size()) == 0) && flush(descriptor) == 0;
-  if (!fine) error = support::errorText(errno);
+  std::optional<Failure> failure;
+  if (!fine) failure = Failure{support::errorText(errno)};
   if (!fine && overwriting) {
     // The old bytes back, and the old end: what the failed write may have changed.
     if (old) writeAllAt(descriptor, *old, 0);
@@ -132,7 +132,8 @@ bool writeInPlace(const std::filesystem::path& target, std::string_view text, st
   }
   // Once on the disk, the text is there whatever the close says.
   ::close(descriptor);
-  return fine;
+  if (failure) return *failure;
+  return {};
 }
 
 void failInPlaceStep(InPlaceStep step, int count) {
@@ -140,5 +141,3 @@ void failInPlaceStep(InPlaceStep step, int count) {
 }
 
 }  // namespace tolvek_sim
-
-#endif
