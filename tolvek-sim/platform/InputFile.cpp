@@ -6,18 +6,13 @@
 #include "tolvek-sim/platform/FileDescriptor.h"
 #include "tolvek-sim/platform/StopSignals.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#else
+#if !defined(_WIN32)
 #include <poll.h>
-#include <unistd.h>
 #endif
 
 namespace tolvek_sim {
 
 namespace {
-
-constexpr std::size_t kBufferSize = 1 << 16;
 
 #if defined(_WIN32)
 /// Windows has no wakeup pipe to wait on beside the input: there the wait is the read.
@@ -42,7 +37,7 @@ bool waitForInput(int descriptor) {
 InputFile::InputFile(int descriptor, std::string description)
     : descriptor_(descriptor),
       description_(std::move(description)),
-      buffer_(kBufferSize),
+      buffer_(kFileBufferBytes),
       stream_(this) {}
 
 std::optional<std::string> InputFile::failure() const {
