@@ -2,10 +2,12 @@
 #include "fuzz/BuiltPlugin.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "fuzz/Check.h"
 #include "testhost/loader/DynamicLibrary.h"
+#include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek::fuzz {
 
@@ -18,6 +20,10 @@ void pinBuiltPlugin() {
   static const std::optional<testhost::DynamicLibrary> pinned =
       testhost::DynamicLibrary::open(builtPlugin(), error);
   check(pinned.has_value(), "cannot open " + builtPlugin().string() + ": " + error);
+}
+
+void loadBuiltPlugin(tolvek_sim::Simulator& session, const std::ostringstream& log) {
+  check(session.load(builtPlugin()), "the plug-in loads: " + log.str());
 }
 
 }  // namespace tolvek::fuzz

@@ -25,10 +25,9 @@
 #include "tolvek-sim/settings/SettingsText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
-using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::check;
 using tolvek::fuzz::kScriptBytes;
-using tolvek::fuzz::pinBuiltPlugin;
+using tolvek::fuzz::loadBuiltPlugin;
 using tolvek_sim::SettingsLine;
 using tolvek_sim::SettingsText;
 
@@ -69,11 +68,6 @@ bool owned(const testhost::Console& console, const SettingsLine& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  pinBuiltPlugin();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path path = scratchFile("settings.cfg");
   const std::string_view input(reinterpret_cast<const char*>(data), std::min(size, kScriptBytes));
@@ -82,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::ostringstream log;
   tolvek_sim::Simulator first(log);
-  check(first.load(builtPlugin()), "the plug-in loads: " + log.str());
+  loadBuiltPlugin(first, log);
   tolvek_sim::SettingsFile file(path);
   file.load(first);
   std::uint64_t pick = std::hash<std::string_view>{}(input);
@@ -116,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::ostringstream reloadLog;
   tolvek_sim::Simulator second(reloadLog);
-  check(second.load(builtPlugin()), "the plug-in loads: " + reloadLog.str());
+  loadBuiltPlugin(second, reloadLog);
   tolvek_sim::SettingsFile again(path);
   again.load(second);
   for (const testhost::Setting& setting : first.host().console().settings()) {

@@ -4,21 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include "support/ListText.h"
 #include "support/NumberText.h"
 
 namespace testhost {
 
 namespace {
-
-/// "arena or open": the choices as a refusal names them.
-std::string choicesText(const std::vector<std::string>& choices) {
-  std::string text;
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
-    text += choices[i];
-  }
-  return text;
-}
 
 /// "numbers from 0 to 8000"; a side without a limit ends where floats do.
 std::string rangeText(const Setting& setting) {
@@ -38,8 +29,9 @@ SettingChange settingChange(const Setting& setting, std::string_view text) {
     }
     return {Outcome::Refused, setting.value,
             setting.name + ": \"" + support::abbreviated(text) +
-                "\" is not one of its values; it takes " + choicesText(setting.choices) +
-                " and keeps \"" + setting.value + "\""};
+                "\" is not one of its values; it takes " +
+                support::listedWords(setting.choices, " or ") + " and keeps \"" + setting.value +
+                "\""};
   }
   if (!setting.numeric()) return {Outcome::Taken, std::string(text), {}};
 

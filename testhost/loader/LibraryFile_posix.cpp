@@ -9,26 +9,12 @@
 #include <string>
 
 #include "support/SystemError.h"
+#include "testhost/loader/ClosedAtEnd.h"
 #include "testhost/loader/LibraryFile.h"
 
 namespace testhost {
 
 namespace {
-
-/// A file descriptor closed when the object goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 /// What a file of `mode` is when it is no regular file, or null when it is one.
 const char* notRegular(mode_t mode) {
@@ -44,8 +30,9 @@ const char* notRegular(mode_t mode) {
 
 std::optional<std::string> libraryFileProblem(const std::filesystem::path& path) {
   // Opened without blocking, so that a FIFO is named as one instead of waiting for a writer.
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
+  const ClosedAtEnd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), -1,
+                         [](int descriptor) { close(descriptor); });
+  if (file.none()) {
     const int error = errno;
     struct stat status {};
     if (error == ENOENT || error == ENOTDIR) return "there is no such file";

@@ -6,35 +6,18 @@
 #include <string>
 
 #include "support/SystemError.h"
+#include "testhost/loader/ClosedAtEnd.h"
 #include "testhost/loader/LibraryFile.h"
 
 namespace testhost {
 
-namespace {
-
-/// A handle closed when the object goes.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
-
 std::optional<std::string> libraryFileProblem(const std::filesystem::path& path) {
   // Backup semantics open a folder too, to be named as one.
-  const Handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
+  const ClosedAtEnd file(CreateFileW(path.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                         INVALID_HANDLE_VALUE, [](HANDLE handle) { CloseHandle(handle); });
+  if (file.none()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       return "there is no such file";

@@ -24,15 +24,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
+import { check, failures } from "./Checks.mjs";
 import { Browser } from "./DevTools.mjs";
 import { decodePng } from "./Png.mjs";
 
 const [simulator, work, chromium] = process.argv.slice(2);
-const failures = [];
-function check(condition, message) {
-  if (!condition) failures.push(message);
-  return condition;
-}
 
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(path.join(work, "downloads"), { recursive: true });

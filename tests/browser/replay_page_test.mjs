@@ -20,15 +20,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
+import { check, failures } from "./Checks.mjs";
 import { Browser } from "./DevTools.mjs";
 import { decodePng } from "./Png.mjs";
 
 const [simulator, work, chromium] = process.argv.slice(2);
-const failures = [];
-function check(condition, message) {
-  if (!condition) failures.push(message);
-  return condition;
-}
 
 // The demo, with its trace and its table of the world, and the other sessions.
 fs.rmSync(work, { recursive: true, force: true });

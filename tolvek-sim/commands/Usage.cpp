@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/ListText.h"
 #include "support/NumberText.h"
 #include "tolvek-sim/commands/ArgumentCheck.h"
 
@@ -30,16 +31,6 @@ bool isName(std::string_view word) {
     }
   }
   return !word.empty();
-}
-
-/// "0 nor 1", "arena nor open": the choices as the refusal names them.
-std::string neitherText(const std::vector<std::string>& choices) {
-  std::string text;
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (i > 0) text += i + 1 == choices.size() ? " nor " : ", ";
-    text += choices[i];
-  }
-  return text;
 }
 
 /// One word of a usage text as the argument it names.
@@ -131,7 +122,7 @@ std::variant<std::size_t, CommandError> Usage::match(const std::vector<std::stri
       }
       return CommandError::failed("argument " + std::to_string(j + 1) + ", \"" +
                                   support::abbreviated(args[j]) + "\", is neither " +
-                                  neitherText(choices));
+                                  support::listedWords(choices, " nor "));
     }
   }
   return CommandError::wrongArguments();

@@ -17,6 +17,10 @@ enum class OpenMode {
 // The system's file descriptors, alike on Linux and on Windows (where the C runtime keeps
 // them). Each call that fails leaves the reason in errno.
 
+/// The bytes that a stream over a descriptor (InputFile, OutputFile) holds between two calls
+/// of the system.
+constexpr std::size_t kFileBufferBytes = 1 << 16;
+
 /// A descriptor of `path` open for writing, or -1. A file it creates gets the permission
 /// bits `permissions` less the creation mask (on Windows: writable).
 int openForWriting(const std::filesystem::path& path, OpenMode mode, unsigned permissions = 0666);

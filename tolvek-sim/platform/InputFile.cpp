@@ -9,16 +9,10 @@
 
 namespace tolvek_sim {
 
-namespace {
-
-constexpr std::size_t kBufferSize = 1 << 16;
-
-}  // namespace
-
 InputFile::InputFile(int descriptor, std::string description)
     : descriptor_(descriptor),
       description_(std::move(description)),
-      buffer_(kBufferSize),
+      buffer_(kFileBufferBytes),
       stream_(this) {}
 
 std::optional<std::string> InputFile::failure() const {

@@ -8,14 +8,8 @@
 
 namespace tolvek_sim {
 
-namespace {
-
-constexpr std::size_t kBufferSize = 1 << 16;
-
-}  // namespace
-
 OutputFile::OutputFile(const std::filesystem::path& path, const std::string& what)
-    : description_(what + " \"" + path.string() + "\""), buffer_(kBufferSize), stream_(this) {
+    : description_(what + " \"" + path.string() + "\""), buffer_(kFileBufferBytes), stream_(this) {
   descriptor_ = openForWriting(path, OpenMode::Emptied);
   owned_ = descriptor_ >= 0;
   if (descriptor_ < 0) error_ = errno;
@@ -25,7 +19,7 @@ OutputFile::OutputFile(const std::filesystem::path& path, const std::string& wha
 OutputFile::OutputFile(int descriptor, std::string description)
     : descriptor_(descriptor),
       description_(std::move(description)),
-      buffer_(kBufferSize),
+      buffer_(kFileBufferBytes),
       stream_(this) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }

@@ -12,6 +12,14 @@ std::string joined(const std::vector<std::string>& words, const std::string& sep
   return text;
 }
 
+/// A branch of the case on the word before the cursor: for the options `names`, `body`
+/// fills in the completion, and the function returns.
+std::string caseBranch(const std::vector<std::string>& names, const std::string& body) {
+  return "    " + joined(names, " | ") + ")\n" + body +
+         "      return\n"
+         "      ;;\n";
+}
+
 }  // namespace
 
 std::string bashCompletion(const CommandLineFacts& facts) {
@@ -28,16 +36,12 @@ std::string bashCompletion(const CommandLineFacts& facts) {
     names.insert(names.end(), option.names.begin(), option.names.end());
     if (option.valueName.empty()) continue;
     if (!option.words.empty()) {
-      fixedWords += "    " + joined(option.names, " | ") +
-                    ")\n"
-                    "      # A comma list: the word after the last comma is completed.\n"
-                    "      local listed=\n"
-                    "      [[ $cur == *,* ]] && listed=${cur%,*},\n"
-                    "      mapfile -t COMPREPLY < <(compgen -P \"$listed\" -W \"" +
-                    joined(option.words, " ") +
-                    "\" -- \"${cur##*,}\")\n"
-                    "      return\n"
-                    "      ;;\n";
+      fixedWords += caseBranch(option.names,
+                               "      # A comma list: the word after the last comma is completed.\n"
+                               "      local listed=\n"
+                               "      [[ $cur == *,* ]] && listed=${cur%,*},\n"
+                               "      mapfile -t COMPREPLY < <(compgen -P \"$listed\" -W \"" +
+                                   joined(option.words, " ") + "\" -- \"${cur##*,}\")\n");
     } else if (option.takesFile) {
       fileOptions.insert(fileOptions.end(), option.names.begin(), option.names.end());
     } else {
@@ -67,19 +71,11 @@ std::string bashCompletion(const CommandLineFacts& facts) {
       "  fi\n"
       "  case $prev in\n";
   if (!fileOptions.empty()) {
-    script += "    " + joined(fileOptions, " | ") +
-              ")\n"
-              "      _tolvek_sim_files \"$cur\"\n"
-              "      return\n"
-              "      ;;\n";
+    script += caseBranch(fileOptions, "      _tolvek_sim_files \"$cur\"\n");
   }
   script += fixedWords;
   if (!otherValued.empty()) {
-    script += "    " + joined(otherValued, " | ") +
-              ")\n"
-              "      COMPREPLY=()\n"
-              "      return\n"
-              "      ;;\n";
+    script += caseBranch(otherValued, "      COMPREPLY=()\n");
   }
   script +=
       "  esac\n"

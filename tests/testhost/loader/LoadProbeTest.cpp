@@ -16,6 +16,7 @@
 #include "testhost/loader/DynamicLibrary.h"
 #include "testhost/loader/LoadProbe.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FixtureCrash.h"
 #include "tests/support/TemporaryFolder.h"
 
 #if !defined(_WIN32)
@@ -32,12 +33,9 @@
 namespace tolvek::test {
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kCrash = "crashed while loading (access violation)";
-constexpr const char* kCrashAtTheEnd = "crashed while unloading (access violation)";
-#else
-constexpr const char* kCrash = "crashed while loading (segmentation fault)";
-constexpr const char* kCrashAtTheEnd = "crashed while unloading (segmentation fault)";
+using support::kCrashWhileLoading;
+using support::kCrashWhileUnloading;
+#if !defined(_WIN32)
 constexpr const char* kCutShort = "closed the report's pipe or replaced the process while loading";
 #endif
 
@@ -91,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"Plugin", "tolvekPlugin", nullptr},
         // Refused in the child as here: the host's own load says why.
         ProbeCase{"RefusedThereToo", "noDeleteMe", "it does not export \"deleteMe\""},
-        ProbeCase{"CrashInItsInitialiser", "crashInInit", kCrash},
-        ProbeCase{"CrashInOnLoad", "crashInOnLoad", kCrash},
-        ProbeCase{"CrashInOnUnload", "crashInOnUnload", kCrashAtTheEnd},
+        ProbeCase{"CrashInItsInitialiser", "crashInInit", kCrashWhileLoading},
+        ProbeCase{"CrashInOnLoad", "crashInOnLoad", kCrashWhileLoading},
+        ProbeCase{"CrashInOnUnload", "crashInOnUnload", kCrashWhileUnloading},
         ProbeCase{"HangInItsInitialiser", "hangInInit", "did not finish loading within 300 ms",
                   std::chrono::milliseconds(300)},
         // One long sleep, with no waking that would show the child's time move.

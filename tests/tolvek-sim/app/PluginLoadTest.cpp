@@ -16,6 +16,7 @@
 #include "SimulatorFixture.h"
 #include "testhost/loader/DynamicLibrary.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FixtureCrash.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -27,12 +28,11 @@
 namespace tolvek::test {
 namespace {
 
+using support::kCrashWhileLoading;
 #if defined(_WIN32)
-constexpr const char* kCrash = "crashed while loading (access violation)";
 /// How standard error ends a line: in text mode on Windows.
 constexpr const char* kLineEnd = "\r\n";
 #else
-constexpr const char* kCrash = "crashed while loading (segmentation fault)";
 constexpr const char* kLineEnd = "\n";
 #endif
 
@@ -56,13 +56,13 @@ TEST_P(RefusedPlugin, EndsTheRunWithStatus2AndTheReason) {
   EXPECT_EQ(run.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, RefusedPlugin,
-                         ::testing::Values(RefusalCase{"CrashInItsInitialiser", "crashInInit",
-                                                       kCrash},
-                                           RefusalCase{"CrashInOnLoad", "crashInOnLoad", kCrash},
-                                           RefusalCase{"HangInItsInitialiser", "hangInInit",
-                                                       "did not finish loading within 10 s"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, RefusedPlugin,
+    ::testing::Values(RefusalCase{"CrashInItsInitialiser", "crashInInit", kCrashWhileLoading},
+                      RefusalCase{"CrashInOnLoad", "crashInOnLoad", kCrashWhileLoading},
+                      RefusalCase{"HangInItsInitialiser", "hangInInit",
+                                  "did not finish loading within 10 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 /// Sets the environment variable `name` for the processes started from now on.
 void setEnvironment(const char* name, const std::string& value) {
@@ -90,8 +90,8 @@ TEST_F(OwnLoad, ACrashAfterTheChildLoadedIsARefusalToo) {
   ASSERT_TRUE(status) << "no end";
   EXPECT_TRUE(std::filesystem::exists(mark)) << "the child never loaded it";
   EXPECT_EQ(*status, 2);
-  EXPECT_EQ(read("err.txt"),
-            "tolvek-sim: cannot load the plug-in \"" + library + "\": " + kCrash + kLineEnd);
+  EXPECT_EQ(read("err.txt"), "tolvek-sim: cannot load the plug-in \"" + library +
+                                 "\": " + kCrashWhileLoading + kLineEnd);
 }
 
 #if defined(_WIN32)

@@ -17,17 +17,10 @@
 #include <thread>
 
 #include "SimulatorFixture.h"
+#include "tests/support/ReadOnlyDescriptor.h"
 #include "tolvek-sim/lines/OutputQueue.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace tolvek::test {
 namespace {
@@ -182,14 +175,10 @@ TEST_F(OutputQueueTest, ALineWaitsForRoomUntilAStop) {
 TEST_F(OutputQueueTest, AFailedWriteIsKeptWithItsReason) {
   // A descriptor open for reading only: every write to it fails.
   write("log.txt", "");
-#if defined(_WIN32)
-  const int descriptor = _open(path("log.txt").c_str(), _O_RDONLY);
-#else
-  const int descriptor = ::open(path("log.txt").c_str(), O_RDONLY);
-#endif
-  ASSERT_GE(descriptor, 0);
+  const support::ReadOnlyDescriptor descriptor(path("log.txt"));
+  ASSERT_GE(descriptor.get(), 0);
   {
-    tolvek_sim::OutputFile log(descriptor, "the log to standard output");
+    tolvek_sim::OutputFile log(descriptor.get(), "the log to standard output");
     tolvek_sim::OutputQueue queue(log.stream(), {}, kBound);
     queue.startWriter();
     EXPECT_EQ(queue.file(), &log);
@@ -199,11 +188,6 @@ TEST_F(OutputQueueTest, AFailedWriteIsKeptWithItsReason) {
     EXPECT_EQ(queue.failure(), "cannot write the log to standard output: Bad file descriptor");
     EXPECT_FALSE(queue.kept().flush()) << "a flush fails as the output's does";
   }
-#if defined(_WIN32)
-  _close(descriptor);
-#else
-  ::close(descriptor);
-#endif
 }
 
 /// Typed lines that count what was shown above them.

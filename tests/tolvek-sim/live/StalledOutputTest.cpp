@@ -9,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include "ServedSession.h"
 #include "SimulatorFixture.h"
 #include "support/ChildProcess.h"
+#include "tests/support/ControlSequence.h"
 
 namespace tolvek::test {
 namespace {
@@ -235,9 +235,8 @@ constexpr int kFloodTimes = 4;     ///< times it is sourced: 48 MB of log, past 
 std::string seenLines(const std::string& text) {
   std::string seen;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      i += 2;
-      while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+    if (const std::size_t end = support::controlSequenceEnd(text, i); end != std::string::npos) {
+      i = end;
     } else if (text[i] == '\r') {
       seen += '\n';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;

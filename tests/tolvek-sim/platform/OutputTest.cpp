@@ -13,6 +13,7 @@
 
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ReadOnlyDescriptor.h"
 #include "tolvek-sim/platform/OutputFile.h"
 
 #if defined(_WIN32)
@@ -233,14 +234,10 @@ TEST_F(OutputTest, APictureOverAnotherOutputIsRefusedAndOverAnEarlierPictureRepl
 TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
   // A descriptor open for reading only: every write to it fails.
   write("log.txt", "");
-#if defined(_WIN32)
-  const int descriptor = _open(path("log.txt").c_str(), _O_RDONLY);
-#else
-  const int descriptor = ::open(path("log.txt").c_str(), O_RDONLY);
-#endif
-  ASSERT_GE(descriptor, 0);
+  const support::ReadOnlyDescriptor descriptor(path("log.txt"));
+  ASSERT_GE(descriptor.get(), 0);
   {
-    tolvek_sim::OutputFile log(descriptor, "the log to standard output");
+    tolvek_sim::OutputFile log(descriptor.get(), "the log to standard output");
     std::istringstream in("sim_tick\nsim_print\nsim_svg " + path("p.svg") + "\n");
     std::ostringstream err;
     const int status = tolvek_sim::runApp({"--no-timing", "-"}, testConsole(in, log.stream(), err));
@@ -250,11 +247,6 @@ TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(folder / "p.svg")) << "the run went on";
   }
-#if defined(_WIN32)
-  _close(descriptor);
-#else
-  ::close(descriptor);
-#endif
 }
 
 TEST_F(OutputTest, APictureThatCannotBeWrittenEndsTheRunWithTheReason) {
