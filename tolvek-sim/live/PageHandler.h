@@ -72,6 +72,14 @@ class PageHandler {
  private:
   /// The line a quiet or a camera message runs, or nothing when it asks for more than it may.
   std::optional<std::string> unechoedLine(const PageMessage& request) const;
+  /// A line, quiet line or camera message from `from`: the line it runs, within the rate.
+  std::optional<Line> lineOf(ConnectionId from, PageMessage& request, Time now,
+                             std::vector<Reply>& replies);
+  /// A page's ask for the replay page: the download offered, within its rate.
+  void offerReplay(ConnectionId from, Time now, std::vector<Reply>& replies);
+  /// Answers `from` with `error`, and logs `logged` the first time of `topic`.
+  void refuse(ConnectionId from, const std::string& topic, const std::string& logged,
+              const std::string& error, std::vector<Reply>& replies);
 
   Simulator& simulator_;
   std::function<std::vector<std::string>()> names_;
