@@ -37,8 +37,8 @@ Simulator::Simulator(std::ostream& log)
     : host_([this](const std::string& message) { log_.error(message); },
             [this](const std::string& message) { log_.notice(message); }),
       log_(log),
-      clock_(host_, log_),
-      outputs_(host_, clock_, log_) {
+      stepper_(host_, log_),
+      outputs_(host_, stepper_, log_) {
   addWorldCommands(*this);
   addWorldSettings(*this);
   addViewCommands(*this);
@@ -52,13 +52,13 @@ void Simulator::setTrace(testhost::Trace* trace) {
   trace_ = trace;
   host_.setTrace(trace);
   log_.setTrace(trace);
-  clock_.setTrace(trace);
+  stepper_.setTrace(trace);
 }
 
 bool Simulator::load(const std::filesystem::path& library, std::ostream* early) {
   log_.setEarlyErrors(early);
   const bool loaded = host_.load(library, [this](testhost::Trace::Record& record) {
-    const BallPhysics& physics = clock_.physics();
+    const BallPhysics& physics = stepper_.physics();
     record.field("world", worldShapeName(physics.shape))
         .field("gravity", physics.gravity)
         .field("restitution", physics.restitution)
@@ -107,7 +107,7 @@ void Simulator::runSettingLine(const testhost::Setting& setting,
     return;
   }
   host_.console().set(words[0], joined(words, 1));
-  clock_.box().afterSetting();
+  stepper_.box().afterSetting();
 }
 
 void Simulator::runPluginCommand(const std::vector<std::string>& words) {
@@ -116,9 +116,9 @@ void Simulator::runPluginCommand(const std::vector<std::string>& words) {
     log_.error(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
     return;
   }
-  const BoxWatch::Reading before = clock_.box().reading();
+  const BoxWatch::Reading before = stepper_.box().reading();
   host_.console().execute(words[0], {});
-  if (const std::string news = clock_.box().afterCommand(words[0], before); !news.empty()) {
+  if (const std::string news = stepper_.box().afterCommand(words[0], before); !news.empty()) {
     say() << news << '\n';
   }
 }
@@ -253,14 +253,14 @@ bool Simulator::runScript(std::istream& script, const std::string& name) {
 }
 
 std::int64_t Simulator::runTicks(std::int64_t count) {
-  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_, logOut_);
+  return stepper_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_, logOut_);
 }
 
 std::string Simulator::summary() const {
   std::string text = "summary: " + counted(ticks(), "tick") + " (" + secondsText(ticks()) + "), " +
                      counted(frames(), "frame") + ", " + counted(bounces(), "bounce") + ", " +
                      counted(errors(), "error");
-  const double seconds = clock_.tickSeconds();
+  const double seconds = stepper_.tickSeconds();
   if (timing_ && ticks() > 0 && seconds > 0) {
     text +=
         ", " + std::to_string(std::llround(static_cast<double>(ticks()) / seconds)) + " ticks/s";

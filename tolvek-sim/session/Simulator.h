@@ -19,7 +19,7 @@
 #include "tolvek-sim/session/FileClashes.h"
 #include "tolvek-sim/session/SessionLog.h"
 #include "tolvek-sim/session/SessionOutputs.h"
-#include "tolvek-sim/session/WorldClock.h"
+#include "tolvek-sim/session/WorldStepper.h"
 #include "tolvek-sim/settings/SettingsSession.h"
 
 namespace tolvek_sim {
@@ -27,7 +27,7 @@ namespace tolvek_sim {
 /// A headless free-play session: the replacement host with the plug-in loaded, the world
 /// and its clock, and console lines that drive both through one table of commands: the
 /// plug-in's settings and commands, and the simulator's own. Its parts each own one thing:
-/// the log (SessionLog), the world with the box's news (WorldClock), the outputs with
+/// the log (SessionLog), the world with the box's news (WorldStepper), the outputs with
 /// their clash claims (SessionOutputs) and the table of the simulator's own lines.
 class Simulator final : public SettingsSession {
  public:
@@ -50,7 +50,7 @@ class Simulator final : public SettingsSession {
     logOut_ = std::move(logOut);
   }
   /// Writes the table of the world, a row each tick, to `csv` from now on; null writes none.
-  void setCsv(WorldCsv* csv) { clock_.setCsv(csv); }
+  void setCsv(WorldCsv* csv) { stepper_.setCsv(csv); }
   /// Leaves the speed out of the summary, so that logs of the same script are the same.
   void setTiming(bool on) { timing_ = on; }
 
@@ -147,13 +147,13 @@ class Simulator final : public SettingsSession {
 
   testhost::Host& host() { return host_; }
   const testhost::Host& host() const { return host_; }
-  /// The world and its clock, for the commands and for those that show the session as it
+  /// The world stepper, for the commands and for those that show the session as it
   /// runs.
-  WorldClock& clock() { return clock_; }
-  const WorldClock& clock() const { return clock_; }
-  std::int64_t ticks() const { return clock_.ticks(); }
-  std::int64_t frames() const { return clock_.frames(); }
-  std::int64_t bounces() const { return clock_.bounces(); }
+  WorldStepper& stepper() { return stepper_; }
+  const WorldStepper& stepper() const { return stepper_; }
+  std::int64_t ticks() const { return stepper_.ticks(); }
+  std::int64_t frames() const { return stepper_.frames(); }
+  std::int64_t bounces() const { return stepper_.bounces(); }
   std::int64_t errors() const { return log_.errors(); }
 
  private:
@@ -169,7 +169,7 @@ class Simulator final : public SettingsSession {
 
   testhost::Host host_;
   SessionLog log_;
-  WorldClock clock_;
+  WorldStepper stepper_;
   SessionOutputs outputs_;
   testhost::Trace* trace_ = nullptr;
   std::ostream* progressTerminal_ = nullptr;  ///< where long runs show progress, if anywhere

@@ -29,10 +29,10 @@ Vector vectorOf(const Arguments& args, std::size_t from) {
 
 CommandResult simBall(Simulator& session, const Arguments& args) {
   if (args.form == 1) {
-    session.clock().removeBall();
+    session.stepper().removeBall();
     return {};
   }
-  session.clock().placeBall(testhost::Body{vectorOf(args, 0), vectorOf(args, 3)});
+  session.stepper().placeBall(testhost::Body{vectorOf(args, 0), vectorOf(args, 3)});
   return {};
 }
 
