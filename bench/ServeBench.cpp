@@ -149,7 +149,6 @@ int main(int argc, char** argv) {
   tolvek_sim::installStopHandlers();
   std::ostringstream sink;
   tolvek_sim::Simulator simulator(sink);
-  simulator.setTiming(false);
   if (!simulator.load(testhost::executableDirectory() / "tolvekPlugin")) {
     std::fprintf(stderr, "serve bench: the plug-in did not load: %s\n", sink.str().c_str());
     return 1;

@@ -59,7 +59,7 @@ CommandResult simEcho(Simulator& session, const Arguments& args) {
 CommandResult runHelp(Simulator& session, const Arguments& args) {
   const std::optional<std::string> text =
       helpText({session.host().console(), session.commands(), session.stepper().physics(),
-                session.helpWidth()},
+                session.terminal().helpWidth()},
                args.words);
   if (!text) return CommandError::failed(session.noSuchName(args[0]));
   session.say() << *text;

@@ -12,7 +12,7 @@ namespace {
 
 CommandResult simTick(Simulator& session, const Arguments& args) {
   const std::int64_t count = args.whole(0);
-  if (session.takeTicks(count)) return {};
+  if (session.tickTaker().take(count)) return {};
   const std::int64_t done = session.runTicks(count);
   if (done < count) {
     session.say() << "sim_tick: stopped by " << stopName(pendingStop()) << " after " << done
