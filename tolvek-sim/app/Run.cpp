@@ -18,6 +18,7 @@
 #include "tolvek-sim/platform/ReadTextFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/SessionSummary.h"
+#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/ShownLines.h"
 
@@ -105,6 +106,8 @@ Run::Run(const Options& options, const AppConsole& console)
     if (!replay_) replay_ = kDemoReplay;
   }
 }
+
+Run::~Run() = default;
 
 int Run::exec() {
   // A session in real time never waits for standard output's reader.
@@ -222,7 +225,8 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  Simulator& simulator = simulator_.emplace(queue_ ? queue_->log() : console_.out);
+  simulator_ = std::make_unique<Simulator>(queue_ ? queue_->log() : console_.out);
+  Simulator& simulator = *simulator_;
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal && queue_ && console_.outIsTerminal) {
     // The log reaches the same terminal through standard output's writer: it is written

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/session/SessionParts.h"
 
 namespace tolvek_sim {
 
-FrameFeed::FrameFeed(const Simulator& simulator)
+FrameFeed::FrameFeed(const SessionParts& simulator)
     : simulator_(simulator), scannedTick_(simulator.ticks() - 1) {}
 
 void FrameFeed::scanTicks() {
