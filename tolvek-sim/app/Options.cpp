@@ -36,7 +36,8 @@ struct Declaration {
   std::map<std::string, std::vector<std::string>> words;
 };
 
-Declaration::Declaration() {
+/// Sets `app` up as tolvek-sim's parser: its description, and how it reads what it is given.
+void setUpParser(CLI::App& app) {
   app.description(
       "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console "
       "lines, or - for standard input; without one, standard input is the script, and on a "
@@ -50,6 +51,10 @@ Declaration::Declaration() {
   // /tmp/t.jsonl as an option of its own.
   app.allow_windows_style_options(false);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+Declaration::Declaration() {
+  setUpParser(app);
   // Each option with a value takes at most one, never one that is an option itself: CLI11
   // gives an option that needs a value whatever follows, even --quiet. One given none
   // gets an empty value, which parseOptions refuses.
@@ -157,6 +162,30 @@ std::string definitionList(const std::vector<Definition>& rows) {
   return text;
 }
 
+/// What is wrong with the options given together, their port read into portNumber: nothing
+/// when all is well.
+std::optional<std::string> combinationFault(Options& given) {
+  if ((given.port || given.serveAddress) && !given.serve) {
+    return std::string(given.port ? "--port" : "--serve-address") + " is for --serve";
+  }
+  if (given.serve && given.demo) {
+    return "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
+           "live";
+  }
+  if (given.port) {
+    const std::optional<double> port = support::parseFiniteNumber(*given.port);
+    if (!port || *port != static_cast<double>(static_cast<int>(*port)) || *port < 0 ||
+        *port > 65535) {
+      return "--port: \"" + support::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
+    }
+    given.portNumber = static_cast<std::uint16_t>(*port);
+  }
+  if (given.demo && given.script) {
+    return "--demo runs the built-in demo, and takes no SCRIPT";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -198,28 +227,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
-  const Options& given = declared.options;
-  if ((given.port || given.serveAddress) && !given.serve) {
-    error = std::string(given.port ? "--port" : "--serve-address") + " is for --serve";
-    return std::nullopt;
-  }
-  if (given.serve && given.demo) {
-    error =
-        "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
-        "live";
-    return std::nullopt;
-  }
-  if (given.port) {
-    const std::optional<double> port = support::parseFiniteNumber(*given.port);
-    if (!port || *port != static_cast<double>(static_cast<int>(*port)) || *port < 0 ||
-        *port > 65535) {
-      error = "--port: \"" + support::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
-      return std::nullopt;
-    }
-    declared.options.portNumber = static_cast<std::uint16_t>(*port);
-  }
-  if (declared.options.demo && declared.options.script) {
-    error = "--demo runs the built-in demo, and takes no SCRIPT";
+  if (std::optional<std::string> fault = combinationFault(declared.options)) {
+    error = *fault;
     return std::nullopt;
   }
   return declared.options;
