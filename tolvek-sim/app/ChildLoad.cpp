@@ -43,6 +43,50 @@ void restore(Watched& watched) {
   }
 }
 
+/// The run's own use of `library` at step `use`: standard output written out and a stop
+/// ending the process at once while the plug-in's code runs, the signals' handling set back
+/// after it, which `console` warns of.
+void watchLoad(Watched& watched, const AppConsole& console, const std::filesystem::path& library,
+               testhost::LibraryUse use) {
+  using Use = testhost::LibraryUse;
+  switch (use) {
+    case Use::Loading:
+    case Use::Unloading: {
+      console.out.flush();
+      // Standard output's writer has written what its queue holds, as far as it can.
+      if (OutputQueue* queue = OutputQueue::of(console.out)) queue->drain(kStandardOutputPatience);
+      const std::string stage = use == Use::Loading ? "loading" : "unloading";
+      watched.atOnce.reset();
+      watched.atOnce.emplace(
+          [&](const char* stop) {
+            std::ostringstream line;
+            writeLine(line, "tolvek-sim: the plug-in \"" + library.string() + "\" did not finish " +
+                                stage + "; stopped by " + stop);
+            return line.str();
+          },
+          kStatusUsage);
+      break;
+    }
+    case Use::Opened:
+      // Set again at once, so that a stop can end an onLoad that hangs.
+      restore(watched);
+      break;
+    case Use::Loaded:
+      restore(watched);
+      watched.atOnce.reset();
+      if (!watched.changed.empty()) {
+        writeLine(console.err, "tolvek-sim: warning: the plug-in \"" + library.string() +
+                                   "\" changed the handling of " + listed(watched.changed) +
+                                   "; tolvek-sim set it back");
+        watched.changed.clear();
+      }
+      break;
+    case Use::Unloaded:
+      watched.atOnce.reset();
+      break;
+  }
+}
+
 }  // namespace
 
 testhost::LoadProbe childLoadProbe(const AppConsole& console) {
@@ -67,44 +111,7 @@ testhost::LoadProbe childLoadProbe(const AppConsole& console) {
   probe.crashStatus = kStatusUsage;
   probe.watch = [watched = std::make_shared<Watched>(), &console](
                     const std::filesystem::path& library, testhost::LibraryUse use) {
-    using Use = testhost::LibraryUse;
-    switch (use) {
-      case Use::Loading:
-      case Use::Unloading: {
-        console.out.flush();
-        // Standard output's writer has written what its queue holds, as far as it can.
-        if (OutputQueue* queue = OutputQueue::of(console.out))
-          queue->drain(kStandardOutputPatience);
-        const std::string stage = use == Use::Loading ? "loading" : "unloading";
-        watched->atOnce.reset();
-        watched->atOnce.emplace(
-            [&](const char* stop) {
-              std::ostringstream line;
-              writeLine(line, "tolvek-sim: the plug-in \"" + library.string() +
-                                  "\" did not finish " + stage + "; stopped by " + stop);
-              return line.str();
-            },
-            kStatusUsage);
-        break;
-      }
-      case Use::Opened:
-        // Set again at once, so that a stop can end an onLoad that hangs.
-        restore(*watched);
-        break;
-      case Use::Loaded:
-        restore(*watched);
-        watched->atOnce.reset();
-        if (!watched->changed.empty()) {
-          writeLine(console.err, "tolvek-sim: warning: the plug-in \"" + library.string() +
-                                     "\" changed the handling of " + listed(watched->changed) +
-                                     "; tolvek-sim set it back");
-          watched->changed.clear();
-        }
-        break;
-      case Use::Unloaded:
-        watched->atOnce.reset();
-        break;
-    }
+    watchLoad(*watched, console, library, use);
   };
   return probe;
 }
