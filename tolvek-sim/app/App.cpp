@@ -1,3 +1,4 @@
+// runApp: the command line read, --help and --version answered, and one run made of it.
 #include "tolvek-sim/app/App.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// tolvek-sim as a program: its exit statuses, what it reads and writes, and runApp.
 #pragma once
 
 #include <chrono>

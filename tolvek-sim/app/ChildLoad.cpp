@@ -1,3 +1,4 @@
+// The load first in a child process, and the watch of the run's own load and unload.
 #include "tolvek-sim/app/ChildLoad.h"
 
 #include <algorithm>

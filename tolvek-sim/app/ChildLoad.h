@@ -1,3 +1,4 @@
+// How tolvek-sim loads a plug-in first in a child process, and watches its own load.
 #pragma once
 
 #include "testhost/loader/LoadProbe.h"

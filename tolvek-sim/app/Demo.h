@@ -1,3 +1,4 @@
+// The built-in demo: its console lines and where it writes its picture and page.
 #pragma once
 
 namespace tolvek_sim {

@@ -1,3 +1,4 @@
+// The options declared once on CLI11's parser, which parsing, --help and the manual read.
 #include "tolvek-sim/app/Options.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// tolvek-sim's command line: the options it takes, and the facts --help and the manual tell.
 #pragma once
 
 #include <cstdint>

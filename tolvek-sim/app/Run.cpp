@@ -1,3 +1,4 @@
+// One run: files checked, outputs opened, the session started, its lines run, all written.
 #include "tolvek-sim/app/Run.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// One run of tolvek-sim from its options, from the checks of its files to the summary.
 #pragma once
 
 #include <cstdint>

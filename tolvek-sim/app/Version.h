@@ -1,3 +1,4 @@
+// The versions of this program and of the sources it was built from.
 #pragma once
 
 namespace tolvek_sim {

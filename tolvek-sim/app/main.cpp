@@ -1,3 +1,4 @@
+// tolvek-sim's main: the standard streams and the terminal set up, and runApp called.
 #include <cerrno>
 #include <cstdlib>
 #include <functional>

@@ -1,3 +1,4 @@
+// Files of a run told apart: by device and inode, or by path once made absolute.
 #include "tolvek-sim/session/FileClashes.h"
 
 #include <algorithm>

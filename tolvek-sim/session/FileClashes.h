@@ -1,3 +1,4 @@
+// The files of a run, each taken once, and the rule by which two paths are one file.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Frames due at their own rate, each drawn by the game onto the canvas.
 #include "tolvek-sim/session/Frames.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The frames of the simulated world: when each is due, and its drawing through the camera.
 #pragma once
 
 #include <cstdint>

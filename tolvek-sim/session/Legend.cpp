@@ -1,3 +1,4 @@
+// The lines of a legend, from the plug-in's settings and the world's.
 #include "tolvek-sim/session/Legend.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// The legend of a picture or page: the lines that tell what it shows.
 #pragma once
 
 #include <string>

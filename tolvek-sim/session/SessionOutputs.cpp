@@ -1,3 +1,4 @@
+// A session's outputs made from the world as it is, written whole, and told in the log.
 #include "tolvek-sim/session/SessionOutputs.h"
 
 #include <string>

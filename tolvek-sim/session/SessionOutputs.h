@@ -1,3 +1,5 @@
+// What a session writes for a person (pictures, replay pages, plots), and the failure of a
+// write that ends the run.
 #pragma once
 
 #include <filesystem>
