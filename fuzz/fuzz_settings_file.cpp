@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tolvek_sim::Simulator first(log);
   loadBuiltPlugin(first, log);
   tolvek_sim::SettingsFile file(path);
-  file.load(first);
+  file.load(first.settingsPort());
   std::uint64_t pick = std::hash<std::string_view>{}(input);
   for (const testhost::Setting& setting : first.host().console().settings()) {
     if (setting.save && pick % 3 == 0) {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     pick = pick * 6364136223846793005ull + 1442695040888963407ull;
   }
-  check(file.save(first), "the settings are saved: " + log.str());
+  check(file.save(first.settingsPort()), "the settings are saved: " + log.str());
   const std::string saved = readFile(path);
 
   // Line for line: kept, or an owned line with a new value, or appended at the end.
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tolvek_sim::Simulator second(reloadLog);
   loadBuiltPlugin(second, reloadLog);
   tolvek_sim::SettingsFile again(path);
-  again.load(second);
+  again.load(second.settingsPort());
   for (const testhost::Setting& setting : first.host().console().settings()) {
     if (!setting.save) continue;
     const testhost::Setting* restored = second.host().console().findSetting(setting.name);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           setting.name + " is restored to \"" + setting.value + "\"; got \"" +
               (restored ? restored->value : "") + "\"\n" + reloadLog.str());
   }
-  check(again.save(second), "the settings are saved again: " + reloadLog.str());
+  check(again.save(second.settingsPort()), "the settings are saved again: " + reloadLog.str());
   check(readFile(path) == saved,
         "saved again, the file changed:\n" + readFile(path) + "instead of\n" + saved);
   std::filesystem::remove(path);

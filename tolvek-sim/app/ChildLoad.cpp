@@ -44,11 +44,11 @@ void restore(Watched& watched) {
   }
 }
 
-/// What the run does at each step `use` of its own use of `library`: a stop ends the process
-/// at once while the library's own code runs, and the stop handlers that it changed are set
-/// back after.
-void onLibraryUse(Watched& watched, const AppConsole& console, const std::filesystem::path& library,
-                  testhost::LibraryUse use) {
+/// The run's own use of `library` at step `use`: standard output written out and a stop
+/// ending the process at once while the plug-in's code runs, the signals' handling set back
+/// after it, which `console` warns of.
+void watchLoad(Watched& watched, const AppConsole& console, const std::filesystem::path& library,
+               testhost::LibraryUse use) {
   using Use = testhost::LibraryUse;
   switch (use) {
     case Use::Loading:
@@ -112,7 +112,7 @@ testhost::LoadProbe childLoadProbe(const AppConsole& console) {
   probe.crashStatus = kStatusUsage;
   probe.watch = [watched = std::make_shared<Watched>(), &console](
                     const std::filesystem::path& library, testhost::LibraryUse use) {
-    onLibraryUse(*watched, console, library, use);
+    watchLoad(*watched, console, library, use);
   };
   return probe;
 }

@@ -38,7 +38,8 @@ struct Declaration {
   std::map<std::string, std::vector<std::string>> words;
 };
 
-Declaration::Declaration() {
+/// Sets `app` up as tolvek-sim's parser: its description, and how it reads what it is given.
+void setUpParser(CLI::App& app) {
   app.description(
       "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console "
       "lines, or - for standard input; without one, standard input is the script, and on a "
@@ -52,6 +53,10 @@ Declaration::Declaration() {
   // /tmp/t.jsonl as an option of its own.
   app.allow_windows_style_options(false);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+Declaration::Declaration() {
+  setUpParser(app);
   // Each option with a value takes at most one, never one that is an option itself: CLI11
   // gives an option that needs a value whatever follows, even --quiet. One given none
   // gets an empty value, which parseOptions refuses.

@@ -18,6 +18,8 @@
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/ReadTextFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/session/SessionSummary.h"
+#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/ShownLines.h"
 
@@ -105,6 +107,8 @@ Run::Run(const Options& options, const AppConsole& console)
     if (!replay_) replay_ = kDemoReplay;
   }
 }
+
+Run::~Run() = default;
 
 int Run::exec() {
   // A session in real time never waits for standard output's reader.
@@ -224,18 +228,18 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  Simulator& simulator = simulator_.emplace(queue_ ? queue_->log() : console_.out);
-  simulator.setTiming(!options_.noTiming);
+  simulator_ = std::make_unique<Simulator>(queue_ ? queue_->log() : console_.out);
+  Simulator& simulator = *simulator_;
   simulator.setQuiet(options_.quiet);
   if (console_.errIsTerminal && queue_ && console_.outIsTerminal) {
     // The log reaches the same terminal through standard output's writer: it is written
     // out before the progress is drawn, or the progress waits.
-    simulator.setProgressTerminal(&console_.err,
-                                  [this] { return queue_->drain(std::chrono::milliseconds(0)); });
+    simulator.terminal().setProgressTerminal(
+        &console_.err, [this] { return queue_->drain(std::chrono::milliseconds(0)); });
   } else if (console_.errIsTerminal) {
-    simulator.setProgressTerminal(&console_.err);
+    simulator.terminal().setProgressTerminal(&console_.err);
   }
-  if (console_.columns) simulator.setColumns(console_.columns);
+  if (console_.columns) simulator.terminal().setColumns(console_.columns);
   if (trace_) simulator.setTrace(&*trace_);
   if (csv_) simulator.setCsv(&*csv_);
   simulator.outputs().setFileClashes(std::move(files_));
@@ -249,7 +253,7 @@ bool Run::startSession() {
   }
   if (queue_) queue_->startWriter();
   if (options_.settings) {
-    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator.settingsPort());
   }
   return true;
 }
@@ -321,7 +325,7 @@ void Run::serve() {
   std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
     if (queue_) queue_->setTyping(nullptr);
-    simulator.reportError("--serve: " + error);
+    simulator.log().error("--serve: " + error);
     return;
   }
   if (options_.serveAddress) {
@@ -380,14 +384,14 @@ int Run::finish() {
                               std::pair<Path, Output>{&options_.plot, Output::Plots}}) {
     if (*path && !simulator.outputs().failure()) simulator.outputs().write(output, **path);
   }
-  if (settings_) settings_->save(simulator);
+  if (settings_) settings_->save(simulator.settingsPort());
   simulator.host().unload();
   if (trace_) trace_->flush();
   std::optional<std::string> failure = simulator.outputs().failure();
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }
-  out_.stream() << simulator.summary() << '\n';
+  out_.stream() << sessionSummary(simulator, !options_.noTiming) << '\n';
   out_.stream().flush();
   // Standard output takes what is queued, or once a stop is asked for (and in a session in
   // real time) is given a while for it; a write that failed meanwhile ends the run too.

@@ -18,11 +18,12 @@
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/session/FileClashes.h"
-#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
+
+class Simulator;
 
 /// One run of tolvek-sim from its options: the files it reads and writes checked before
 /// anything runs, the outputs opened, the session with the plug-in loaded and the saved
@@ -31,6 +32,7 @@ namespace tolvek_sim {
 class Run {
  public:
   Run(const Options& options, const AppConsole& console);
+  ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -93,8 +95,8 @@ class Run {
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;
   std::optional<WorldCsv> csv_;
-  std::ostream noPrompt_{nullptr};  ///< swallows the prompt of typed lines beside a page
-  std::optional<Simulator> simulator_;
+  std::ostream noPrompt_{nullptr};        ///< swallows the prompt of typed lines beside a page
+  std::unique_ptr<Simulator> simulator_;  ///< the session, once started
   std::optional<SettingsFile> settings_;
   /// The errors of lines a person typed or a page sent, each answered where it was asked:
   /// they leave the exit status as it is, as a REPL's do.

@@ -43,7 +43,7 @@ std::size_t terminalColumns() {
 
 #if TOLVEK_LINE_EDITING
 #include "tolvek-sim/lines/EditedLines.h"
-#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/session/LineNames.h"
 #endif
 
 namespace {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     console.lineEditor = [](std::function<std::vector<std::string>()> names,
                             std::function<std::vector<std::string>(std::string_view)> choices) {
       return tolvek_sim::makeLineEditor(
-          {std::move(names), &tolvek_sim::Simulator::takesFile, std::move(choices)}, std::cerr);
+          {std::move(names), &tolvek_sim::LineNames::takesFile, std::move(choices)}, std::cerr);
     };
   }
 #endif

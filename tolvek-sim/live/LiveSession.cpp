@@ -59,10 +59,10 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
       rate_(LiveClock::Clock::now(), simulator.ticks()) {
   simulator_.log().setListener(
       [this](const SessionEvent& event, std::string_view shown) { news_.logEvent(event, shown); });
-  simulator_.console().setObservers(
+  simulator_.host().console().setObservers(
       [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
       [this] { news_.settingsRegistered(); });
-  simulator_.setTickTaker([this](std::int64_t count) { return takeTicks(count); });
+  simulator_.tickTaker().set([this](std::int64_t count) { return takeTicks(count); });
   for (const CommandDefinition& command : commandDefinitions()) {
     if (!command.served) continue;
     simulator_.addCommand(command.name, [this, &command](const Arguments& args) {
@@ -76,8 +76,8 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
 LiveSession::~LiveSession() {
   end();
   simulator_.log().setListener({});
-  simulator_.console().setObservers({}, {});
-  simulator_.setTickTaker({});
+  simulator_.host().console().setObservers({}, {});
+  simulator_.tickTaker().set({});
   for (const CommandDefinition& command : commandDefinitions()) {
     if (command.served) simulator_.removeCommand(command.name);
   }

@@ -8,7 +8,7 @@
 
 namespace tolvek_sim {
 
-std::vector<std::string> legendLines(const testhost::Host& host, const WorldClock& clock) {
+std::vector<std::string> legendLines(const testhost::Host& host, const WorldStepper& world) {
   const auto value = [&](const std::string& name) {
     const testhost::Setting* setting = host.console().findSetting(name);
     return setting ? setting->value : std::string("-");
@@ -19,13 +19,13 @@ std::vector<std::string> legendLines(const testhost::Host& host, const WorldCloc
            value("tolvek_z_" + after) + " " + unit;
   };
   return {
-      "tolvek-sim, " + TickText(clock.ticks()).str() + ", free play " +
+      "tolvek-sim, " + TickText(world.ticks()).str() + ", free play " +
           (host.world().freeplay ? "on" : "off"),
       "box size " + axes("size", "units"),
       "moving " + value("tolvek_moving") + ", speed " + axes("speed", "units/tick") +
           ", distance " + axes("moving_distance", "units"),
-      "bounciness " + value("tolvek_bouncyness") + ", bounces " + std::to_string(clock.bounces()),
-      worldText(clock.physics())};
+      "bounciness " + value("tolvek_bouncyness") + ", bounces " + std::to_string(world.bounces()),
+      worldText(world.physics())};
 }
 
 std::string worldText(const BallPhysics& physics) {

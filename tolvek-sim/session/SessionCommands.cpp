@@ -16,11 +16,11 @@ namespace {
 
 CommandResult simPrint(Simulator& session) {
   // The box is known by where a frame draws it: one drawn now shows it as it stands.
-  if (session.clock().box().changedSinceFrame()) session.clock().drawFrame();
+  if (session.stepper().box().changedSinceFrame()) session.stepper().drawFrame();
   const testhost::World& world = session.host().world();
-  const WorldClock& clock = session.clock();
+  const WorldStepper& stepper = session.stepper();
   std::ostream& out = session.say();
-  out << TickText(clock.ticks()) << ": free play " << (world.freeplay ? "on" : "off") << ", ";
+  out << TickText(stepper.ticks()) << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {
     out << "car at " << vectorText(world.car->location);
   } else {
@@ -36,9 +36,9 @@ CommandResult simPrint(Simulator& session) {
   const testhost::Setting* moving = session.host().console().findSetting("tolvek_moving");
   const bool boxMoves =
       moving && support::truncateToInt32(support::leadingNumber(moving->value)) != 0;
-  out << "box " << session.clock().box().description() << ", " << (boxMoves ? "moving" : "standing")
-      << "; ";
-  if (const auto& bounce = clock.lastBounce()) {
+  out << "box " << session.stepper().box().description() << ", "
+      << (boxMoves ? "moving" : "standing") << "; ";
+  if (const auto& bounce = stepper.lastBounce()) {
     out << "last bounce at " << TickText(bounce->tick) << ": " << vectorText(bounce->before)
         << " -> " << vectorText(bounce->after) << '\n';
   } else {
@@ -57,9 +57,10 @@ CommandResult simEcho(Simulator& session, const Arguments& args) {
 
 /// help [NAME]: every setting and command, or one, or those that mention a word.
 CommandResult runHelp(Simulator& session, const Arguments& args) {
-  const std::optional<std::string> text = helpText({session.host().console(), session.commands(),
-                                                    session.clock().physics(), session.helpWidth()},
-                                                   args.words);
+  const std::optional<std::string> text =
+      helpText({session.host().console(), session.commands(), session.stepper().physics(),
+                session.terminal().helpWidth()},
+               args.words);
   if (!text) return CommandError::failed(session.noSuchName(args[0]));
   session.say() << *text;
   return {};

@@ -1,7 +1,7 @@
-// The session's lines run: the plug-in loaded, each line's words found in the table and run.
+// The session's core: the run loop over a source of lines, with its stops, and the dispatch
+// of each line to what it names.
 #include "tolvek-sim/session/Simulator.h"
 
-#include <cmath>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -16,7 +16,6 @@
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/text/ConsoleLine.h"
-#include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -35,11 +34,7 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 }  // namespace
 
 Simulator::Simulator(std::ostream& log)
-    : host_([this](const std::string& message) { log_.error(message); },
-            [this](const std::string& message) { log_.notice(message); }),
-      log_(log),
-      clock_(host_, log_),
-      outputs_(host_, clock_, log_) {
+    : SessionParts(log), LineNames(host().console(), commands_) {
   addWorldCommands(*this);
   addWorldSettings(*this);
   addViewCommands(*this);
@@ -47,38 +42,16 @@ Simulator::Simulator(std::ostream& log)
   addSessionCommands(*this);
 }
 
-Simulator::~Simulator() { host_.unload(); }
-
-void Simulator::setTrace(testhost::Trace* trace) {
-  trace_ = trace;
-  host_.setTrace(trace);
-  log_.setTrace(trace);
-  clock_.setTrace(trace);
-}
-
-bool Simulator::load(const std::filesystem::path& library, std::ostream* early) {
-  log_.setEarlyErrors(early);
-  const bool loaded = host_.load(library, [this](testhost::Trace::Record& record) {
-    const BallPhysics& physics = clock_.physics();
-    record.field("world", worldShapeName(physics.shape))
-        .field("gravity", physics.gravity)
-        .field("restitution", physics.restitution)
-        .field("drag", physics.drag)
-        .field("maxSpeed", physics.maxSpeed)
-        .field("ballRadius", physics.ballRadius);
-  });
-  log_.setEarlyErrors(nullptr);
-  return loaded;
-}
+Simulator::~Simulator() { host().unload(); }
 
 bool Simulator::runAsLine(const std::string& prefix, std::string_view text, int number,
                           const std::function<void()>& body) {
   if (text.ends_with('\r')) text.remove_suffix(1);
-  log_.startLine(prefix);
+  log().startLine(prefix);
   lineNumber_ = number;
-  if (trace_) trace_->event("line").field("number", number).field("text", text);
+  if (trace()) trace()->event("line").field("number", number).field("text", text);
   body();
-  return log_.endLine();
+  return log().endLine();
 }
 
 bool Simulator::runLine(std::string_view line, int number) {
@@ -86,20 +59,20 @@ bool Simulator::runLine(std::string_view line, int number) {
   if (parsed.skipped()) return true;
   return runAsLine(SessionLog::prefixOf(source_, number), line, number, [&] {
     if (source_ && !source_->typed()) {
-      log_.tell(LineRun{LineRun::Origin::Script, std::string(line), source_->name(), number});
+      log().tell(LineRun{LineRun::Origin::Script, std::string(line), source_->name(), number});
     }
     const std::vector<std::string>& words = parsed.words;
     if (!parsed.error.empty()) {
-      log_.error(parsed.error);
+      log().error(parsed.error);
     } else if (const SimCommand* command = commands_.find(words[0])) {
       // The simulator's own settings are on the console too; their lines are its own.
       runSimCommand(*command, words);
-    } else if (const testhost::Setting* setting = host_.console().findSetting(words[0])) {
+    } else if (const testhost::Setting* setting = host().console().findSetting(words[0])) {
       runSettingLine(*setting, words);
-    } else if (host_.console().findCommand(words[0]) != nullptr) {
+    } else if (host().console().findCommand(words[0]) != nullptr) {
       runPluginCommand(words);
     } else {
-      log_.error(noSuchName(words[0], "; help lists them all"));
+      log().error(noSuchName(words[0], "; help lists them all"));
     }
   });
 }
@@ -110,20 +83,20 @@ void Simulator::runSettingLine(const testhost::Setting& setting,
     say() << setting.name << " \"" << support::shownText(setting.value) << "\"\n";
     return;
   }
-  host_.console().set(words[0], joined(words, 1));
-  clock_.box().afterSetting();
+  host().console().set(words[0], joined(words, 1));
+  stepper().box().afterSetting();
 }
 
 void Simulator::runPluginCommand(const std::vector<std::string>& words) {
   // The host hands a plug-in's command no arguments: its handlers read none.
   if (words.size() > 1) {
-    log_.error(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
+    log().error(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
     return;
   }
-  const BoxWatch::Reading before = clock_.box().reading();
-  host_.console().execute(words[0], {});
-  if (const std::optional<BoxNews> news = clock_.box().afterCommand(words[0], before)) {
-    log_.tell(*news);
+  const BoxWatch::Reading before = stepper().box().reading();
+  host().console().execute(words[0], {});
+  if (const std::optional<BoxNews> news = stepper().box().afterCommand(words[0], before)) {
+    log().tell(*news);
   }
 }
 
@@ -141,29 +114,13 @@ void Simulator::runSimCommand(const SimCommand& command, const std::vector<std::
   if (!result) return;
   const auto given = static_cast<std::int64_t>(args.size());
   if (result->kind == CommandError::Kind::Failed) {
-    log_.error(command.name + ": " + result->reason);
+    log().error(command.name + ": " + result->reason);
   } else if (command.arguments.none()) {
-    log_.error(command.name + ": takes no arguments, got " + std::to_string(given));
+    log().error(command.name + ": takes no arguments, got " + std::to_string(given));
   } else {
-    log_.error(command.name + ": got " + counted(given, "argument") +
-               "; usage: " + command.synopsis());
+    log().error(command.name + ": got " + counted(given, "argument") +
+                "; usage: " + command.synopsis());
   }
-}
-
-std::string Simulator::noSuchName(std::string_view word, std::string_view otherwise) const {
-  const std::string hint = didYouMean(word, names());
-  return "there is no setting or command named \"" + support::abbreviated(word) + "\"" +
-         (hint.empty() ? std::string(otherwise) : hint);
-}
-
-std::vector<std::string> Simulator::names() const {
-  std::vector<std::string> names;
-  for (const testhost::Setting& setting : host_.console().settings()) {
-    if (!setting.host) names.push_back(setting.name);
-  }
-  for (const testhost::Command& command : host_.console().commands()) names.push_back(command.name);
-  for (const SimCommand& command : commands_.all()) names.push_back(command.name);
-  return names;
 }
 
 void Simulator::addCommand(std::string name, std::string usage, std::string help, CommandRun run,
@@ -179,37 +136,17 @@ void Simulator::addCommand(std::string_view name, CommandRun run) {
 
 void Simulator::removeCommand(std::string_view name) { commands_.remove(name); }
 
-bool Simulator::takesFile(std::string_view command) { return tolvek_sim::takesFile(command); }
-
-std::vector<std::string> Simulator::choicesOf(std::string_view name) const {
-  if (const SimCommand* own = commands_.find(name)) return own->arguments.firstChoices();
-  const testhost::Setting* setting = host_.console().findSetting(name);
-  return setting && !setting->host ? settingChoices(*setting) : std::vector<std::string>{};
-}
-
-bool Simulator::isCommand(std::string_view word) const {
-  const SimCommand* own = commands_.find(word);
-  return host_.console().findCommand(word) != nullptr ||
-         (own != nullptr && own->kind == SimCommand::Kind::Command);
-}
-
-std::size_t Simulator::helpWidth() const {
-  constexpr std::size_t kWithoutTerminal = 80;
-  const std::size_t columns = columns_ ? columns_() : 0;
-  return columns > 0 ? columns : kWithoutTerminal;
-}
-
 bool Simulator::run(LineSource& lines) {
   if (source_ == nullptr) typedSession_ = lines.typed();
   LineSource* const outer = std::exchange(source_, &lines);
   bool fine = true;
   int number = 0;
-  while (!ended_ && !outputs_.failure()) {
+  while (!ended_ && !outputs().failure()) {
     // What the log holds is on the terminal before a prompt asks for more.
-    log_.stream().flush();
+    log().stream().flush();
     const std::optional<std::string> line = lines.next();
     if (line) fine = runLine(*line, ++number) && fine;
-    outputs_.check();
+    outputs().check();
     // Ctrl-C stops a file a person sourced; the prompt they typed it at comes back.
     if (pendingStop() == SIGINT && typedSession_ && !lines.typed()) {
       sayLine("stopped by Ctrl-C; the rest of " + lines.name() + " is not run");
@@ -221,9 +158,9 @@ bool Simulator::run(LineSource& lines) {
     }
     if (!line && !ended_) {
       if (const std::optional<std::string> failure = lines.failure()) {
-        log_.startLine(SessionLog::prefixOf(source_, number + 1));
-        log_.error(*failure + "; the rest of the lines are not run");
-        log_.endLine();
+        log().startLine(SessionLog::prefixOf(source_, number + 1));
+        log().error(*failure + "; the rest of the lines are not run");
+        log().endLine();
         fine = false;
       }
     }
@@ -246,9 +183,10 @@ void Simulator::onStop(int signal, bool lineRead, int number) {
     sayLine(std::string("stopped by ") + stopName(signal));
     return;
   }
-  log_.startLine(lineRead ? SessionLog::prefixOf(source_, number) : "");
-  log_.error(std::string("stopped by ") + stopName(signal) + "; the rest of the lines are not run");
-  log_.endLine();
+  log().startLine(lineRead ? SessionLog::prefixOf(source_, number) : "");
+  log().error(std::string("stopped by ") + stopName(signal) +
+              "; the rest of the lines are not run");
+  log().endLine();
 }
 
 bool Simulator::runScript(std::istream& script, const std::string& name) {
@@ -257,16 +195,8 @@ bool Simulator::runScript(std::istream& script, const std::string& name) {
 }
 
 std::int64_t Simulator::runTicks(std::int64_t count) {
-  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_, logOut_);
-}
-
-std::string Simulator::summary() const {
-  Summary summary{ticks(), frames(), bounces(), errors(), std::nullopt};
-  const double seconds = clock_.tickSeconds();
-  if (timing_ && ticks() > 0 && seconds > 0) {
-    summary.ticksPerSecond = std::llround(static_cast<double>(ticks()) / seconds);
-  }
-  return eventText(summary);
+  return stepper().runTicks(count, log().quiet() ? nullptr : terminal_.progressTerminal(),
+                            terminal_.logOut());
 }
 
 }  // namespace tolvek_sim

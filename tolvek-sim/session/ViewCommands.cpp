@@ -16,7 +16,7 @@ CommandResult simCamera(Simulator& session, const Arguments& args) {
   std::optional<testhost::Camera> camera =
       testhost::Camera::make({at(0), at(1), at(2)}, {at(3), at(4), at(5)}, at(6), error);
   if (!camera) return CommandError::failed(error);
-  session.clock().setCamera(*camera);
+  session.stepper().setCamera(*camera);
   return {};
 }
 
@@ -24,18 +24,18 @@ CommandResult simCamera(Simulator& session, const Arguments& args) {
 
 void addViewCommands(Simulator& session) {
   session.addCommand("sim_fps", [&session](const Arguments& args) {
-    session.clock().setFramesPerSecond(args.number(0));
+    session.stepper().setFramesPerSecond(args.number(0));
     return CommandResult{};
   });
   session.addCommand("sim_canvas", [&session](const Arguments& args) {
-    session.clock().canvas().resize(
+    session.stepper().canvas().resize(
         {static_cast<std::int32_t>(args.whole(0)), static_cast<std::int32_t>(args.whole(1))});
     return CommandResult{};
   });
   session.addCommand("sim_camera",
                      [&session](const Arguments& args) { return simCamera(session, args); });
   session.addCommand("sim_frame", [&session](const Arguments&) {
-    session.clock().drawFrame();
+    session.stepper().drawFrame();
     return CommandResult{};
   });
 }

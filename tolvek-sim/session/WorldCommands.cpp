@@ -12,7 +12,7 @@ namespace {
 
 CommandResult simTick(Simulator& session, const Arguments& args) {
   const std::int64_t count = args.whole(0);
-  if (session.takeTicks(count)) return {};
+  if (session.tickTaker().take(count)) return {};
   const std::int64_t done = session.runTicks(count);
   if (done < count) {
     session.say() << "sim_tick: stopped by " << stopName(pendingStop()) << " after " << done
@@ -29,10 +29,10 @@ Vector vectorOf(const Arguments& args, std::size_t from) {
 
 CommandResult simBall(Simulator& session, const Arguments& args) {
   if (args.form == 1) {
-    session.clock().removeBall();
+    session.stepper().removeBall();
     return {};
   }
-  session.clock().placeBall(testhost::Body{vectorOf(args, 0), vectorOf(args, 3)});
+  session.stepper().placeBall(testhost::Body{vectorOf(args, 0), vectorOf(args, 3)});
   return {};
 }
 

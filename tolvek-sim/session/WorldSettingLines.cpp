@@ -18,7 +18,7 @@ namespace {
 /// limits, sets it on the console, whose handler sets the field.
 CommandResult runWorldLine(Simulator& session, const WorldSetting& row, const Arguments& args) {
   if (args.empty()) {
-    session.say() << row.name << ' ' << worldValueText(session.clock().physics(), row) << '\n';
+    session.say() << row.name << ' ' << worldValueText(session.stepper().physics(), row) << '\n';
     return {};
   }
   const std::string value =
@@ -41,7 +41,7 @@ testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
   setting.choices = session.choicesOf(row.name);
   setting.handlers.emplace_back([&session, &row](const std::string&, CVarWrapper) {
     const testhost::Setting* held = session.host().console().findSetting(row.name);
-    setWorldValue(session.clock().physics(), row, held->value);
+    setWorldValue(session.stepper().physics(), row, held->value);
   });
   return setting;
 }

@@ -1,4 +1,5 @@
-// The simulated world and its clock: 120 ticks a second, frames at their own rate, all recorded.
+// The world stepper: the simulated world and its ticks, each one the plug-in's event, the
+// ball's physics and a frame when one is due.
 #pragma once
 
 #include <cstdint>
@@ -15,21 +16,23 @@
 #include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/recording/ProjectedBounds.h"
 #include "tolvek-sim/recording/Recording.h"
-#include "tolvek-sim/session/BounceLog.h"
 #include "tolvek-sim/session/BoxWatch.h"
 #include "tolvek-sim/session/Frames.h"
 #include "tolvek-sim/session/SessionLog.h"
+#include "tolvek-sim/session/WorldNews.h"
+#include "tolvek-sim/session/WorldRecorder.h"
 
 namespace tolvek_sim {
 
-/// The simulated world and its clock: 120 ticks a second, each running the game's event
-/// for the plug-in and moving the ball, frames drawn at their own rate through the camera
-/// onto the canvas, and the recording of it all. Tells the log of every velocity the
-/// plug-in gives the ball and of the box's news (BoxWatch) after ticks and frames.
-class WorldClock {
+/// Steps the simulated world, 120 ticks a second: each runs the game's event for the
+/// plug-in and moves the ball, frames being drawn at their own rate through the camera onto
+/// the canvas. What each tick did goes to the recorder (the recording and the world's table)
+/// and to the news (the bounces and the box's news for the log). Runs on the session's
+/// thread alone.
+class WorldStepper {
  public:
   /// The world of `host`, logging to `log`; both must outlive it.
-  WorldClock(testhost::Host& host, SessionLog& log);
+  WorldStepper(testhost::Host& host, SessionLog& log);
 
   /// Stamps the trace's records with the ticks completed, and records the canvas's calls.
   void setTrace(testhost::Trace* trace);
@@ -43,7 +46,7 @@ class WorldClock {
   /// nothing once the first frame has been drawn.
   std::int64_t runTicks(std::int64_t count, std::ostream* terminal,
                         const std::function<bool()>& logOut = {});
-  /// Draws a frame of the current state, as the clock would.
+  /// Draws a frame of the current state, as the ticks would.
   void drawFrame();
 
   /// Puts down a new ball, which starts a new path.
@@ -53,16 +56,10 @@ class WorldClock {
   void setFramesPerSecond(double framesPerSecond) { frames_.setFramesPerSecond(framesPerSecond); }
   void setCamera(const testhost::Camera& camera) { frames_.setCamera(camera); }
   /// Writes a row of the world table after each tick to `csv`; null writes none.
-  void setCsv(WorldCsv* csv) { csv_ = csv; }
+  void setCsv(WorldCsv* csv) { recorder_.setCsv(csv); }
 
-  /// The last velocity the plug-in gave the ball.
-  struct Bounce {
-    std::int64_t tick;  ///< ticks completed when it was given
-    Vector before;      ///< the ball's velocity before
-    Vector after;       ///< the velocity given
-  };
   /// The last bounce; nothing before the first.
-  const std::optional<Bounce>& lastBounce() const { return lastBounce_; }
+  const std::optional<WorldNews::Bounce>& lastBounce() const { return news_.lastBounce(); }
 
   BallPhysics& physics() { return physics_; }
   const BallPhysics& physics() const { return physics_; }
@@ -70,37 +67,31 @@ class WorldClock {
   testhost::Canvas& canvas() { return frames_.canvas(); }
   const testhost::Canvas& canvas() const { return frames_.canvas(); }
   /// The box as the host sees it, for the news.
-  BoxWatch& box() { return box_; }
+  BoxWatch& box() { return news_.box(); }
   /// The points the latest frame projected: the box's corners, as the plug-in drew them.
   const PointBounds& projected() const { return frames_.projection().latest(); }
-  const Recording& recording() const { return recording_; }
+  const Recording& recording() const { return recorder_.recording(); }
   std::int64_t ticks() const { return tick_; }
   std::int64_t frames() const { return frames_.count(); }
   /// The velocities the plug-in gave the ball that changed it.
-  std::int64_t bounces() const { return bounces_; }
+  std::int64_t bounces() const { return news_.bounces(); }
   /// Wall-clock time spent running ticks, in seconds.
   double tickSeconds() const { return tickSeconds_; }
 
  private:
-  /// Logs a velocity the plug-in gave the ball, counting it as a bounce when it changed.
+  /// Tells the news of a velocity the plug-in gave the ball, recording it when it changed.
   void onBallVelocitySet(Vector before, Vector after);
-  /// Tells the box's news after the bounces held.
-  void tellNews(const BoxNews& news);
 
   testhost::Host& host_;
   SessionLog& log_;
-  BounceLog bounceLog_;
   testhost::Trace* trace_ = nullptr;
   /// The game function run on every tick, made a text once: its hooks take a std::string.
   const std::string vehicleInputEvent_;
   BallPhysics physics_;
   Frames frames_;
-  BoxWatch box_;
-  Recording recording_;
-  WorldCsv* csv_ = nullptr;
-  std::optional<Bounce> lastBounce_;
+  WorldRecorder recorder_;
+  WorldNews news_;  ///< after frames_: it watches where frames draw the box
   std::int64_t tick_ = 0;
-  std::int64_t bounces_ = 0;
   double tickSeconds_ = 0;
 };
 
