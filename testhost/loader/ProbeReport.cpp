@@ -2,6 +2,7 @@
 #include "testhost/loader/ProbeReport.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace testhost::probe {
@@ -14,17 +15,10 @@ std::string durationText(std::chrono::milliseconds duration) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-/// The stage that a report reached, as a refusal names it.
-const char* stageOf(Reached reached) {
-  switch (reached) {
-    case Reached::Nothing:
-      return " while loading";
-    case Reached::Loaded:
-      return " while unloading";
-    default:
-      return " after unloading";
-  }
-}
+/// The stage that a report reached, as a refusal names it, by Reached.
+constexpr const char* kStageOf[] = {" while loading", " while unloading", " after unloading",
+                                    " after unloading"};
+static_assert(std::size(kStageOf) == static_cast<std::size_t>(Reached::End) + 1);
 
 }  // namespace
 
@@ -41,7 +35,7 @@ Reached reachedBy(const std::string& report) {
 std::optional<std::string> refusal(const Waited& waited, const LoadProbe& probe,
                                    const Ending& ending) {
   const Reached reached = reachedBy(waited.report);
-  const std::string stage = stageOf(reached);
+  const std::string stage = kStageOf[static_cast<int>(reached)];
   // Only the child's own code ends it with status 0, after its report: one that did so with
   // its report cut short had its pipe closed, or was another program by then (exec).
   const std::string cutShort = "closed the report's pipe or replaced the process" + stage;
