@@ -1,3 +1,4 @@
+// The count of allocations: every form of the global operator new replaced by one that counts.
 #include "bench/AllocationCounter.h"
 
 #include <atomic>

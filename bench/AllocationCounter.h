@@ -1,3 +1,4 @@
+// How many allocations the program, and the calling thread, have made since the program started.
 #pragma once
 
 #include <cstdint>

@@ -55,7 +55,7 @@ void demoMillionTicks(benchmark::State& state, bool traced) {
     state.counters["peak_KiB_at_100k"] = static_cast<double>(peakAt100k);
     state.counters["peak_KiB_at_1M"] = static_cast<double>(peakKibibytes());
     state.counters["ticks_per_s"] = 1e6 / elapsed.count();
-    state.counters["bounces"] = static_cast<double>(session.simulator().bounces());
+    state.counters["bounces"] = static_cast<double>(session.parts().bounces());
   }
 }
 

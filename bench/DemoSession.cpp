@@ -1,3 +1,4 @@
+// The demo's session set up: the plug-in loaded, then each line of the demo run but its ticks.
 #include "bench/DemoSession.h"
 
 #include <sstream>
@@ -6,16 +7,17 @@
 
 #include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/Demo.h"
+#include "tolvek-sim/session/Simulator.h"
 
 namespace bench {
 
-DemoSession::DemoSession(bool traced) {
+DemoSession::DemoSession(bool traced) : simulator_(std::make_unique<tolvek_sim::Simulator>(log_)) {
   if (traced) {
     traceFile_.open("/dev/null", std::ios::binary);
     trace_.emplace(traceFile_);
-    simulator_.setTrace(&*trace_);
+    simulator_->setTrace(&*trace_);
   }
-  if (!simulator_.load(testhost::executableDirectory() / "tolvekPlugin")) {
+  if (!simulator_->load(testhost::executableDirectory() / "tolvekPlugin")) {
     throw std::runtime_error("cannot load the plug-in");
   }
   std::istringstream demo(tolvek_sim::kDemoScript);
@@ -25,6 +27,12 @@ DemoSession::DemoSession(bool traced) {
   }
 }
 
-void DemoSession::runLine(std::string_view line) { simulator_.runLine(line, ++lineNumber_); }
+DemoSession::~DemoSession() = default;
+
+void DemoSession::tick(std::int64_t count) { simulator_->runTicks(count); }
+
+const tolvek_sim::SessionParts& DemoSession::parts() const { return *simulator_; }
+
+void DemoSession::runLine(std::string_view line) { simulator_->runLine(line, ++lineNumber_); }
 
 }  // namespace bench

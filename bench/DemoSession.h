@@ -1,14 +1,20 @@
+// The built-in demo's session of the simulator, ready to tick for a benchmark, its log discarded.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
 
 #include "testhost/Trace.h"
-#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/session/SessionParts.h"
+
+namespace tolvek_sim {
+class Simulator;
+}  // namespace tolvek_sim
 
 namespace bench {
 
@@ -26,22 +32,24 @@ class DemoSession {
  public:
   /// Throws std::runtime_error when the plug-in cannot be loaded.
   explicit DemoSession(bool traced);
+  ~DemoSession();
   DemoSession(const DemoSession&) = delete;
   DemoSession& operator=(const DemoSession&) = delete;
 
   /// Runs a console line after the demo's.
   void runLine(std::string_view line);
   /// Runs `count` ticks through the simulator's own loop.
-  void tick(std::int64_t count) { simulator_.runTicks(count); }
+  void tick(std::int64_t count);
 
-  tolvek_sim::Simulator& simulator() { return simulator_; }
+  /// The session's parts: its counts, its world.
+  const tolvek_sim::SessionParts& parts() const;
 
  private:
   NullBuffer discard_;
   std::ostream log_{&discard_};
   std::ofstream traceFile_;
   std::optional<testhost::Trace> trace_;  ///< outlives the simulator, which traces its unload
-  tolvek_sim::Simulator simulator_{log_};
+  std::unique_ptr<tolvek_sim::Simulator> simulator_;
   int lineNumber_ = 0;  ///< of the last line run
 };
 

@@ -1,3 +1,4 @@
+// Each case's host set up: the camera that sees the box or not, the ball, and the floor's calls.
 #include "bench/Scenario.h"
 
 #include <array>

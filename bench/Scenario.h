@@ -1,3 +1,4 @@
+// The cases whose tick and frame the benchmarks measure, and the host set up for each of them.
 #pragma once
 
 #include <array>

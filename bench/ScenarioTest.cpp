@@ -112,8 +112,8 @@ TEST_P(SimulatorSession, TicksAllocateNothing) {
   // recording thinning its frames at 20 000 ticks.
   session.tick(29900);
   EXPECT_EQ(allocationCount() - before, 0u);
-  EXPECT_EQ(session.simulator().bounces(), 1023);
-  EXPECT_EQ(session.simulator().frames(), GetParam().frames ? 30000 : 0);
+  EXPECT_EQ(session.parts().bounces(), 1023);
+  EXPECT_EQ(session.parts().frames(), GetParam().frames ? 30000 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimulatorSession,

@@ -1,3 +1,4 @@
+// The world's three axes, and the component of a vector along each.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The box's corners, bounds and twelve edges, as the shape computes them and the frame draws them.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The box's corners and face centres worked out from where it stands and its half sizes.
 #include "box/BoxShape.h"
 
 #include <cmath>

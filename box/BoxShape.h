@@ -1,3 +1,4 @@
+// The practice box: where it was put, its size, its motion's offset, and its corners and faces.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The velocity of a moving wall, from the box's speed in units per tick, safe for any float.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The plug-in's tick: the box moved and turned back at its range, the ball bounced off its faces.
 #include <cmath>
 #include <string>
 

@@ -62,5 +62,5 @@ cmake_path(ABSOLUTE_PATH TOLVEK_INSTALL_BINDIR BASE_DIRECTORY ${CMAKE_INSTALL_PR
 cmake_path(ABSOLUTE_PATH TOLVEK_INSTALL_PLUGINDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} NORMALIZE
   OUTPUT_VARIABLE plugin_folder)
 file(RELATIVE_PATH plugin_from_program ${program_folder} ${plugin_folder})
-target_compile_definitions(tolvek_sim_app PRIVATE
+target_compile_definitions(tolvek_sim_options PRIVATE
   TOLVEK_PLUGIN_FROM_PROGRAM="${plugin_from_program}")

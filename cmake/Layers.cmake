@@ -1,10 +1,12 @@
-# tolvek_layer(TARGET FOLDER [MAY_INCLUDE entry...]): the build of TARGET fails when a
-# source in FOLDER (from the top of the tree) includes a header of the project that the
-# folder may not use (cmake/CheckIncludes.cmake says how entries read). Together with each
-# folder's library linking only the folders below it, this keeps the layers of the
-# README's Layout: an include that runs upward fails the build.
+# tolvek_layer(TARGET FOLDER [PRIVATE_HEADERS] [MAY_INCLUDE entry...]): the build of TARGET
+# fails when a source in FOLDER (from the top of the tree) includes a header of the project
+# that the folder may not use (cmake/CheckIncludes.cmake says how entries read). Together with
+# each folder's library linking only the folders below it, this keeps the layers of the
+# README's Layout: an include that runs upward fails the build. PRIVATE_HEADERS: the folder's
+# headers may include the libraries that take long to compile, which makes them its own
+# sources' alone.
 function(tolvek_layer target folder)
-  cmake_parse_arguments(PARSE_ARGV 2 layer "" "" "MAY_INCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 2 layer "PRIVATE_HEADERS" "" "MAY_INCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.in)
   string(MAKE_C_IDENTIFIER "${folder}" name)
@@ -14,7 +16,7 @@ function(tolvek_layer target folder)
   string(REPLACE ";" "|" may "${layer_MAY_INCLUDE}")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder}
-            -DMAY_INCLUDE=${may} -P ${script}
+            -DMAY_INCLUDE=${may} -DPRIVATE_HEADERS=${layer_PRIVATE_HEADERS} -P ${script}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${sources} ${script}
     COMMENT "Checking what ${folder}/ includes"

@@ -1,3 +1,4 @@
+// A fuzz input cut to a safe script: read line by line as the simulator reads it, its ticks capped.
 #include "fuzz/BoundedScript.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/Text.h"
 
@@ -22,10 +23,11 @@ std::optional<std::int64_t> requestedTicks(const std::vector<std::string>& words
   if (words.size() != 2) return std::nullopt;
   const std::string& count = words[1];
   if (count.ends_with('s')) {
-    const testhost::NumberReading seconds =
-        testhost::readNumberText(std::string_view(count).substr(0, count.size() - 1));
+    const ::support::NumberReading seconds =
+        ::support::readNumberText(std::string_view(count).substr(0, count.size() - 1));
     const auto value = static_cast<float>(seconds.value);
-    if (seconds.kind != testhost::NumberReading::Kind::Number || !(value >= 0)) return std::nullopt;
+    if (seconds.kind != ::support::NumberReading::Kind::Number || !(value >= 0))
+      return std::nullopt;
     return std::llround(double{value} * 120);
   }
   const std::optional<std::int64_t> ticks = tolvek_sim::wholeNumber(count);

@@ -1,3 +1,4 @@
+// A fuzz input as a console script that is safe to run: no files written, ticks within a budget.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A property of a fuzz input that must hold, failing as a crash so that libFuzzer keeps the input.
 #pragma once
 
 #include <cstdio>

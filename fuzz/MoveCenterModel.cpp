@@ -1,3 +1,4 @@
+// The rule of tolvek_move_center worked out anew, character by character, apart from the plug-in's.
 #include "fuzz/MoveCenterModel.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// What a value of tolvek_move_center does to the box, from the setting's rule alone.
 #pragma once
 
 #include <cstdint>

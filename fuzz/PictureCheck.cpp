@@ -1,3 +1,4 @@
+// A picture's coordinates read back and bounded, and cameras picked at random to draw it from.
 #include "fuzz/PictureCheck.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/Check.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/output/Picture.h"
 #include "tolvek-sim/session/Simulator.h"
 
@@ -71,7 +72,7 @@ void checkPicturesFromCameras(tolvek_sim::Simulator& session, std::uint64_t seed
     // The first near the box, then ever farther off.
     const double range = view == 0 ? 2000 : view == 1 ? 1e5 : 3e38;
     std::string line = "sim_camera";
-    for (int i = 0; i < 6; ++i) line += " " + testhost::floatText(coordinate(state, range));
+    for (int i = 0; i < 6; ++i) line += " " + ::support::floatText(coordinate(state, range));
     line += " " + std::to_string(1 + nextRandom(state) % 179);
     session.runLine(line, 0);
     checkPicture(session.outputs().picture());

@@ -1,3 +1,4 @@
+// Checks of the pictures the simulator writes: every number finite and near the canvas.
 #pragma once
 
 #include <cstdint>

@@ -20,23 +20,17 @@
 
 using tolvek::fuzz::BoundedScript;
 using tolvek::fuzz::boundedScript;
-using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::check;
 using tolvek::fuzz::checkPicture;
 using tolvek::fuzz::checkPicturesFromCameras;
-using tolvek::fuzz::pinBuiltPlugin;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  pinBuiltPlugin();
-  return 0;
-}
+using tolvek::fuzz::loadBuiltPlugin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const BoundedScript script = boundedScript(input);
   std::ostringstream log;
   tolvek_sim::Simulator session(log);
-  check(session.load(builtPlugin()), "the plug-in loads: " + log.str());
+  loadBuiltPlugin(session, log);
   std::istringstream lines(script.text);
   int number = 0;
   for (std::string line; std::getline(lines, line);) {

@@ -18,25 +18,21 @@
 #include "tolvek-sim/session/Simulator.h"
 
 using tolvek::fuzz::boundedScript;
-using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::check;
 using tolvek::fuzz::kScriptBytes;
-using tolvek::fuzz::pinBuiltPlugin;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  pinBuiltPlugin();
-  return 0;
-}
+using tolvek::fuzz::loadBuiltPlugin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   input = input.substr(0, kScriptBytes);
   std::ostringstream log;
   tolvek_sim::Simulator session(log);
-  check(session.load(builtPlugin()), "the plug-in loads: " + log.str());
+  loadBuiltPlugin(session, log);
   tolvek_sim::PageHandler handler(
       session, [&session] { return session.names(); },
-      [](const std::string&) { return std::string("/replay/0"); });
+      [](tolvek_sim::ConnectionId, const std::string&, std::string&) {
+        return std::optional<std::string>("/replay/0");
+      });
   std::string lines;
   std::vector<tolvek_sim::PageHandler::Reply> replies;
   while (!input.empty()) {

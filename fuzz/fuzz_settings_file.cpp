@@ -25,10 +25,9 @@
 #include "tolvek-sim/settings/SettingsText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
-using tolvek::fuzz::builtPlugin;
 using tolvek::fuzz::check;
 using tolvek::fuzz::kScriptBytes;
-using tolvek::fuzz::pinBuiltPlugin;
+using tolvek::fuzz::loadBuiltPlugin;
 using tolvek_sim::SettingsLine;
 using tolvek_sim::SettingsText;
 
@@ -69,11 +68,6 @@ bool owned(const testhost::Console& console, const SettingsLine& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  pinBuiltPlugin();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path path = scratchFile("settings.cfg");
   const std::string_view input(reinterpret_cast<const char*>(data), std::min(size, kScriptBytes));
@@ -82,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::ostringstream log;
   tolvek_sim::Simulator first(log);
-  check(first.load(builtPlugin()), "the plug-in loads: " + log.str());
+  loadBuiltPlugin(first, log);
   tolvek_sim::SettingsFile file(path);
-  file.load(first);
+  file.load(first.settingsPort());
   std::uint64_t pick = std::hash<std::string_view>{}(input);
   for (const testhost::Setting& setting : first.host().console().settings()) {
     if (setting.save && pick % 3 == 0) {
@@ -92,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     pick = pick * 6364136223846793005ull + 1442695040888963407ull;
   }
-  check(file.save(first), "the settings are saved: " + log.str());
+  check(file.save(first.settingsPort()), "the settings are saved: " + log.str());
   const std::string saved = readFile(path);
 
   // Line for line: kept, or an owned line with a new value, or appended at the end.
@@ -116,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::ostringstream reloadLog;
   tolvek_sim::Simulator second(reloadLog);
-  check(second.load(builtPlugin()), "the plug-in loads: " + reloadLog.str());
+  loadBuiltPlugin(second, reloadLog);
   tolvek_sim::SettingsFile again(path);
-  again.load(second);
+  again.load(second.settingsPort());
   for (const testhost::Setting& setting : first.host().console().settings()) {
     if (!setting.save) continue;
     const testhost::Setting* restored = second.host().console().findSetting(setting.name);
@@ -126,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           setting.name + " is restored to \"" + setting.value + "\"; got \"" +
               (restored ? restored->value : "") + "\"\n" + reloadLog.str());
   }
-  check(again.save(second), "the settings are saved again: " + reloadLog.str());
+  check(again.save(second.settingsPort()), "the settings are saved again: " + reloadLog.str());
   check(readFile(path) == saved,
         "saved again, the file changed:\n" + readFile(path) + "instead of\n" + saved);
   std::filesystem::remove(path);

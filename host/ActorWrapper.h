@@ -1,3 +1,4 @@
+// The plug-in's handle to one of the game's actors, a car or a ball: where it is and how it moves.
 #pragma once
 
 #include "host/Game.h"

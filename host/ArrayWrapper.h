@@ -1,3 +1,4 @@
+// The plug-in's handle to a list of the game's actors, read one element at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The plug-in object's base members, out of line so that the plug-in library exports them.
 #include "host/BakkesModPlugin.h"
 
 namespace BakkesMod::Plugin {

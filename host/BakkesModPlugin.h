@@ -1,3 +1,4 @@
+// The base of every plug-in object: its handles to the console and the game, and its life.
 #pragma once
 
 #include <memory>

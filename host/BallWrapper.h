@@ -1,3 +1,4 @@
+// The plug-in's handle to one ball, an actor like any other.
 #pragma once
 
 #include "host/ActorWrapper.h"

@@ -1,3 +1,4 @@
+// The plug-in's handle to the host console: settings and commands registered, settings found.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The plug-in's handle to one console setting: its value read as each type, its change handlers.
 #pragma once
 
 #include <cstdint>

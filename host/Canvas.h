@@ -1,3 +1,4 @@
+// The canvas of one drawn frame as the host offers it: size, colour, projection and lines.
 #pragma once
 
 #include <cstdint>

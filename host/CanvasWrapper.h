@@ -1,3 +1,4 @@
+// The plug-in's handle to the canvas of the frame being drawn.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The plug-in's handle to the player's car, an actor like any other.
 #pragma once
 
 #include "host/ActorWrapper.h"

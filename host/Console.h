@@ -1,3 +1,4 @@
+// The host console as a plug-in reaches it: settings and commands, and what the host guarantees.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The mark of what the plug-in library exports to its host by plain name, on each system.
 #pragma once
 
 // PLUGIN_EXPORT marks what the plug-in library exports to its host by plain name. On

@@ -1,3 +1,4 @@
+// The game as a plug-in reaches it: free play, the car and balls, drawables and hooks.
 #pragma once
 
 #include <cstdint>

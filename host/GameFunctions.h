@@ -1,3 +1,4 @@
+// The game function run once a tick for the player's car, which a plug-in hooks to tick.
 #pragma once
 
 namespace host {

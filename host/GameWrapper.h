@@ -1,3 +1,4 @@
+// The plug-in's handle to the game: free play, the local game, drawables and event hooks.
 #pragma once
 
 #include <string>

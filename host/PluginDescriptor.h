@@ -1,3 +1,4 @@
+// The record a plug-in library exports for its host to read, byte for byte, and its two functions.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The plug-in's handle to the running local game, its car and its balls.
 #pragma once
 
 #include "host/ArrayWrapper.h"

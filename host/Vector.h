@@ -1,3 +1,4 @@
+// A point, size or velocity in the game world, in single precision as the game holds it.
 #pragma once
 
 /// A point, size or velocity in the game world: world units for positions and sizes, the

@@ -1,3 +1,4 @@
+// A pixel position on a canvas, or a canvas's size.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The plug-in's frame: each of the box's edges projected, and drawn white when both ends pass.
 #include <cstddef>
 #include <cstdint>
 #include <utility>

@@ -1,9 +1,10 @@
+// The camera's projection in double precision with basic arithmetic alone, its tangent a series.
 #include "testhost/Camera.h"
 
 #include <cmath>
 #include <limits>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace testhost {
 
@@ -51,7 +52,9 @@ double portableTan(double x) {
 constexpr double kPi = 3.14159265358979323846;
 
 /// Rounded to the nearest pixel and kept within 32 bits.
-std::int32_t pixel(double coordinate) { return truncateToInt32(std::floor(coordinate + 0.5)); }
+std::int32_t pixel(double coordinate) {
+  return support::truncateToInt32(std::floor(coordinate + 0.5));
+}
 
 }  // namespace
 

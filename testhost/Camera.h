@@ -1,3 +1,4 @@
+// A pinhole camera at an eye looking at a target, whose pixels are the same on every platform.
 #pragma once
 
 #include <optional>

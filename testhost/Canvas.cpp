@@ -1,3 +1,4 @@
+// The canvas's calls answered from its size and camera, each line kept and each call traced.
 #include "testhost/Canvas.h"
 
 #include "testhost/Trace.h"

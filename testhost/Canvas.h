@@ -1,3 +1,4 @@
+// The host's canvas of a drawn frame: its size, its camera, and the lines drawables drew on it.
 #pragma once
 
 #include <vector>

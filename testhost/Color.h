@@ -1,3 +1,4 @@
+// A line's colour as red, green, blue and alpha bytes, opaque white unless set.
 #pragma once
 
 #include <cstdint>

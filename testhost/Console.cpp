@@ -1,10 +1,11 @@
+// The console's settings and commands kept by name, each change judged, then told to its handlers.
 #include "testhost/Console.h"
 
 #include <limits>
 #include <utility>
 
 #include "host/CVarWrapper.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "testhost/SettingChange.h"
 #include "testhost/Trace.h"
 
@@ -33,7 +34,7 @@ const Command* Console::findCommand(std::string_view name) const {
 bool Console::set(std::string_view name, std::string_view value) {
   const auto found = settingIds_.find(name);
   if (found == settingIds_.end()) {
-    errors_("there is no setting named \"" + abbreviated(name) + "\"");
+    errors_("there is no setting named \"" + support::abbreviated(name) + "\"");
     return false;
   }
   const host::SettingId id = found->second;
@@ -66,7 +67,7 @@ bool Console::set(std::string_view name, std::string_view value) {
 bool Console::execute(std::string_view name, const std::vector<std::string>& arguments) {
   const auto found = commandIndex_.find(name);
   if (found == commandIndex_.end()) {
-    errors_("there is no command named \"" + abbreviated(name) + "\"");
+    errors_("there is no command named \"" + support::abbreviated(name) + "\"");
     return false;
   }
   // A copy, since the handler may register more commands.
@@ -180,7 +181,7 @@ std::string_view Console::name(host::SettingId setting) const {
 }
 
 std::int32_t Console::intValue(host::SettingId setting) const {
-  return truncateToInt32(leadingNumber(text(setting)));
+  return support::truncateToInt32(support::leadingNumber(text(setting)));
 }
 
 std::int32_t Console::getIntValue(host::SettingId setting) {
@@ -190,7 +191,7 @@ std::int32_t Console::getIntValue(host::SettingId setting) {
 }
 
 float Console::getFloatValue(host::SettingId setting) {
-  const float value = toFloat(leadingNumber(text(setting)));
+  const float value = support::toFloat(support::leadingNumber(text(setting)));
   if (trace_) trace_->call("getFloatValue").field("cvar", name(setting)).field("value", value);
   return value;
 }

@@ -1,3 +1,4 @@
+// The host console: the settings and commands plug-ins register, and what a user does with them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// What a handler threw, told apart by kind, and the message made of it, naming what failed.
 #include "testhost/ErrorSink.h"
 
 #include <exception>

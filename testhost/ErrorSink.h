@@ -1,3 +1,4 @@
+// Where the host's errors and notices go, one line each, and what a plug-in's handler threw.
 #pragma once
 
 #include <functional>

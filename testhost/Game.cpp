@@ -1,3 +1,4 @@
+// The game's calls answered from the world: ids that name the kind and index of each object.
 #include "testhost/Game.h"
 
 #include <utility>
@@ -21,6 +22,14 @@ constexpr Kind kindOf(host::ObjectId id) { return static_cast<Kind>(id >> 32); }
 constexpr std::uint32_t indexOf(host::ObjectId id) { return static_cast<std::uint32_t>(id); }
 
 constexpr host::ObjectId kRunningServer = makeId(Kind::Server, 0);
+
+/// Traces, when there is a trace, the read `call` of the actor named `actor` that gave
+/// `value`; gives the value back.
+template <typename Value>
+Value traced(Trace* trace, Trace::Op call, const char* actor, Value value) {
+  if (trace) trace->call(call).field("actor", actor).field("value", value);
+  return value;
+}
 
 }  // namespace
 
@@ -107,25 +116,20 @@ host::ObjectId Game::Get(host::ObjectId balls, std::int32_t index) {
 }
 
 bool Game::IsNull(host::ObjectId actor) {
-  const bool value = body(actor) == nullptr;
-  if (value && kindOf(actor) == Kind::Car) ++activity_.missingCars;
-  if (trace_) trace_->call("IsNull").field("actor", actorName(actor)).field("value", value);
-  return value;
+  const bool missing = body(actor) == nullptr;
+  if (missing && kindOf(actor) == Kind::Car) ++activity_.missingCars;
+  return traced(trace_, "IsNull", actorName(actor), missing);
 }
 
 Vector Game::GetLocation(host::ObjectId actor) {
   const Body* found = body(actor);
-  const Vector value = found ? found->location : Vector{};
   if (found && kindOf(actor) == Kind::Car) ++activity_.carReads;
-  if (trace_) trace_->call("GetLocation").field("actor", actorName(actor)).field("value", value);
-  return value;
+  return traced(trace_, "GetLocation", actorName(actor), found ? found->location : Vector{});
 }
 
 Vector Game::GetVelocity(host::ObjectId actor) {
   const Body* found = body(actor);
-  const Vector value = found ? found->velocity : Vector{};
-  if (trace_) trace_->call("GetVelocity").field("actor", actorName(actor)).field("value", value);
-  return value;
+  return traced(trace_, "GetVelocity", actorName(actor), found ? found->velocity : Vector{});
 }
 
 void Game::SetVelocity(host::ObjectId actor, Vector velocity) {

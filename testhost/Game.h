@@ -1,3 +1,4 @@
+// The host's game as plug-ins reach it: the world's free play, car and balls, drawables and hooks.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Handlers run in order, any of which may add or remove handlers of the same list while it runs.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,7 @@
+// A plug-in's load step by step: the file checked, loaded in a child first, then here, then onLoad.
 #include "testhost/Host.h"
 
+#include <functional>
 #include <utility>
 
 #include "testhost/Trace.h"
@@ -10,6 +12,22 @@ namespace testhost {
 
 using BakkesMod::Plugin::BakkesModPlugin;
 using BakkesMod::Plugin::PluginDescriptor;
+
+namespace {
+
+/// Calls what it was given as it goes, however the scope it lives in ends.
+class WhenGone {
+ public:
+  explicit WhenGone(std::function<void()> then) : then_(std::move(then)) {}
+  ~WhenGone() { then_(); }
+  WhenGone(const WhenGone&) = delete;
+  WhenGone& operator=(const WhenGone&) = delete;
+
+ private:
+  std::function<void()> then_;
+};
+
+}  // namespace
 
 Host::Host(ErrorSink errors, NoticeSink notices)
     : errors_(std::move(errors)), console_(errors_, std::move(notices)), game_(world_, errors_) {}
@@ -22,7 +40,16 @@ void Host::setTrace(Trace* trace) {
   game_.setTrace(trace);
 }
 
-std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& file,
+void Host::tell(const std::filesystem::path& path, LibraryUse use) const {
+  if (!probe_ || !probe_->watch) return;
+  // What the trace holds reaches its file before the library's code runs, which may never
+  // return: a watch that then ends the process loses only what that code itself recorded.
+  if (trace_ && (use == LibraryUse::Loading || use == LibraryUse::Unloading)) trace_->flush();
+  probe_->watch(path, use);
+}
+
+std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& path,
+                                             const std::filesystem::path& file,
                                              const std::string& refused) {
   std::string reason;
   std::optional<DynamicLibrary> opened = DynamicLibrary::open(file, reason);
@@ -46,7 +73,7 @@ std::optional<Host::LoadedPlugin> Host::open(const std::filesystem::path& file,
     errors_(refused + "its descriptor lacks createFn or deleteFn");
     return std::nullopt;
   }
-  return LoadedPlugin{std::move(*opened), descriptor, nullptr};
+  return LoadedPlugin{path, std::move(*opened), descriptor, nullptr};
 }
 
 bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fields) {
@@ -67,6 +94,9 @@ bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fi
     errors_(refused + *problem);
     return false;
   }
+  tell(library, LibraryUse::Loading);
+  // However the load ends from here, the watch is told that it has.
+  const WhenGone loaded([&] { tell(library, LibraryUse::Loaded); });
   // The system's loader need not load a broken file here as it did in the child: from here
   // to the end of onLoad a crash is a refusal all the same.
   std::optional<LoadCrashGuard> guard;
@@ -74,7 +104,8 @@ bool Host::load(const std::filesystem::path& library, const LoadRecordFields& fi
     guard.emplace([&](const std::string& reason) { return probe_->crashLine(refused + reason); },
                   probe_->crashStatus);
   }
-  plugin_ = open(file, refused);
+  plugin_ = open(library, file, refused);
+  tell(library, LibraryUse::Opened);
   if (!plugin_) return false;
 
   std::shared_ptr<BakkesModPlugin>* owner = plugin_->descriptor->createFn();
@@ -106,6 +137,8 @@ void Host::trialLoad(const std::filesystem::path& library, const std::function<v
 void Host::unload() {
   if (!plugin_) return;
   if (trace_) trace_->event("unload");
+  const std::filesystem::path path = plugin_->path;
+  tell(path, LibraryUse::Unloading);
   try {
     plugin_->object->onUnload();
   } catch (...) {
@@ -117,6 +150,7 @@ void Host::unload() {
   console_.clear();
   game_.clear();
   plugin_.reset();
+  tell(path, LibraryUse::Unloaded);
 }
 
 }  // namespace testhost

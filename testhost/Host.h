@@ -1,3 +1,4 @@
+// The replacement host: a console, a game world, and at most one plug-in library loaded into them.
 #pragma once
 
 #include <filesystem>
@@ -45,7 +46,8 @@ class Host {
   /// Loads every plug-in first in a child process as `probe` says (probeLoad), after the
   /// check of its file: one whose load there crashes, hangs or is stopped is refused, and one
   /// whose own load here crashes after all ends the process as the probe's crashLine says.
-  /// Without a probe a library is loaded in this process alone.
+  /// The probe's watch is told of each step of the own load and of the unload. Without a
+  /// probe a library is loaded in this process alone.
   void setLoadProbe(LoadProbe probe) { probe_ = std::move(probe); }
 
   /// Loads the plug-in library at `library` (see libraryFile for what the path may leave
@@ -73,14 +75,18 @@ class Host {
 
  private:
   struct LoadedPlugin {
+    std::filesystem::path path;  ///< as given to load()
     DynamicLibrary library;
     const BakkesMod::Plugin::PluginDescriptor* descriptor;
     std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> object;  ///< the host's own reference
   };
 
-  /// Opens the library `file` and checks what it exports; nothing, with the reason reported
-  /// after `refused`, when it is no plug-in library for this host.
-  std::optional<LoadedPlugin> open(const std::filesystem::path& file, const std::string& refused);
+  /// Opens the library `file` (given as `path`) and checks what it exports; nothing, with the
+  /// reason reported after `refused`, when it is no plug-in library for this host.
+  std::optional<LoadedPlugin> open(const std::filesystem::path& path,
+                                   const std::filesystem::path& file, const std::string& refused);
+  /// Tells the probe's watch, if any, that the use of the library at `path` came to `use`.
+  void tell(const std::filesystem::path& path, LibraryUse use) const;
 
   World world_;
   ErrorSink errors_;

@@ -1,3 +1,4 @@
+// Where world points land on a canvas of a given size, as a camera or a test's stand-in decides.
 #pragma once
 
 #include "host/Vector.h"

@@ -1,3 +1,4 @@
+// One console setting as the host keeps it: its text, its limits or choices, and its handlers.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// What a setting makes of a text it is set to: taken, clamped to a limit, or refused, and why.
 #pragma once
 
 #include <string>

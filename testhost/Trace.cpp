@@ -1,10 +1,11 @@
+// Trace records written from fixed-size copies of their names and keys, only the values converted.
 #include "testhost/Trace.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "testhost/JsonText.h"
-#include "testhost/NumberText.h"
+#include "support/JsonText.h"
+#include "support/NumberText.h"
 
 namespace testhost {
 
@@ -44,7 +45,7 @@ char* writeIntegers(char* at, const Integer (&numbers)[N]) {
   for (const Integer number : numbers) {
     *at++ = separator;
     separator = ',';
-    at = writeJsonInteger(at, number);
+    at = support::writeJsonInteger(at, number);
   }
   *at++ = ']';
   return at;
@@ -57,7 +58,7 @@ Trace::Trace(std::ostream& out) : buffer_(out) { setTick(0); }
 void Trace::setTick(std::int64_t tick) {
   constexpr std::string_view kStart = "{\"tick\":";
   char* at = std::copy(kStart.begin(), kStart.end(), tickText_.data());
-  at = writeJsonInteger(at, tick);
+  at = support::writeJsonInteger(at, tick);
   *at++ = ',';
   tickLength_ = static_cast<std::size_t>(at - tickText_.data());
 }
@@ -66,15 +67,15 @@ bool Trace::keepOnly(std::string_view names, std::string& error) {
   std::uint64_t kept = 0;
   while (true) {
     const std::size_t comma = names.find(',');
-    const std::string_view name = trimmedBlanks(names.substr(0, comma));
+    const std::string_view name = support::trimmedBlanks(names.substr(0, comma));
     if (name.empty()) {
       error = "an empty name in the list; it takes names such as SetVelocity,DrawLine,line";
       return false;
     }
     const auto found = std::find(kTraceNames.begin(), kTraceNames.end(), name);
     if (found == kTraceNames.end()) {
-      error = "there is no operation or event \"" + abbreviated(name) + "\" in the trace; it has " +
-              everyName();
+      error = "there is no operation or event \"" + support::abbreviated(name) +
+              "\" in the trace; it has " + everyName();
       return false;
     }
     kept |= std::uint64_t{1} << (found - kTraceNames.begin());
@@ -116,7 +117,7 @@ void Trace::Record::startField(Key key, std::size_t valueSize) {
 Trace::Record& Trace::Record::field(Key key, std::string_view text) {
   if (buffer_ == nullptr) return *this;
   startField(key, 0);
-  appendJsonString(*buffer_, text);
+  support::appendJsonString(*buffer_, text);
   return *this;
 }
 
@@ -133,28 +134,28 @@ Trace::Record& Trace::Record::field(Key key, bool flag) {
 
 Trace::Record& Trace::Record::integer(Key key, std::int64_t number) {
   if (buffer_ == nullptr) return *this;
-  startField(key, kMaxJsonIntegerLength);
-  buffer_->setNext(writeJsonInteger(buffer_->next(), number));
+  startField(key, support::kMaxJsonIntegerLength);
+  buffer_->setNext(support::writeJsonInteger(buffer_->next(), number));
   return *this;
 }
 
 Trace::Record& Trace::Record::field(Key key, float number) {
   if (buffer_ == nullptr) return *this;
-  startField(key, kMaxJsonNumberLength);
-  buffer_->setNext(writeJsonNumber(buffer_->next(), number));
+  startField(key, support::kMaxJsonNumberLength);
+  buffer_->setNext(support::writeJsonNumber(buffer_->next(), number));
   return *this;
 }
 
 Trace::Record& Trace::Record::field(Key key, Vector v) {
   if (buffer_ == nullptr) return *this;
-  startField(key, 3 * (kMaxJsonNumberLength + 1) + 1);
+  startField(key, 3 * (support::kMaxJsonNumberLength + 1) + 1);
   char* at = buffer_->next();
   *at++ = '[';
-  at = writeJsonNumber(at, v.x);
+  at = support::writeJsonNumber(at, v.x);
   *at++ = ',';
-  at = writeJsonNumber(at, v.y);
+  at = support::writeJsonNumber(at, v.y);
   *at++ = ',';
-  at = writeJsonNumber(at, v.z);
+  at = support::writeJsonNumber(at, v.z);
   *at++ = ']';
   buffer_->setNext(at);
   return *this;
@@ -162,14 +163,14 @@ Trace::Record& Trace::Record::field(Key key, Vector v) {
 
 Trace::Record& Trace::Record::field(Key key, Vector2 v) {
   if (buffer_ == nullptr) return *this;
-  startField(key, 2 * (kMaxJsonIntegerLength + 1) + 1);
+  startField(key, 2 * (support::kMaxJsonIntegerLength + 1) + 1);
   buffer_->setNext(writeIntegers(buffer_->next(), {v.x, v.y}));
   return *this;
 }
 
 Trace::Record& Trace::Record::field(Key key, Color c) {
   if (buffer_ == nullptr) return *this;
-  startField(key, 4 * (kMaxJsonIntegerLength + 1) + 1);
+  startField(key, 4 * (support::kMaxJsonIntegerLength + 1) + 1);
   buffer_->setNext(writeIntegers(buffer_->next(), {c.red, c.green, c.blue, c.alpha}));
   return *this;
 }

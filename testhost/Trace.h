@@ -1,3 +1,4 @@
+// The trace of a session: one JSON line for every call a plug-in makes to the host and every event.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The trace's bytes gathered in one block and written out when it fills, is flushed or goes.
 #include "testhost/TraceBuffer.h"
 
 namespace testhost {

@@ -1,3 +1,4 @@
+// Bytes on their way to a stream, gathered so that the stream gets a few large writes.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The game's state as the host keeps it: free play, the car and the balls.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The twelve settings the plug-in must register, each as it must register it, in order.
 #pragma once
 
 #include <array>

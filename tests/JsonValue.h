@@ -1,3 +1,4 @@
+// A small JSON reader for the tests, keeping an object's keys in the order written.
 #pragma once
 
 #include <charconv>

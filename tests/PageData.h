@@ -1,3 +1,4 @@
+// The JSON data of a replay page, read out of its element #replay-data.
 #pragma once
 
 #include <optional>

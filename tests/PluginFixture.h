@@ -1,3 +1,4 @@
+// The tests' host with the real plug-in loaded, driven only as a host would drive it.
 #pragma once
 
 #include <gtest/gtest.h>

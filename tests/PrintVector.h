@@ -1,3 +1,4 @@
+// How GoogleTest prints a Vector or a Vector2 in a failure.
 #pragma once
 
 #include <ostream>

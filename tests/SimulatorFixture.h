@@ -1,3 +1,4 @@
+// tolvek-sim run for a test, in this process or as a program, in a folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,16 @@
 #include "tolvek-sim/app/App.h"
 
 namespace tolvek::test {
+
+/// The console of a run in this process, reading `in` and writing the log to `out` and
+/// messages to `err`: the child that loads the plug-in first stays no time after unloading
+/// it, which only the tests of that stay need.
+inline tolvek_sim::AppConsole testConsole(std::istream& in, std::ostream& out, std::ostream& err,
+                                          bool typed = false) {
+  tolvek_sim::AppConsole console{in, out, err, typed, false, {}, {}};
+  console.probeUnloadedStay = std::chrono::milliseconds(0);
+  return console;
+}
 
 /// What one run of tolvek-sim gave.
 struct SimRun {
@@ -57,7 +68,7 @@ class SimulatorTest : public ::testing::Test {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = tolvek_sim::runApp(args, {in, out, err, typed, false, {}, {}});
+    const int status = tolvek_sim::runApp(args, testConsole(in, out, err, typed));
     return {status, out.str(), err.str()};
   }
 

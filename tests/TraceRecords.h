@@ -1,3 +1,4 @@
+// A trace read back line by line as JSON records, and the calls to one operation among them.
 #pragma once
 
 #include <gtest/gtest.h>

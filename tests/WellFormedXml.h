@@ -1,3 +1,4 @@
+// A check that every tag of a written picture is closed, and in order.
 #pragma once
 
 #include <string>

@@ -8,13 +8,15 @@
 #   tests/make_packages.sh RELEASE_BUILD WINDOWS_BUILD WORK
 set -uo pipefail
 release=$(cd "$1" && pwd)
-# Without the Windows build the test is skipped, but in CI (CI set), where it fails.
-[ -x "$2/bin/tolvek-sim.exe" ] || {
-  echo "no Windows build at $2: make test-package builds it and runs this test"
+# Without the Windows build its half is skipped, saying so, and the Debian half runs; in CI
+# (CI set) the test fails.
+windows=none
+if [ -x "$2/bin/tolvek-sim.exe" ]; then
+  windows=$(cd "$2" && pwd)
+else
+  echo "the Windows half is skipped: no Windows build at $2 (make test-package builds it)"
   [ -z "${CI:-}" ] || exit 1
-  exit 77
-}
-windows=$(cd "$2" && pwd)
+fi
 work=$3
 source=$(cd "$(dirname "$0")/.." && pwd)
 # The Wine prefix stays between runs: making one takes seconds.
@@ -36,7 +38,9 @@ if ! made=$("$source/tools/make-packages.sh" "$release" "$windows" "$dist" 2>&1)
   exit 1
 fi
 sums=$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1) || fail "sha256sum -c SHA256SUMS fails" "$sums"
-[ "$(wc -l <"$dist/SHA256SUMS")" -eq 3 ] || fail "SHA256SUMS covers no three packages" \
+packages=3
+[ "$windows" != none ] || packages=2
+[ "$(wc -l <"$dist/SHA256SUMS")" -eq $packages ] || fail "SHA256SUMS covers no $packages packages" \
   "$(cat "$dist/SHA256SUMS")"
 
 # The demo's run in a folder of its own: it writes its picture and page there.
@@ -102,43 +106,49 @@ grep -qx -- '--demo' <<<"$completed" || fail "tolvek-sim --de does not complete 
   "$completed"
 
 # The Windows zip.
-zip=$(ls "$dist"/tolvek-*-windows-x86_64.zip)
-unzip -q "$zip" -d "$work/windows"
-folder=$(ls -d "$work"/windows/*/)
-folder=${folder%/}
-[ "$(basename "$folder")" = "$(basename "$zip" .zip)" ] ||
-  fail "the zip's folder is not named as the zip" "$(ls "$work/windows")"
-for file in tolvek-sim.exe tolvekPlugin.dll README.txt COPYRIGHT.txt examples/demo.txt; do
-  [ -f "$folder/$file" ] || fail "the zip has no $file"
-done
-for text in README.txt COPYRIGHT.txt; do
-  lines=$(wc -l <"$folder/$text")
-  crlf=$(grep -c $'\r$' "$folder/$text")
-  [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
-    fail "$text's lines do not all end in CRLF ($crlf of $lines)"
-done
-# Windows' own DLLs, as the programs name them; any other must be in the folder.
-for binary in "$folder"/*.exe "$folder"/*.dll; do
-  for dll in $(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do
-    case ${dll,,} in
-      kernel32.dll | msvcrt.dll | ws2_32.dll | mswsock.dll | advapi32.dll | user32.dll) ;;
-      *) [ -f "$folder/$dll" ] || fail "$(basename "$binary") needs $dll, which the zip lacks" ;;
-    esac
+binaries=("$root/usr/bin/tolvek-sim" "$root"/usr/lib/tolvek/*)
+if [ "$windows" != none ]; then
+  zip=$(ls "$dist"/tolvek-*-windows-x86_64.zip)
+  unzip -q "$zip" -d "$work/windows"
+  folder=$(ls -d "$work"/windows/*/)
+  folder=${folder%/}
+  [ "$(basename "$folder")" = "$(basename "$zip" .zip)" ] ||
+    fail "the zip's folder is not named as the zip" "$(ls "$work/windows")"
+  for file in tolvek-sim.exe tolvekPlugin.dll README.txt COPYRIGHT.txt examples/demo.txt; do
+    [ -f "$folder/$file" ] || fail "the zip has no $file"
   done
-done
-mkdir -p "$work/windows-run"
-# WINEPATH unset: no DLL of the build's or the compiler's is found but those in the folder.
-if ! (cd "$work/windows-run" && env -u WINEPATH WINEPREFIX="$wine_prefix" WINEDEBUG=-all \
-  WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' \
-  wine "$folder/tolvek-sim.exe" --demo --no-timing 2>/dev/null | tr -d '\r' >log.txt); then
-  fail "tolvek-sim.exe --demo fails under Wine" "$(cat "$work/windows-run/log.txt")"
-elif ! demo_ran "$work/windows-run" "$work/windows-run/log.txt"; then
-  fail "tolvek-sim.exe --demo did not run the demo" "$(cat "$work/windows-run/log.txt")"
+  for text in README.txt COPYRIGHT.txt; do
+    lines=$(wc -l <"$folder/$text")
+    crlf=$(grep -c $'\r$' "$folder/$text")
+    [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
+      fail "$text's lines do not all end in CRLF ($crlf of $lines)"
+  done
+  # Windows' own DLLs, as the programs name them; any other must be in the folder.
+  for binary in "$folder"/*.exe "$folder"/*.dll; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p'); do
+      case ${dll,,} in
+        kernel32.dll | msvcrt.dll | ws2_32.dll | mswsock.dll | advapi32.dll | user32.dll) ;;
+        *) [ -f "$folder/$dll" ] || fail "$(basename "$binary") needs $dll, which the zip lacks" ;;
+      esac
+    done
+  done
+  mkdir -p "$work/windows-run"
+  # WINEPATH unset: no DLL of the build's or the compiler's is found but those in the folder.
+  if ! (cd "$work/windows-run" && env -u WINEPATH WINEPREFIX="$wine_prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' \
+    wine "$folder/tolvek-sim.exe" --demo --no-timing 2>/dev/null | tr -d '\r' >log.txt); then
+    fail "tolvek-sim.exe --demo fails under Wine" "$(cat "$work/windows-run/log.txt")"
+  elif ! demo_ran "$work/windows-run" "$work/windows-run/log.txt"; then
+    fail "tolvek-sim.exe --demo did not run the demo" "$(cat "$work/windows-run/log.txt")"
+  fi
+  binaries+=("$folder"/*.exe "$folder"/*.dll)
 fi
 
 # No binary holds the folder of the sources or of a build.
-for binary in "$root/usr/bin/tolvek-sim" "$root"/usr/lib/tolvek/* "$folder"/*.exe "$folder"/*.dll; do
-  found=$(strings -a "$binary" | grep -F -e "$source" -e "$release" -e "$windows" | head -3)
+builds=(-e "$source" -e "$release")
+[ "$windows" = none ] || builds+=(-e "$windows")
+for binary in "${binaries[@]}"; do
+  found=$(strings -a "$binary" | grep -F "${builds[@]}" | head -3)
   [ -z "$found" ] || fail "$(basename "$binary") holds a path of this machine" "$found"
 done
 
@@ -151,3 +161,4 @@ entries=$(tar -tzf "$archive")
   fail "the source archive does not hold the commit's files"
 
 [ $failures -eq 0 ] || { echo "$failures checks of the packages failed"; exit 1; }
+[ "$windows" != none ] || echo "the Debian half passes; the Windows half was skipped"

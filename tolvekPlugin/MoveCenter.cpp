@@ -1,3 +1,4 @@
+// tolvek_move_center read: an axis letter and a whole amount, the box moved or left untouched.
 #include <cctype>
 #include <charconv>
 #include <cstdint>

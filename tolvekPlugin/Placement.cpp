@@ -1,3 +1,4 @@
+// The box's three commands: placed on the car, activated and deactivated.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// The plug-in's twelve settings registered from one table, and the handler of each one's changes.
 #include <array>
 
 #include "tolvekPlugin/tolvekPlugin.h"

@@ -1,3 +1,4 @@
+// The library's exports and its one plug-in object, made by getPlugin and dropped by deleteMe.
 #include "tolvekPlugin/tolvekPlugin.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The practice box's plug-in object: its settings, commands, tick and frame, and all its state.
 #pragma once
 
 #include <string>

@@ -41,6 +41,7 @@ man-db                       test,package man, which renders the manual page in 
 g++-mingw-w64-x86-64-posix   windows      the Windows cross compiler
 wine                         windows      runs the Windows tests
 wine64                       windows      the 64-bit half of Wine
+wine64-preloader             windows      reserves Wine's fixed addresses before anything maps there
 clang-14                     fuzz         the fuzz targets' compiler
 libclang-rt-14-dev           fuzz         libFuzzer's runtime, which clang-14 only recommends
 libboost-dev                 build        Boost.Beast and Asio, for tolvek-sim --serve

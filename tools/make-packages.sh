@@ -5,11 +5,13 @@
 # source archive and SHA256SUMS over them, replacing the packages it held. Every time inside
 # them is the last commit's (SOURCE_DATE_EPOCH), every owner root, every order fixed, and
 # the binaries hold no path of the machine: one commit gives the same bytes wherever it is
-# built. The builds must be there (make package makes them).
+# built. The builds must be there (make package makes them); WINDOWS_BUILD "none" makes no
+# zip, as the packaging test does on a machine without the Windows build.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: tools/make-packages.sh RELEASE_BUILD WINDOWS_BUILD OUT" >&2; exit 2; }
 release=$(cd "$1" && pwd)
-windows=$(cd "$2" && pwd)
+windows=
+[ "$2" = none ] || windows=$(cd "$2" && pwd)
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,7 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 declare -A tool_package=([cpack]=cmake [dpkg-deb]=dpkg [dpkg-shlibdeps]=dpkg-dev
   [lintian]=lintian [zip]=zip [gzip]=gzip [git]=git [sha256sum]=coreutils
   [x86_64-w64-mingw32-strip]=binutils-mingw-w64-x86-64)
+[ -n "$windows" ] || unset 'tool_package[x86_64-w64-mingw32-strip]'
 for tool in "${!tool_package[@]}"; do
   command -v "$tool" >/dev/null || {
     echo "make-packages: $tool is missing: install ${tool_package[$tool]}" \
@@ -25,7 +28,7 @@ for tool in "${!tool_package[@]}"; do
     exit 1
   }
 done
-for build in "$release" "$windows"; do
+for build in "$release" ${windows:+"$windows"}; do
   [ -f "$build/CMakeCache.txt" ] || { echo "make-packages: $build is no build" >&2; exit 1; }
 done
 
@@ -68,22 +71,28 @@ grep -v '^running with root privileges is not recommended!$' <<<"$lint" || true
 # The Windows zip: the programs stripped, the examples, a README.txt and a COPYRIGHT.txt
 # (the Debian package's, and the compiler's runtime that the programs hold) with Windows'
 # line ends, in a folder of its own named as the zip.
-zip_name=tolvek-$version-windows-x86_64
-stage=$work/windows/$zip_name
-cmake --install "$windows" --prefix "$stage" --strip >/dev/null
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$source/packaging/windows-README.txt" \
-  >"$stage/README.txt"
-cat "$source/packaging/copyright" "$source/packaging/windows-runtime-copyright" |
-  sed 's/$/\r/' >"$stage/COPYRIGHT.txt"
-normalise "$stage"
-(cd "$work/windows" && find "$zip_name" | sort | zip -X -9 -q "$work/$zip_name.zip" -@)
+packages=("$deb")
+if [ -n "$windows" ]; then
+  zip_name=tolvek-$version-windows-x86_64
+  stage=$work/windows/$zip_name
+  cmake --install "$windows" --prefix "$stage" --strip >/dev/null
+  sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$source/packaging/windows-README.txt" \
+    >"$stage/README.txt"
+  cat "$source/packaging/copyright" "$source/packaging/windows-runtime-copyright" |
+    sed 's/$/\r/' >"$stage/COPYRIGHT.txt"
+  normalise "$stage"
+  (cd "$work/windows" && find "$zip_name" | sort | zip -X -9 -q "$work/$zip_name.zip" -@)
+  packages+=("$zip_name.zip")
+fi
 
 # The source archive of the commit.
 source_name=tolvek-$version
 git -C "$source" archive --format=tar --prefix="$source_name/" HEAD | gzip -9n \
   >"$work/$source_name.tar.gz"
+packages+=("$source_name.tar.gz")
+mv "$work/deb/$deb" "$work/"
 
 rm -f "$out"/tolvek[_-]*.deb "$out"/tolvek-*.zip "$out"/tolvek-*.tar.gz "$out/SHA256SUMS"
-mv "$work/deb/$deb" "$work/$zip_name.zip" "$work/$source_name.tar.gz" "$out/"
-(cd "$out" && sha256sum "$deb" "$zip_name.zip" "$source_name.tar.gz" >SHA256SUMS)
-(cd "$out" && ls -l "$deb" "$zip_name.zip" "$source_name.tar.gz" SHA256SUMS)
+(cd "$work" && mv "${packages[@]}" "$out/")
+(cd "$out" && sha256sum "${packages[@]}" >SHA256SUMS)
+(cd "$out" && ls -l "${packages[@]}" SHA256SUMS)

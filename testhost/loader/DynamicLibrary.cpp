@@ -1,13 +1,15 @@
+// A library opened, searched and closed with each system's own loader, and its reason on failing.
 #include "testhost/loader/DynamicLibrary.h"
 
 #include <utility>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #endif
 
 namespace testhost {
@@ -20,7 +22,7 @@ std::optional<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& 
   if (module == nullptr) {
     // The system's loader catches a fault in the library's initialiser, and says only this.
     error = GetLastError() == ERROR_NOACCESS ? "crashed while loading (access violation)"
-                                             : lastWindowsErrorText();
+                                             : support::lastWindowsErrorText();
     return std::nullopt;
   }
   return DynamicLibrary(reinterpret_cast<void*>(module));
@@ -65,7 +67,29 @@ void DynamicLibrary::close() {
 
 std::string libraryExtension() { return ".so"; }
 
-std::filesystem::path executableFile() { return std::filesystem::read_symlink("/proc/self/exe"); }
+namespace {
+
+/// The working folder as the program started, against which the name it was started by is
+/// taken when that is relative.
+const std::filesystem::path startFolder = [] {
+  std::error_code failed;
+  return std::filesystem::current_path(failed);
+}();
+
+}  // namespace
+
+std::filesystem::path executableFile() {
+  std::error_code failed;
+  std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (!failed) return file;
+  // Without /proc (a chroot, a small container): the name the program was started by, which
+  // the kernel hands it, through any links. None when that names no file now, as a start
+  // from a descriptor ("/dev/fd/3") does without /proc.
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started == nullptr || *started == '\0' || startFolder.empty()) return {};
+  file = std::filesystem::canonical(startFolder / started, failed);
+  return failed ? std::filesystem::path() : file;
+}
 
 #endif
 

@@ -1,3 +1,4 @@
+// A dynamic library opened with the system's loader in this process, closed when the object goes.
 #pragma once
 
 #include <filesystem>
@@ -43,10 +44,11 @@ inline std::string pluginFileName(const std::string& stem) { return stem + libra
 /// never looked up along the system's library search path.
 std::filesystem::path libraryFile(const std::filesystem::path& path);
 
-/// The running executable's file.
+/// The running executable's file; empty when the system does not say (Linux without /proc,
+/// started from a descriptor).
 std::filesystem::path executableFile();
 
-/// The folder of the running executable.
+/// The folder of the running executable; empty when its file is not known.
 inline std::filesystem::path executableDirectory() { return executableFile().parent_path(); }
 
 }  // namespace testhost

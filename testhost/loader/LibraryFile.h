@@ -1,3 +1,4 @@
+// Why a file is no library this platform's loader may be given, from its first bytes alone.
 #pragma once
 
 #include <cstddef>

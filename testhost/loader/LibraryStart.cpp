@@ -1,3 +1,4 @@
+// The start of an ELF or a PE file read field by field, each field checked to lie inside the file.
 #include <algorithm>
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,10 @@
+// A fault during a load turned into a line and an exit: signal handlers on their own stack, or on
+// Windows an unhandled-exception filter, the handlers before them put back after.
 #include "testhost/loader/LoadCrashGuard.h"
 
 #include <mutex>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -100,11 +102,11 @@ LONG WINAPI onException(EXCEPTION_POINTERS* fault) {
 LoadCrashGuard::LoadCrashGuard(const std::function<std::string(const std::string& reason)>& line,
                                int status) {
   for (std::size_t i = 0; i < std::size(kNamedExceptions); ++i) {
-    lines_[i] =
-        inTextMode(line("crashed while loading (" + exceptionText(kNamedExceptions[i]) + ")"));
+    lines_[i] = inTextMode(
+        line("crashed while loading (" + support::exceptionText(kNamedExceptions[i]) + ")"));
   }
   lines_[kFaults - 1] =
-      inTextMode(line("crashed while loading (" + exceptionText(kOtherException) + ")"));
+      inTextMode(line("crashed while loading (" + support::exceptionText(kOtherException) + ")"));
   guarding.lock();
   for (std::size_t i = 0; i < kFaults; ++i) armed.lines[i] = &lines_[i];
   armed.digitsAt = lines_[kFaults - 1].rfind("c0dec0de");
@@ -156,7 +158,7 @@ void onFault(int signal, siginfo_t* info, void*) {
 LoadCrashGuard::LoadCrashGuard(const std::function<std::string(const std::string& reason)>& line,
                                int status) {
   for (std::size_t i = 0; i < kFaults; ++i) {
-    lines_[i] = line("crashed while loading (" + signalText(kSignals[i]) + ")");
+    lines_[i] = line("crashed while loading (" + support::signalText(kSignals[i]) + ")");
   }
   guarding.lock();
   for (std::size_t i = 0; i < kFaults; ++i) armed.lines[i] = &lines_[i];

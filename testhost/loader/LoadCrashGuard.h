@@ -1,3 +1,4 @@
+// A fault of the loading thread made a refusal instead of a crash, while the guard lives.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The ball thrown back through each face of the box, still or moving, and left to leave outbound.
 #include <gtest/gtest.h>
 
 #include <algorithm>

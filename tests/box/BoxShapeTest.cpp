@@ -1,3 +1,4 @@
+// The box's corners, faces and half sizes, which points lie inside it, and which face is nearest.
 #include "box/BoxShape.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The box moving along an axis: turned back past its distance, and back into range when put out.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// The tick's calls to the host in order, the latch of a ball inside, the box off out of free play.
 #include <gtest/gtest.h>
 
 #include <algorithm>

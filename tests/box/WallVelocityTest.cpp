@@ -1,3 +1,4 @@
+// The wall velocity of a speed: exact within the settings' limits, saturated beyond 32 bits.
 #include "box/WallVelocity.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // The live page of tolvek-sim --serve in headless Chromium: refused without its token or with
 // a wrong one, and saying so; with it, tolvek_place typed on its console line draws the box's
 // white lines; the tolvek_x_size slider makes them wider and the console's value follows; a
-// ball thrown by a drag onto the box bounces, in the log and on the page; a step while
+// ball thrown by a drag onto the box bounces, in the log and on the page; the log shows a
+// bounce, an error and a page's line each in its style from its event, and the news of the
+// box placed anew clears the rings; a step while
 // paused moves the tick on by one; the replay page of 20 000 frames more downloads whole and
 // opens; the setup's lines
 // hold the changed setting, and its #setup= address opens a page that sets the same size;
@@ -10,8 +12,9 @@
 // pauses and resumes, the . key steps, the digits choose the speed; a setting's reset gives
 // its default; sim_ball none and the clear control clear the trail and the rings; the
 // shared setup opened twice gives the same centre, and opened without a token shows its
-// lines; every form element has a label; the controls take one row at 1280 and 1366 pixels
-// across; the console line is disabled once the session ended; no JavaScript error is
+// lines; every form element has a label; the hello's clock gives the speed menu and the
+// time shown, and its controls those of the settings (sim_world a menu that runs its line);
+// the controls take one row at 1280 and 1366 pixels across; the console line is disabled once the session ended; no JavaScript error is
 // raised. Screenshots at 1366x768 and 1920x1080 stay in the work folder for a person to
 // look at.
 //
@@ -21,15 +24,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
+import { check, failures } from "./Checks.mjs";
 import { Browser } from "./DevTools.mjs";
 import { decodePng } from "./Png.mjs";
 
 const [simulator, work, chromium] = process.argv.slice(2);
-const failures = [];
-function check(condition, message) {
-  if (!condition) failures.push(message);
-  return condition;
-}
 
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(path.join(work, "downloads"), { recursive: true });
@@ -81,7 +80,9 @@ browser.onEvent((event) => {
 });
 
 /// Keeps each state message the page's socket receives in `tolvekTestStates`, in order:
-/// the session sends one every half second by its own clock, with its tick.
+/// the session sends one every half second by its own clock, with its tick; and the hello
+/// in `tolvekTestHello`. Where `tolvekTestClock` is set, the page is handed the hello with
+/// that clock in place of the session's.
 const stateRecorder = `(() => {
   window.tolvekTestStates = [];
   const Native = window.WebSocket;
@@ -91,15 +92,28 @@ const stateRecorder = `(() => {
       this.addEventListener("message", (event) => {
         const message = typeof event.data === "string" ? JSON.parse(event.data) : null;
         if (message?.type === "state") window.tolvekTestStates.push(message.state);
+        if (message?.type === "hello") window.tolvekTestHello = message;
       });
+    }
+    addEventListener(type, listener, ...rest) {
+      if (type !== "message" || !window.tolvekTestClock) {
+        return super.addEventListener(type, listener, ...rest);
+      }
+      return super.addEventListener(type, (event) => {
+        const message = JSON.parse(event.data);
+        if (message.type !== "hello") return listener(event);
+        message.clock = window.tolvekTestClock;
+        return listener(new MessageEvent("message", { data: JSON.stringify(message) }));
+      }, ...rest);
     }
   };
 })()`;
 
-async function open(url, width, height) {
+async function open(url, width, height, before = "") {
   const page = await browser.openPage();
   await page.send("Runtime.enable");
   await page.send("Page.enable");
+  if (before) await page.send("Page.addScriptToEvaluateOnNewDocument", { source: before });
   await page.send("Page.addScriptToEvaluateOnNewDocument", { source: stateRecorder });
   await page.send("Emulation.setDeviceMetricsOverride",
                   { width, height, deviceScaleFactor: 1, mobile: false });
@@ -152,6 +166,12 @@ const space = (page) => press(page, " ", "Space", 32);
 /// How often the log holds a line that starts with `start`.
 const linesStarting = (start) =>
   `[...document.querySelectorAll('#log li')].filter((e) => e.textContent.startsWith(${JSON.stringify(start)})).length`;
+/// Whether the log shows a line of an event of `kind`, in the style `style` ("" for none),
+/// that starts with `start` and holds `holds`.
+const shownAs = (kind, style, start, holds) =>
+  `[...document.querySelectorAll('#log li')].some((e) => e.dataset.kind === ${JSON.stringify(kind)} &&
+     e.className === ${JSON.stringify(style)} && e.textContent.startsWith(${JSON.stringify(start)}) &&
+     e.textContent.includes(${JSON.stringify(holds)}))`;
 /// Drags the mouse from (x, y) by (dx, dy) in `steps` moves.
 async function drag(page, x, y, dx, dy, steps) {
   await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x, y, button: "left",
@@ -248,6 +268,34 @@ try {
   }
   check(await page.evaluate("!document.getElementById('start-hint').hidden"),
         "a fresh session does not say how to start");
+  // The hello tells the clock, the game's 120 ticks a second and sim_speed's limits, and the
+  // control of each setting; the page shows what it tells.
+  const hello = await page.evaluate("window.tolvekTestHello");
+  check(JSON.stringify(hello.clock) === '{"ticksPerSecond":120,"slowest":0.25,"fastest":8}',
+        `the hello's clock is ${JSON.stringify(hello.clock)}`);
+  const speeds = await page.evaluate("[...document.getElementById('speed').options].map((o) => o.value)");
+  check(speeds.join() === "0.25,0.5,1,2,4,8", `the speed menu offers ${speeds}`);
+  for (const [name, control, tag] of [["tolvek_moving", "switch", "checkbox"],
+                                      ["tolvek_x_size", "slider", "range"],
+                                      ["tolvek_move_center", "text", "text"],
+                                      ["sim_world", "choice", "select-one"]]) {
+    const told = hello.settings.find((s) => s.name === name)?.control;
+    const shown = await page.evaluate(`document.getElementById('setting-${name}')?.type`);
+    check(told === control && shown === tag,
+          `${name}: the hello tells a ${told}, the page shows a ${shown}`);
+  }
+  const worldChoices = await page.evaluate("[...document.getElementById('setting-sim_world').options].map((o) => o.value)");
+  check(worldChoices.join() === "arena,open", `sim_world's menu offers ${worldChoices}`);
+  // A page told another clock shows that one: it restates none of the session's numbers.
+  const otherClock = await open(address, 1366, 768,
+                          "window.tolvekTestClock = { ticksPerSecond: 60, slowest: 0.5, fastest: 2 };");
+  await otherClock.waitFor(ready, patience);
+  const otherSpeeds = await otherClock.evaluate("[...document.getElementById('speed').options].map((o) => o.value)");
+  check(otherSpeeds.join() === "0.5,1,2", `told 0.5 to 2, the speed menu offers ${otherSpeeds}`);
+  const otherTime = await otherClock.evaluate(`(() => { const tick = Number(document.getElementById('tick').textContent);
+    return document.getElementById('time').textContent === "(" + (tick / 60).toFixed(2) + " s)"; })()`);
+  check(otherTime, "told 60 ticks a second, the page does not show the time by it");
+  await otherClock.close();
   const nameless = await page.evaluate(unlabelled);
   check(nameless.length === 0, `form elements without a label: ${nameless}`);
   const axe = axeSource();
@@ -329,6 +377,29 @@ try {
         "the throw did not run as the sim_ball line of its drag");
   fs.writeFileSync(path.join(work, "bounced-1366x768.png"), await page.screenshot());
   await page.waitFor("window.tolvekLive?.past().rings >= 1 && tolvekLive.past().trail >= 1", patience);
+
+  // Each line of the log is shown from its event: the bounce in the bounces' style, a line
+  // that errors in the errors', and one that moves the box (placed anew at a car moved, while
+  // paused, so that no bounce comes meanwhile) with its news, which clears the rings.
+  check(await page.evaluate(shownAs("bounce", "bounce", "tick ", "ball bounced off -X")),
+        "the bounce is not shown as a bounce");
+  await typeLine(page, "sim_tick many");
+  await page.waitFor(shownAs("error", "error", "error: sim_tick", ""), patience);
+  await typeLine(page, "sim_pause");
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === true", patience);
+  await typeLine(page, "sim_car 400 0 17");
+  await typeLine(page, "tolvek_place");
+  await page.waitFor(shownAs("box", "", "tolvek_place: the box is placed anew at the car (400, 0, 17)", ""),
+                     patience);
+  check(await page.evaluate("tolvekLive.past().rings") === 0, "the box's news left the rings");
+  check(await page.evaluate(shownAs("line", "typed", "page> sim_car 400 0 17", "")),
+        "the page's line is not shown as a line run");
+  await typeLine(page, "sim_car 0 0 17");
+  await typeLine(page, "tolvek_place");
+  await page.waitFor(shownAs("box", "", "tolvek_place: the box is placed anew at the car (0, 0, 17)", ""),
+                     patience);
+  await typeLine(page, "sim_resume");
+  await page.waitFor("window.tolvekTestStates?.at(-1)?.paused === false", patience);
 
   // The digits choose the speed, from the list's first; the keys work with the focus on
   // the slider, as everywhere but in a text field.
@@ -500,6 +571,11 @@ try {
   check(!(await page.evaluate("document.getElementById('setup-saved').value + document.getElementById('setup-console').value")).includes("sim_"),
         "the game's setup lines hold a setting of the simulator");
   fs.writeFileSync(path.join(work, "gravity-1366x768.png"), await page.screenshot());
+
+  // sim_world's menu runs its line with the word chosen.
+  await page.evaluate(`(() => { const menu = document.getElementById('setting-sim_world');
+    menu.value = 'open'; menu.dispatchEvent(new Event('change')); })()`);
+  await page.waitFor(`${linesStarting('page> sim_world "open"')} === 1`, patience);
 
   // exit typed on the page ends the session as a script's end does.
   await typeLine(page, "exit");

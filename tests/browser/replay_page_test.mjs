@@ -6,7 +6,8 @@
 // plots are at their least width; opened at #tick=300 it shows tick 300 with the plug-in's
 // white lines where the trace puts them and the ball where the world table puts it, scaled
 // to the size shown, and ? shows the keys and the colours in sight. Then the readout under the
-// pointer, clear of the axes; the keys, wherever the focus is, the clicks on the picture,
+// pointer, clear of the axes; the keys, wherever the focus is, the speeds on the page's own
+// clock and play on the last frame, the clicks on the picture,
 // the timeline, a plot and the ? button, the reading under the pointer; a sampled session
 // says so; a million ticks cost as much to draw a frame late as early; pictures of other
 // canvas sizes fit too; a session with no ticks, one with no ball and one with no box show
@@ -19,15 +20,11 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
+import { check, failures } from "./Checks.mjs";
 import { Browser } from "./DevTools.mjs";
 import { decodePng } from "./Png.mjs";
 
 const [simulator, work, chromium] = process.argv.slice(2);
-const failures = [];
-function check(condition, message) {
-  if (!condition) failures.push(message);
-  return condition;
-}
 
 // The demo, with its trace and its table of the world, and the other sessions.
 fs.rmSync(work, { recursive: true, force: true });
@@ -392,6 +389,47 @@ try {
   check(await playing(), "a click on the picture does not play");
   await page.mouse(picture.left + picture.width / 2, picture.top + picture.height / 2, true);
   check(!(await playing()), "a second click on the picture does not pause");
+
+  // Played on the page's own clock, the animation frames' times, which the test gives it
+  // in place of the browser's: at 4x half a second moves 240 ticks, at 1x 60, the tick
+  // rate being 120 a second; played through, it stops on the last frame, and play there
+  // starts again from the first.
+  // The stand-in comes before the page's scripts, on a page opened anew, so that no frame
+  // the browser asked for earlier comes in between.
+  const { identifier } = await page.send("Page.addScriptToEvaluateOnNewDocument", {
+    source: `window.framesDue = [];
+      window.requestAnimationFrame = (callback) => framesDue.push(callback);
+      window.runFrame = (time) => { for (const callback of framesDue.splice(0)) callback(time); };`,
+  });
+  await open(page, pageUrl("tolvek-sim"), 1366, 768);
+  await page.send("Page.removeScriptToEvaluateOnNewDocument", { identifier });
+  const playedIn = async (speedKey, digit, keyCode, milliseconds) => {
+    await page.press("Home", "Home", 36);
+    await page.press(speedKey, digit, keyCode);
+    await page.press(" ", "Space", 32);
+    await page.evaluate(`runFrame(1000), runFrame(${1000 + milliseconds})`);
+    const tick = await shownTick(page);
+    await page.press(" ", "Space", 32);
+    await page.evaluate("runFrame(5000)");
+    return tick;
+  };
+  const atOne = await playedIn("3", "Digit3", 51, 500);
+  const atFour = await playedIn("5", "Digit5", 53, 500);
+  check(atOne === 60 && atFour === 240,
+        `half a second plays ${atOne} ticks at 1x and ${atFour} at 4x, not 60 and 240`);
+  await page.press(" ", "Space", 32);
+  await page.evaluate("runFrame(1000), runFrame(100000)");
+  check(await shownTick(page) === 1799 && !(await playing()),
+        `played through, it shows tick ${await shownTick(page)}, ` +
+        `${(await playing()) ? "playing" : "paused"}, not tick 1799 paused`);
+  await page.press(" ", "Space", 32);
+  check(await shownTick(page) === 0 && (await playing()),
+        `play on the last frame goes to tick ${await shownTick(page)}, not the first`);
+  await page.evaluate("runFrame(1000), runFrame(1500)");
+  check(await shownTick(page) === 240, `played again from the first frame, half a second at ` +
+        `4x reaches tick ${await shownTick(page)}, not 240`);
+  await page.press(" ", "Space", 32);
+  await page.press("3", "Digit3", 51);
 
   // The ? button shows the keys and the colours, the close button hides them.
   const hidden = () => page.evaluate("document.getElementById('about').hidden");

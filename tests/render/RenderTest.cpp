@@ -1,3 +1,4 @@
+// The frame's twelve white lines in order, the edges the canvas's tests pass, what a frame costs.
 #include <gtest/gtest.h>
 
 #include <ostream>

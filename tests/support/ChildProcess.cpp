@@ -1,10 +1,11 @@
+// A child process started, waited for and killed: posix_spawn on Linux, CreateProcess on Windows.
 #include "tests/support/ChildProcess.h"
 
 #include <stdexcept>
 #include <thread>
 
+#include "support/SystemError.h"
 #include "testhost/loader/DynamicLibrary.h"
-#include "testhost/loader/SystemError.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -73,7 +74,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   if (!created) {
     SetLastError(failure);
     throw std::runtime_error("cannot start " + program.string() + ": " +
-                             testhost::lastWindowsErrorText());
+                             ::support::lastWindowsErrorText());
   }
   CloseHandle(started.hThread);
   process_ = started.hProcess;
@@ -169,7 +170,7 @@ void ChildProcess::signal(int signal) { ::kill(pid_, signal); }
 
 int runForked(const std::function<int()>& body) {
   const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("cannot fork: " + testhost::errorText(errno));
+  if (child < 0) throw std::runtime_error("cannot fork: " + ::support::errorText(errno));
   // The copy leaves at once, without the exit handlers and destructors of the test's process.
   if (child == 0) _exit(body());
   int status = 0;

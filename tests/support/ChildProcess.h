@@ -1,3 +1,4 @@
+// A program run as a process of its own for a test, its output and errors sent to files.
 #pragma once
 
 #include <chrono>

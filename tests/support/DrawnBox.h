@@ -1,3 +1,4 @@
+// Where a drawn box stands, read back from the points its frame projected.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A new, empty temporary folder for one test, never shared with a test that runs at once.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The camera's pinhole projection, points behind it off the canvas, and the views it refuses.
 #include "testhost/Camera.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The host console: values taken, clamped or refused with a message, commands, handlers, observers.
 #include "testhost/Console.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "host/CVarWrapper.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_P(ConsoleRefuses, WhatIsNotAFiniteNumber) {
   EXPECT_EQ(value("limited"), "5");
   EXPECT_TRUE(oldValues.empty()) << "a handler ran";
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "limited: \"" + testhost::abbreviated(GetParam().value) + "\" " +
+  EXPECT_EQ(errors[0], "limited: \"" + ::support::abbreviated(GetParam().value) + "\" " +
                            GetParam().problem + "; it takes numbers from 0 to 10 and keeps \"5\"");
   EXPECT_TRUE(notices.empty());
 }

@@ -1,3 +1,4 @@
+// The host's game: actors with or without a local game, hooks and drawables changed as they run.
 #include "testhost/Game.h"
 
 #include <gtest/gtest.h>

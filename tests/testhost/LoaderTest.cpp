@@ -1,3 +1,4 @@
+// The host's load of a library: what it refuses and says why, the exported record, and many loads.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The trace: each record's fields and tick, the records kept, the plug-in's calls seen through it.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,3 +1,4 @@
+// Hostile values of every setting, each refused or taken within its limits, the plug-in running on.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The box's commands: placed on the car, placed again, activated, deactivated, and with no car.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the plug-in registers on load: twelve settings, three commands, each handler after its own.
 #include <gtest/gtest.h>
 
 #include <string>

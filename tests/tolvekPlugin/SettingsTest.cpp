@@ -1,3 +1,4 @@
+// The size settings reshaping the box on their axis, and tolvek_move_center's shifts and refusals.
 #include <gtest/gtest.h>
 
 #include <array>

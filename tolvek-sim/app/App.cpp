@@ -1,3 +1,4 @@
+// tolvek-sim from its words: the options read, then --help, --version or a run.
 #include "tolvek-sim/app/App.h"
 
 #include <optional>
@@ -17,7 +18,8 @@ namespace {
 
 /// --version: this program's version with the commit it was built from, and the plug-in's
 /// version, from its descriptor.
-int printVersions(const Options& options, std::ostream& out, std::ostream& err) {
+int printVersions(const Options& options, const AppConsole& console, std::ostream& out,
+                  std::ostream& err) {
   out << "tolvek-sim " << kVersion;
   if (*kRevision != '\0') out << " (" << kRevision << ')';
   out << '\n';
@@ -26,7 +28,7 @@ int printVersions(const Options& options, std::ostream& out, std::ostream& err) 
     writeLine(err, "tolvek-sim: " + message);
     loadFailed = true;
   });
-  host.setLoadProbe(childLoadProbe());
+  host.setLoadProbe(childLoadProbe(console));
   if (!host.load(pluginOf(options, testhost::executableDirectory())) || loadFailed) {
     if (const std::string hint = missingPluginHint(options, testhost::executableDirectory());
         !hint.empty()) {
@@ -57,7 +59,15 @@ int runApp(const std::vector<std::string>& args, const AppConsole& console) {
     out.stream() << helpText();
     return kStatusFine;
   }
-  if (options->version) return printVersions(*options, out.stream(), err.stream());
+  // The plug-in is looked for beside the program, which the system may not say where it is.
+  if (!options->plugin && testhost::executableDirectory().empty()) {
+    writeLine(err.stream(),
+              "tolvek-sim: cannot look for the plug-in beside tolvek-sim: the "
+              "system does not say where tolvek-sim is (no /proc); --plugin PATH "
+              "names it");
+    return kStatusUsage;
+  }
+  if (options->version) return printVersions(*options, console, out.stream(), err.stream());
   Run run(*options, console);
   return run.exec();
 }

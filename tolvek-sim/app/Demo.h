@@ -1,3 +1,4 @@
+// The built-in demo's script, and the files it writes unless told otherwise.
 #pragma once
 
 namespace tolvek_sim {

@@ -1,16 +1,19 @@
+// The command line read with CLI11, one declaration of each option for the parsing, help and hints.
 #include "tolvek-sim/app/Options.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <string_view>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "testhost/Trace.h"
 #include "testhost/loader/DynamicLibrary.h"
-#include "tolvek-sim/app/App.h"
+#include "tolvek-sim/app/ExitStatus.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Wrap.h"
 
@@ -35,7 +38,8 @@ struct Declaration {
   std::map<std::string, std::vector<std::string>> words;
 };
 
-Declaration::Declaration() {
+/// Sets `app` up as tolvek-sim's parser: its description, and how it reads what it is given.
+void setUpParser(CLI::App& app) {
   app.description(
       "Runs the tolvek plug-in in a simulated free-play session. SCRIPT is a file of console "
       "lines, or - for standard input; without one, standard input is the script, and on a "
@@ -49,6 +53,10 @@ Declaration::Declaration() {
   // /tmp/t.jsonl as an option of its own.
   app.allow_windows_style_options(false);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+Declaration::Declaration() {
+  setUpParser(app);
   // Each option with a value takes at most one, never one that is an option itself: CLI11
   // gives an option that needs a value whatever follows, even --quiet. One given none
   // gets an empty value, which parseOptions refuses.
@@ -75,9 +83,10 @@ Declaration::Declaration() {
             "restores the settings from FILE after loading; at exit, edits it to hold the values "
             "that changed");
   app.add_flag("--serve", options.serve,
-               "runs the session live, 120 ticks a second, and serves a page that shows and "
-               "drives it on 127.0.0.1; prints the page's address with its token and runs until "
-               "Ctrl-C, SIGTERM or exit; a SCRIPT runs first");
+               "runs the session live, " + support::floatText(BallPhysics::kTicksPerSecond) +
+                   " ticks a second, and serves a page that shows and drives it on 127.0.0.1; "
+                   "prints the page's address with its token and runs until Ctrl-C, SIGTERM or "
+                   "exit; a SCRIPT runs first");
   withValue("--port", options.port, "N",
             "the port --serve listens on, 0 to 65535 (default 0: any free one)");
   withValue("--serve-address", options.serveAddress, "ADDRESS",
@@ -131,7 +140,7 @@ std::optional<std::string> inlineValueFault(const CLI::App& app,
     if (option == nullptr) continue;
     if (isFlag(*option)) {
       return "the option " + name + " takes no value, not \"" +
-             testhost::abbreviated(arg.substr(equals + 1)) + "\"";
+             support::abbreviated(arg.substr(equals + 1)) + "\"";
     }
     if (equals + 1 == arg.size()) return "the option " + name + " needs a value";
   }
@@ -153,6 +162,29 @@ std::string definitionList(const std::vector<Definition>& rows) {
   for (const Definition& row : rows)
     text += hangingEntry(row.term, row.meaning, widest + 4, kColumns);
   return text;
+}
+
+/// What is wrong with the options given together, once each was read: nothing when they go
+/// together. Sets the port's number from its text.
+std::optional<std::string> combinationFault(Options& options) {
+  if ((options.port || options.serveAddress) && !options.serve) {
+    return std::string(options.port ? "--port" : "--serve-address") + " is for --serve";
+  }
+  if (options.serve && options.demo) {
+    return "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
+           "live";
+  }
+  if (options.port) {
+    const std::optional<double> port = support::parseFiniteNumber(*options.port);
+    // The bounds first: a number past an int's has no whole part to cast it to.
+    if (!port || *port < 0 || *port > 65535 || *port != std::floor(*port)) {
+      return "--port: \"" + support::abbreviated(*options.port) +
+             "\" is not a port from 0 to 65535";
+    }
+    options.portNumber = static_cast<std::uint16_t>(*port);
+  }
+  if (options.demo && options.script) return "--demo runs the built-in demo, and takes no SCRIPT";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -178,7 +210,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   }
   if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty()) {
     const std::string name = unknown.front().substr(0, unknown.front().find('='));
-    error = "there is no option " + testhost::abbreviated(name) + didYouMean(name, longNames(app));
+    error = "there is no option " + support::abbreviated(name) + didYouMean(name, longNames(app));
     return std::nullopt;
   }
   for (const CLI::Option* option : namedOptions(app)) {
@@ -192,33 +224,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   scripts.insert(scripts.end(), optionsEnd == args.end() ? optionsEnd : std::next(optionsEnd),
                  args.end());
   if (scripts.size() > 1) {
-    error = "only one SCRIPT may be given, not also \"" + testhost::abbreviated(scripts[1]) + "\"";
+    error = "only one SCRIPT may be given, not also \"" + support::abbreviated(scripts[1]) + "\"";
     return std::nullopt;
   }
   if (!scripts.empty()) declared.options.script = scripts.front();
-  const Options& given = declared.options;
-  if ((given.port || given.serveAddress) && !given.serve) {
-    error = std::string(given.port ? "--port" : "--serve-address") + " is for --serve";
-    return std::nullopt;
-  }
-  if (given.serve && given.demo) {
-    error =
-        "--serve and --demo do not go together: --serve with examples/demo.txt runs the demo "
-        "live";
-    return std::nullopt;
-  }
-  if (given.port) {
-    const std::optional<double> port = testhost::parseFiniteNumber(*given.port);
-    if (!port || *port != static_cast<double>(static_cast<int>(*port)) || *port < 0 ||
-        *port > 65535) {
-      error =
-          "--port: \"" + testhost::abbreviated(*given.port) + "\" is not a port from 0 to 65535";
-      return std::nullopt;
-    }
-    declared.options.portNumber = static_cast<std::uint16_t>(*port);
-  }
-  if (declared.options.demo && declared.options.script) {
-    error = "--demo runs the built-in demo, and takes no SCRIPT";
+  if (std::optional<std::string> fault = combinationFault(declared.options)) {
+    error = *fault;
     return std::nullopt;
   }
   return declared.options;

@@ -1,3 +1,4 @@
+// What tolvek-sim's command line asks for, and the reading of it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
+// A run step by step: files checked, outputs opened, the session started and served, then finished.
 #include "tolvek-sim/app/Run.h"
 
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -9,10 +12,14 @@
 #include "tolvek-sim/app/ChildLoad.h"
 #include "tolvek-sim/app/Demo.h"
 #include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/live/LiveSession.h"
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/ReadTextFile.h"
+#include "tolvek-sim/platform/StopSignals.h"
+#include "tolvek-sim/session/SessionSummary.h"
+#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 #include "tolvek-sim/text/ShownLines.h"
 
@@ -20,21 +27,23 @@ namespace tolvek_sim {
 
 namespace {
 
-/// What each line of a script that writes a file (sim_svg, sim_replay) writes, to be checked
-/// before the script runs.
-std::vector<RunFile> scriptOutputs(const std::string& script) {
-  std::vector<RunFile> outputs;
+/// The file each line of a script that takes one names, to be checked before the script
+/// runs: what sim_svg and sim_replay write, and the script that source reads.
+std::vector<RunFile> scriptFiles(const std::string& script) {
+  std::vector<RunFile> files;
   std::istringstream lines(script);
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
     const ConsoleLine parsed = splitConsoleLine(line);
-    if (parsed.words.size() != 2 || !Simulator::takesFile(parsed.words[0])) continue;
-    const char* what = parsed.words[0] == "sim_svg" ? "the picture" : "the replay page";
-    outputs.push_back(
-        {std::string(what) + " of line " + std::to_string(number), parsed.words[1], true});
+    const CommandDefinition* command =
+        parsed.words.size() == 2 ? findCommandDefinition(parsed.words[0]) : nullptr;
+    if (const Argument* file = command ? command->usage.file() : nullptr) {
+      files.push_back(
+          {file->what + " of line " + std::to_string(number), parsed.words[1], file->written});
+    }
   }
-  return outputs;
+  return files;
 }
 
 /// The line that greets a person at the console, within 80 columns.
@@ -51,10 +60,37 @@ std::string welcome(const testhost::Host& host) {
   return text + ": type help, or exit (" + kEndOfInput + ") to leave";
 }
 
+/// Lines of a line editor, which draws its prompt on the terminal itself, read once the log
+/// that standard output's writer shows there is written out: on the session's thread at the
+/// console, on the reader's beside a page.
+class AfterTheLog final : public LineSource {
+ public:
+  AfterTheLog(std::unique_ptr<LineSource> lines, OutputQueue& queue)
+      : lines_(std::move(lines)), queue_(queue) {}
+
+  std::optional<std::string> next() override {
+    queue_.waitWritten();
+    return lines_->next();
+  }
+  bool typed() const override { return lines_->typed(); }
+  bool prompted() const override { return lines_->prompted(); }
+  const std::string& name() const override { return lines_->name(); }
+  std::optional<std::string> failure() const override { return lines_->failure(); }
+  void showAbove(const std::function<void()>& write) override { lines_->showAbove(write); }
+
+ private:
+  std::unique_ptr<LineSource> lines_;
+  OutputQueue& queue_;
+};
+
 }  // namespace
 
 Run::Run(const Options& options, const AppConsole& console)
-    : options_(options), console_(console), out_(console.out), err_(console.err) {
+    : options_(options),
+      console_(console),
+      queue_(OutputQueue::of(console.out)),
+      out_(console.out),
+      err_(console.err) {
   if (options.demo) {
     lines_ = Lines::Demo;
   } else if (options.script && *options.script != "-") {
@@ -72,7 +108,11 @@ Run::Run(const Options& options, const AppConsole& console)
   }
 }
 
+Run::~Run() = default;
+
 int Run::exec() {
+  // A session in real time never waits for standard output's reader.
+  if (queue_ && options_.serve) queue_->setWhenFull(OutputQueue::WhenFull::Drop);
   if (std::optional<int> status = prepare()) return *status;
   if (std::optional<int> status = openOutputs()) return *status;
   if (!startSession()) return kStatusUsage;
@@ -91,7 +131,13 @@ int Run::exec() {
 
 std::optional<int> Run::prepare() {
   // A log that cannot be written from the start (standard output closed) loses everything.
-  if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr && log->failed()) {
+  if (queue_) {
+    if (const std::optional<std::string> failure = queue_->failure()) {
+      tell(*failure);
+      return kStatusOutputFailed;
+    }
+  } else if (const OutputFile* log = OutputFile::of(console_.out);
+             log != nullptr && log->failed()) {
     tell(log->failure());
     return kStatusOutputFailed;
   }
@@ -108,16 +154,19 @@ std::optional<int> Run::prepare() {
   }
   if (lines_ == Lines::Demo) script_ = kDemoScript;
   if (lines_ == Lines::File) {
-    if (std::optional<std::string> problem = readTextFile(*options_.script, script_)) {
-      tell("cannot read the script \"" + *options_.script + "\": " + *problem);
+    Expected<std::string> script = readTextFile(*options_.script);
+    if (!script) {
+      tell("cannot read the script \"" + *options_.script + "\": " + script.reason());
       return kStatusUsage;
     }
+    script_ = std::move(*script);
   }
   std::optional<std::string> problem = claimOwnFiles();
-  // A line's output may not be one of the run's own files; lines may write one file again.
-  for (const RunFile& output : scriptOutputs(script_)) {
+  // A line's output may not be one of the run's own files; lines may write one file again,
+  // and a script may source itself or the script the run reads.
+  for (const RunFile& file : scriptFiles(script_)) {
     if (problem) break;
-    problem = files_.check(output);
+    problem = files_.check(file);
   }
   if (problem) {
     tell(*problem);
@@ -147,7 +196,8 @@ std::optional<std::string> Run::claimOwnFiles() {
       return problem;
     }
   }
-  if (const OutputFile* log = OutputFile::of(console_.out); log != nullptr) {
+  if (const OutputFile* log = queue_ ? queue_->file() : OutputFile::of(console_.out);
+      log != nullptr) {
     if (auto problem = files_.claimOpen(log->descriptor(), "the log on standard output", true)) {
       return problem;
     }
@@ -178,25 +228,32 @@ std::optional<int> Run::openOutputs() {
 }
 
 bool Run::startSession() {
-  if (console_.columns) terminalLog_.emplace(console_.out, console_.columns);
-  Simulator& simulator = simulator_.emplace(terminalLog_ ? terminalLog_->stream() : console_.out);
-  simulator.setTiming(!options_.noTiming);
+  simulator_ = std::make_unique<Simulator>(queue_ ? queue_->log() : console_.out);
+  Simulator& simulator = *simulator_;
   simulator.setQuiet(options_.quiet);
-  if (console_.errIsTerminal) simulator.setProgressTerminal(&console_.err);
-  if (console_.columns) simulator.setColumns(console_.columns);
+  if (console_.errIsTerminal && queue_ && console_.outIsTerminal) {
+    // The log reaches the same terminal through standard output's writer: it is written
+    // out before the progress is drawn, or the progress waits.
+    simulator.terminal().setProgressTerminal(
+        &console_.err, [this] { return queue_->drain(std::chrono::milliseconds(0)); });
+  } else if (console_.errIsTerminal) {
+    simulator.terminal().setProgressTerminal(&console_.err);
+  }
+  if (console_.columns) simulator.terminal().setColumns(console_.columns);
   if (trace_) simulator.setTrace(&*trace_);
   if (csv_) simulator.setCsv(&*csv_);
   simulator.outputs().setFileClashes(std::move(files_));
   simulator.outputs().setCheck([this] { return failedOutput(); });
-  simulator.host().setLoadProbe(childLoadProbe());
+  simulator.host().setLoadProbe(childLoadProbe(console_));
   if (!simulator.load(pluginOf(options_, testhost::executableDirectory()), &err_.stream())) {
     if (const std::string hint = missingPluginHint(options_, testhost::executableDirectory());
         !hint.empty())
       tell(hint);
     return false;
   }
+  if (queue_) queue_->startWriter();
   if (options_.settings) {
-    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator);
+    settings_.emplace(*options_.settings, console_.settingsLockWait).load(simulator.settingsPort());
   }
   return true;
 }
@@ -209,7 +266,10 @@ std::unique_ptr<LineSource> Run::lineSource() {
         typed = console_.lineEditor(
             [this] { return simulator_->names(); },
             [this](std::string_view name) { return simulator_->choicesOf(name); });
-      if (!typed) typed = std::make_unique<TypedLines>(console_.in, out_.stream());
+      if (typed && queue_) typed = std::make_unique<AfterTheLog>(std::move(typed), *queue_);
+      if (!typed) {
+        typed = std::make_unique<TypedLines>(console_.in, out_.stream(), console_.outIsTerminal);
+      }
       simulator_->say() << welcome(simulator_->host()) << '\n';
       return typed;
     }
@@ -222,14 +282,14 @@ std::unique_ptr<LineSource> Run::lineSource() {
   }
 }
 
-std::unique_ptr<LineSource> Run::terminalBesidePage() {
+std::shared_ptr<LineSource> Run::terminalBesidePage() {
   if (!console_.inIsTerminal || (options_.script && *options_.script == "-")) return nullptr;
   // The reader's thread completes names from a copy: the session's own change on its thread.
   std::vector<std::string> names = simulator_->names();
   std::map<std::string, std::vector<std::string>, std::less<>> choices;
   for (const std::string& name : names) choices[name] = simulator_->choicesOf(name);
-  for (const LiveSession::LiveCommand& command : LiveSession::kCommands) {
-    names.emplace_back(command.name);
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (command.served) names.push_back(command.name);
   }
   std::unique_ptr<LineSource> typed;
   if (console_.lineEditor) {
@@ -240,8 +300,9 @@ std::unique_ptr<LineSource> Run::terminalBesidePage() {
                                                                 : std::vector<std::string>{};
                                 });
   }
+  if (typed && queue_) typed = std::make_unique<AfterTheLog>(std::move(typed), *queue_);
   // Without line editing the lines come as typed, with no prompt among the log's lines.
-  if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_);
+  if (!typed) typed = std::make_unique<TypedLines>(console_.in, noPrompt_, false);
   return typed;
 }
 
@@ -256,11 +317,15 @@ void Run::serve() {
   if (options_.serveAddress) setup.address = *options_.serveAddress;
   setup.port = options_.portNumber;
   setup.terminal = terminalBesidePage();
-  LineSource* const terminal = setup.terminal.get();
+  const std::shared_ptr<LineSource> terminal = setup.terminal;
+  // The log's lines, and what is still queued of them, go above the line being typed, from
+  // before the terminal's reader draws its first prompt.
+  if (queue_) queue_->setTyping(terminal);
   std::string error;
   std::unique_ptr<LiveSession> live = LiveSession::start(simulator, std::move(setup), error);
   if (!live) {
-    simulator.reportError("--serve: " + error);
+    if (queue_) queue_->setTyping(nullptr);
+    simulator.log().error("--serve: " + error);
     return;
   }
   if (options_.serveAddress) {
@@ -269,31 +334,37 @@ void Run::serve() {
          "drive this session; it answers at " +
          answeredAt(live->listening()));
   }
-  // The log's lines come while a line is typed: they go above it.
-  if (terminalLog_) terminalLog_->setTyping(terminal);
-  const auto greet = [&] {
-    out_.stream() << "open " << live->address() << '\n';
-    out_.stream().flush();
-  };
-  if (terminal != nullptr) {
-    terminal->showAbove(greet);
-    simulator.say() << welcome(simulator.host()) << '\n';
-  } else {
-    greet();
-  }
+  out_.stream() << "open " << live->address() << '\n';
+  out_.stream().flush();
+  if (terminal != nullptr) simulator.say() << welcome(simulator.host()) << '\n';
   const std::int64_t before = simulator.errors();
   simulator.run(*live);
   typedErrors_ = simulator.errors() - before;
   live->end();
-  if (terminalLog_) terminalLog_->setTyping(nullptr);
+  if (queue_) queue_->setTyping(nullptr);
 }
 
 void Run::tell(std::string_view message) {
   writeLine(err_.stream(), "tolvek-sim: " + std::string(message));
 }
 
+bool Run::logEndedWithTheStop() const {
+  const OutputFile* log = queue_ ? queue_->file() : OutputFile::of(console_.out);
+  // The stop still to be seen, when the reader went first.
+  const int stop = simulator_ && simulator_->endedBy() != 0 ? simulator_->endedBy() : pendingStop();
+#if defined(_WIN32)
+  const bool fromTheTerminal = stop == SIGINT;
+#else
+  const bool fromTheTerminal = stop == SIGINT || stop == SIGHUP;
+#endif
+  return fromTheTerminal && log != nullptr && log->error() == EPIPE;
+}
+
 std::optional<std::string> Run::failedOutput() {
-  if (!out_.stream().flush()) {
+  if (!out_.stream().flush() && !logEndedWithTheStop()) {
+    if (queue_) {
+      if (std::optional<std::string> failure = queue_->failure()) return failure;
+    }
     const OutputFile* log = OutputFile::of(console_.out);
     return log != nullptr ? log->failure() : "cannot write the log";
   }
@@ -313,18 +384,20 @@ int Run::finish() {
                               std::pair<Path, Output>{&options_.plot, Output::Plots}}) {
     if (*path && !simulator.outputs().failure()) simulator.outputs().write(output, **path);
   }
-  if (settings_) settings_->save(simulator);
+  if (settings_) settings_->save(simulator.settingsPort());
   simulator.host().unload();
   if (trace_) trace_->flush();
   std::optional<std::string> failure = simulator.outputs().failure();
   for (std::optional<OutputFile>* file : {&traceFile_, &csvFile_}) {
     if (*file && !(*file)->close() && !failure) failure = (*file)->failure();
   }
-  // On a terminal the summary is broken at blanks to its width, as the log's lines are.
-  std::ostream& summaryOut = terminalLog_ ? terminalLog_->stream() : out_.stream();
-  summaryOut << simulator.summary() << '\n';
-  summaryOut.flush();
+  out_.stream() << sessionSummary(simulator, !options_.noTiming) << '\n';
+  out_.stream().flush();
+  // Standard output takes what is queued, or once a stop is asked for (and in a session in
+  // real time) is given a while for it; a write that failed meanwhile ends the run too.
+  if (queue_) queue_->drain(kStandardOutputPatience);
   if (!failure) failure = failedOutput();
+  if (console_.logEndedWithTheStop && logEndedWithTheStop()) *console_.logEndedWithTheStop = true;
   if (failure) {
     tell(*failure);
     return kStatusOutputFailed;

@@ -1,3 +1,4 @@
+// One run of tolvek-sim from its options, from the files checked first to the summary at the end.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +14,16 @@
 #include "tolvek-sim/app/App.h"
 #include "tolvek-sim/app/Options.h"
 #include "tolvek-sim/lines/LineSource.h"
-#include "tolvek-sim/lines/TerminalLog.h"
+#include "tolvek-sim/lines/OutputQueue.h"
 #include "tolvek-sim/output/WorldCsv.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/session/FileClashes.h"
-#include "tolvek-sim/session/Simulator.h"
 #include "tolvek-sim/settings/SettingsFile.h"
 #include "tolvek-sim/text/ShownLines.h"
 
 namespace tolvek_sim {
+
+class Simulator;
 
 /// One run of tolvek-sim from its options: the files it reads and writes checked before
 /// anything runs, the outputs opened, the session with the plug-in loaded and the saved
@@ -30,6 +32,7 @@ namespace tolvek_sim {
 class Run {
  public:
   Run(const Options& options, const AppConsole& console);
+  ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -61,10 +64,14 @@ class Run {
   /// Runs the SCRIPT if one was given, then serves the session live until it ends.
   void serve();
   /// The terminal's console beside a live session, or null when no person types.
-  std::unique_ptr<LineSource> terminalBesidePage();
+  std::shared_ptr<LineSource> terminalBesidePage();
   /// Writes the outputs of the end, saves the settings, unloads, closes and sums up.
   int finish();
-  /// The first output that failed: the log, the trace or the table.
+  /// True when the log's reader went away with the stop that ended the session
+  /// (AppConsole::logEndedWithTheStop): its broken pipe is no failure then.
+  bool logEndedWithTheStop() const;
+  /// The first output that failed: the log, the trace or the table; not the log when its
+  /// reader went away with the stop that ended the session.
   std::optional<std::string> failedOutput();
   /// Writes "tolvek-sim: " and `message` to standard error, as one line.
   void tell(std::string_view message);
@@ -73,7 +80,10 @@ class Run {
   /// The streams as given: the session's log and the progress of long runs write to them
   /// (each escaping its lines itself), and their descriptors are the run's files.
   const AppConsole& console_;
-  ShownLines out_;  ///< the log's lines the run writes itself
+  /// Standard output's queue, when `console_.out` is its kept stream: the session's log
+  /// goes through its log stream, and it is drained at the end.
+  OutputQueue* queue_;
+  ShownLines out_;  ///< the log's lines the run writes itself, never dropped
   ShownLines err_;  ///< standard error's lines
   Lines lines_;
   std::string script_;              ///< the text of the demo or the SCRIPT file
@@ -85,10 +95,8 @@ class Run {
   std::optional<OutputFile> csvFile_;
   std::optional<testhost::Trace> trace_;
   std::optional<WorldCsv> csv_;
-  std::ostream noPrompt_{nullptr};  ///< swallows the prompt of typed lines beside a page
-  /// The log on a terminal, when standard output is one; it outlives the session.
-  std::optional<TerminalLog> terminalLog_;
-  std::optional<Simulator> simulator_;
+  std::ostream noPrompt_{nullptr};        ///< swallows the prompt of typed lines beside a page
+  std::unique_ptr<Simulator> simulator_;  ///< the session, once started
   std::optional<SettingsFile> settings_;
   /// The errors of lines a person typed or a page sent, each answered where it was asked:
   /// they leave the exit status as it is, as a REPL's do.

@@ -1,3 +1,4 @@
+// This program's version and the commit it was built from.
 #pragma once
 
 namespace tolvek_sim {

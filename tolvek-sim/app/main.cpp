@@ -1,4 +1,7 @@
+// The program's entry: standard input and output opened, terminals told apart, then the run.
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +9,8 @@
 #include "testhost/Host.h"
 #include "testhost/loader/LoadProbe.h"
 #include "tolvek-sim/app/App.h"
+#include "tolvek-sim/lines/OutputQueue.h"
+#include "tolvek-sim/live/TerminalReader.h"
 #include "tolvek-sim/platform/InputFile.h"
 #include "tolvek-sim/platform/OutputFile.h"
 #include "tolvek-sim/platform/StopSignals.h"
@@ -38,7 +43,7 @@ std::size_t terminalColumns() {
 
 #if TOLVEK_LINE_EDITING
 #include "tolvek-sim/lines/EditedLines.h"
-#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/session/LineNames.h"
 #endif
 
 namespace {
@@ -62,35 +67,53 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
   // This program started again to load a plug-in first, for the run that started it.
   if (argc > 1 && std::string(argv[1]) == testhost::kProbeOption) {
-    return testhost::runProbeChild(&testhost::Host::trialLoad);
+    testhost::runProbeChild(&testhost::Host::trialLoad);
+    tolvek_sim::writeLine(std::cerr, std::string("tolvek-sim: ") + testhost::kProbeOption +
+                                         " is tolvek-sim's own: it starts itself with it to "
+                                         "load a plug-in first, and it is not for use by hand");
+    return tolvek_sim::kStatusUsage;
   }
 #endif
   tolvek_sim::installStopHandlers();
   const bool outputOpen = tolvek_sim::OutputFile::reserveStandardDescriptors();
   // The log goes straight to standard output's descriptor, so that a failed write gives
-  // its reason; it is flushed after every line.
+  // its reason, from a writer thread of its own, so that a reader that stops reading holds
+  // up that thread alone.
   tolvek_sim::OutputFile log(1, "the log to standard output");
   if (!outputOpen) log.fail(EBADF);
+  const bool outIsTerminal = isTerminal(1);
+  tolvek_sim::OutputQueue output(log.stream(),
+                                 outIsTerminal ? terminalColumns : std::function<std::size_t()>());
   // Standard input is read with each read's failure and every stop seen, as std::cin would not.
   tolvek_sim::InputFile input(0, "standard input");
   const std::vector<std::string> args(argv + 1, argv + argc);
-  tolvek_sim::AppConsole console{input.stream(), log.stream(), std::cerr, isTerminal(0),
-                                 isTerminal(2),  {},           {}};
-  if (isTerminal(1)) console.columns = terminalColumns;
+  tolvek_sim::AppConsole console{
+      input.stream(), output.kept(), std::cerr, isTerminal(0), isTerminal(2), {}, {}};
+  console.outIsTerminal = outIsTerminal;
+  if (outIsTerminal) console.columns = terminalColumns;
 #if TOLVEK_LINE_EDITING
   // libedit draws the line being typed on standard output, so it edits only when that is
   // the terminal too.
-  if (isTerminal(1)) {
+  if (outIsTerminal) {
     console.lineEditor = [](std::function<std::vector<std::string>()> names,
                             std::function<std::vector<std::string>(std::string_view)> choices) {
       return tolvek_sim::makeLineEditor(
-          {std::move(names), &tolvek_sim::Simulator::takesFile, std::move(choices)}, std::cerr);
+          {std::move(names), &tolvek_sim::LineNames::takesFile, std::move(choices)}, std::cerr);
     };
   }
 #endif
+  bool logEndedWithTheStop = false;
+  console.logEndedWithTheStop = &logEndedWithTheStop;
   const int status = tolvek_sim::runApp(args, console);
+  // A writer still waiting for a reader that takes nothing, or a terminal's reader held up
+  // beside it, may never end: the program ends without them, all else written and closed.
+  if (!output.finish(tolvek_sim::kStandardOutputPatience) ||
+      tolvek_sim::TerminalReader::leftRunning()) {
+    std::cerr.flush();
+    std::_Exit(status);
+  }
   // A run that ended early (a plug-in that would not load) leaves its log here to write out.
-  if (!log.close() && status != tolvek_sim::kStatusOutputFailed) {
+  if (!log.close() && status != tolvek_sim::kStatusOutputFailed && !logEndedWithTheStop) {
     tolvek_sim::writeLine(std::cerr, "tolvek-sim: " + log.failure());
     return tolvek_sim::kStatusOutputFailed;
   }

@@ -1,3 +1,4 @@
+// Tab's candidates found among the names, a choice or a folder's files, and their shared start.
 #include "tolvek-sim/lines/Completion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What Tab does with the word before the cursor: a name, a setting's choice, or a file name.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The line editor on libedit: keys bound, history kept in its file, Tab listing its choices.
 #include "tolvek-sim/lines/EditedLines.h"
 
 #include <fcntl.h>
@@ -16,8 +17,8 @@
 #include <system_error>
 #include <utility>
 
-#include "testhost/NumberText.h"
-#include "testhost/loader/SystemError.h"
+#include "support/NumberText.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/lines/Completion.h"
 #include "tolvek-sim/lines/HistoryPath.h"
 #include "tolvek-sim/lines/StreamLines.h"
@@ -71,7 +72,7 @@ std::string choicesText(const std::vector<std::string>& choices, std::size_t wid
   std::vector<std::string> shown;
   std::size_t widest = 0;
   for (const std::string& choice : choices) {
-    shown.push_back(testhost::escapedControls(choice));
+    shown.push_back(support::escapedControls(choice));
     widest = std::max(widest, columnsOf(shown.back()));
   }
   const std::size_t perLine = std::max<std::size_t>(1, width / (widest + 2));
@@ -87,23 +88,25 @@ std::string choicesText(const std::vector<std::string>& choices, std::size_t wid
 namespace {
 
 /// Writes the narrow `history` to `path` in place, as a regular file only and without
-/// waiting; why it could not, or nothing.
-std::optional<std::string> saveHistory(History* history, const std::filesystem::path& path) {
+/// waiting: fine, or why it could not.
+Expected<> saveHistory(History* history, const std::filesystem::path& path) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (descriptor < 0) return testhost::errorText(errno);
-  std::optional<std::string> problem = notARegularFile(descriptor);
-  if (!problem && ftruncate(descriptor, 0) != 0) problem = testhost::errorText(errno);
-  FILE* file = problem ? nullptr : fdopen(descriptor, "w");
+  if (descriptor < 0) return Failure{support::errorText(errno)};
+  Expected<> ready = checkRegularFile(descriptor);
+  if (ready && ftruncate(descriptor, 0) != 0) ready = Failure{support::errorText(errno)};
+  FILE* file = ready ? fdopen(descriptor, "w") : nullptr;
   if (file == nullptr) {
-    if (!problem) problem = testhost::errorText(errno);
+    if (ready) ready = Failure{support::errorText(errno)};
     ::close(descriptor);
-    return problem;
+    return ready;
   }
   HistEvent event;
   const bool written = ::history(history, &event, H_SAVE_FP, file) >= 0;
   const int error = errno;
-  if (std::fclose(file) != 0 || !written) return testhost::errorText(written ? errno : error);
-  return std::nullopt;
+  if (std::fclose(file) != 0 || !written) {
+    return Failure{support::errorText(written ? errno : error)};
+  }
+  return {};
 }
 
 }  // namespace
@@ -113,7 +116,6 @@ EditedLines::EditedLines(CompletionNames completion,
     : completion_(std::move(completion)),
       historyFile_(std::move(historyFile)),
       warnings_(warnings),
-      editor_(el_init("tolvek-sim", stdin, stdout, stderr)),
       history_(history_init()),
       lineHistory_(history_winit()) {
   HistEvent event;
@@ -122,20 +124,6 @@ EditedLines::EditedLines(CompletionNames completion,
   HistEventW wide;
   history_w(lineHistory_, &wide, H_SETSIZE, kHistoryLines);
   history_w(lineHistory_, &wide, H_SETUNIQUE, 1);
-  el_set(editor_, EL_EDITOR, "emacs");
-  // libedit's own handlers put the terminal back in order before ours record a stop, and
-  // follow changes of the window's size.
-  el_set(editor_, EL_SIGNAL, 1);
-  el_set(editor_, EL_PROMPT, &promptText);
-  el_wset(editor_, EL_HIST, history_w, lineHistory_);
-  el_set(editor_, EL_CLIENTDATA, this);
-  el_set(editor_, EL_GETCFN, &readCharacter);
-  el_set(editor_, EL_ADDFN, "tolvek-complete", "Complete a name or a file name", &onTab);
-  el_set(editor_, EL_BIND, "^I", "tolvek-complete", nullptr);
-  el_set(editor_, EL_ADDFN, "tolvek-search", "Search the history", &onSearch);
-  el_set(editor_, EL_BIND, "^R", "tolvek-search", nullptr);
-  // The user's ~/.editrc, for key bindings of their own.
-  el_source(editor_, nullptr);
 
   if (!historyFile_) {
     warn("no history is kept: neither XDG_STATE_HOME nor HOME names a folder");
@@ -157,22 +145,22 @@ void EditedLines::loadHistory() {
   if (descriptor < 0) {
     if (errno == ENOENT) return;
     warn("the history is not kept: \"" + historyFile_->string() +
-         "\": " + openFailure(*historyFile_, errno));
+         "\": " + openFailure(*historyFile_, errno).reason);
     historyFile_.reset();
     return;
   }
   // Looked at before it is read: a FIFO would keep the prompt waiting, a device would never end.
-  std::optional<std::string> problem = notARegularFile(descriptor);
+  Expected<> readable = checkRegularFile(descriptor);
   struct stat file {};
-  if (!problem && fstat(descriptor, &file) == 0 &&
+  if (readable && fstat(descriptor, &file) == 0 &&
       static_cast<std::uintmax_t>(file.st_size) > kMostFileBytes) {
-    problem = "it is larger than 16 MiB";
+    readable = Failure{"it is larger than 16 MiB"};
   }
   HistEvent event;
   // Read through the descriptor looked at, whatever the path names by now.
   const std::string opened = "/dev/fd/" + std::to_string(descriptor);
-  if (problem) {
-    warn("the history is not kept: \"" + historyFile_->string() + "\": " + *problem);
+  if (!readable) {
+    warn("the history is not kept: \"" + historyFile_->string() + "\": " + readable.reason());
     historyFile_.reset();
   } else if (::history(history_, &event, H_LOAD, opened.c_str()) < 0) {
     warn("the history in \"" + historyFile_->string() + "\" cannot be read");
@@ -186,8 +174,26 @@ void EditedLines::loadHistory() {
   }
 }
 
+void EditedLines::startEditor() {
+  editor_ = el_init("tolvek-sim", stdin, stdout, stderr);
+  el_set(editor_, EL_EDITOR, "emacs");
+  // libedit's own handlers follow changes of the window's size and put the terminal back
+  // in order around Ctrl-Z; the stops are the program's alone (readCharacter).
+  el_set(editor_, EL_SIGNAL, 1);
+  el_set(editor_, EL_PROMPT, &promptText);
+  el_wset(editor_, EL_HIST, history_w, lineHistory_);
+  el_set(editor_, EL_CLIENTDATA, this);
+  el_set(editor_, EL_GETCFN, &readCharacter);
+  el_set(editor_, EL_ADDFN, "tolvek-complete", "Complete a name or a file name", &onTab);
+  el_set(editor_, EL_BIND, "^I", "tolvek-complete", nullptr);
+  el_set(editor_, EL_ADDFN, "tolvek-search", "Search the history", &onSearch);
+  el_set(editor_, EL_BIND, "^R", "tolvek-search", nullptr);
+  // The user's ~/.editrc, for key bindings of their own.
+  el_source(editor_, nullptr);
+}
+
 EditedLines::~EditedLines() {
-  el_end(editor_);
+  if (editor_ != nullptr) el_end(editor_);
   history_end(history_);
   history_wend(lineHistory_);
 }
@@ -207,6 +213,15 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
   void* data = nullptr;
   el_get(editor, EL_CLIENTDATA, &data);
   auto& self = *static_cast<EditedLines*>(data);
+  // libedit set its handlers for the stops as the read began: they would set the
+  // terminal's modes, which waits for a terminal that takes no more output, inside the
+  // handler. The program's own record the stop alone, and the read ends as it does.
+  if (!self.stopHandlersBack_) {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      sigaction(kStopSignals[i], &self.stopHandlers_[i], nullptr);
+    }
+    self.stopHandlersBack_ = true;
+  }
   while (self.decoded_.empty()) {
     // A stop recorded before the wait began is seen too: its byte is in the wakeup pipe.
     pollfd ready[] = {{STDIN_FILENO, POLLIN, 0}, {stopWakeup(), POLLIN, 0}};
@@ -248,6 +263,10 @@ int EditedLines::readCharacter(EditLine* editor, wchar_t* character) {
 }
 
 std::optional<std::string> EditedLines::next() {
+  if (editor_ == nullptr) startEditor();
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], nullptr, &stopHandlers_[i]);
+  }
   // A Ctrl-C that came after the last command ended is no reason to drop the next line.
   clearInterrupt();
   interrupts_ = interruptCount();
@@ -263,6 +282,7 @@ std::optional<std::string> EditedLines::next() {
   } done{editing_};
   while (true) {
     int count = 0;
+    stopHandlersBack_ = false;
     const wchar_t* line = el_wgets(editor_, &count);
     if (line != nullptr) {
       leavingOffered_ = false;
@@ -335,8 +355,9 @@ void EditedLines::addToHistory(const std::string& line, std::wstring_view typed)
   HistEventW wide;
   history_w(lineHistory_, &wide, H_ENTER, std::wstring(typed).c_str());
   if (!historyFile_) return;
-  if (const std::optional<std::string> problem = saveHistory(history_, *historyFile_)) {
-    warn("the history is not kept: cannot write \"" + historyFile_->string() + "\": " + *problem);
+  if (const Expected<> saved = saveHistory(history_, *historyFile_); !saved) {
+    warn("the history is not kept: cannot write \"" + historyFile_->string() +
+         "\": " + saved.reason());
     historyFile_.reset();
   }
 }
@@ -365,18 +386,28 @@ unsigned char EditedLines::onTab(EditLine* editor, int) {
   return CC_REDISPLAY;
 }
 
+namespace {
+
+/// The lines of `history`, the newest first.
+std::vector<std::wstring> newestFirst(HistoryW* history) {
+  std::vector<std::wstring> lines;
+  HistEventW event;
+  for (int found = history_w(history, &event, H_FIRST); found >= 0;
+       found = history_w(history, &event, H_NEXT)) {
+    lines.emplace_back(event.str);
+  }
+  return lines;
+}
+
+}  // namespace
+
 unsigned char EditedLines::onSearch(EditLine* editor, int) {
   void* data = nullptr;
   el_get(editor, EL_CLIENTDATA, &data);
   auto& self = *static_cast<EditedLines*>(data);
   const LineInfoW* info = el_wline(editor);
   const std::wstring before(info->buffer, info->lastchar);
-  std::vector<std::wstring> lines;  // the newest first
-  HistEventW event;
-  for (int found = history_w(self.lineHistory_, &event, H_FIRST); found >= 0;
-       found = history_w(self.lineHistory_, &event, H_NEXT)) {
-    lines.emplace_back(event.str);
-  }
+  const std::vector<std::wstring> lines = newestFirst(self.lineHistory_);
   std::wstring typed;
   std::size_t shown = lines.size();  // the line matched, or none
   bool failed = false;
@@ -388,10 +419,11 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
     failed = at == lines.size();
     if (!failed) shown = at;
   };
+  const auto current = [&] { return shown < lines.size() ? lines[shown] : before; };
   while (true) {
     self.showLine(std::string("(history search") + (failed ? ", no match" : "") + ") '" +
                       bytesOf(typed) + "': ",
-                  shown < lines.size() ? lines[shown] : before);
+                  current());
     wchar_t key = 0;
     if (el_wgetc(editor, &key) != 1) {
       self.showLine(kPrompt, before);
@@ -401,7 +433,7 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
       // An arrow or another key that sends a sequence: it keeps the line found and acts on it,
       // as any other control key does, rather than giving the line back and typing the rest.
       std::wstring sequence = readEscapeSequence(editor);
-      self.showLine(kPrompt, shown < lines.size() ? lines[shown] : before);
+      self.showLine(kPrompt, current());
       el_wpush(editor, sequence.c_str());
       return CC_REFRESH;
     }
@@ -417,7 +449,7 @@ unsigned char EditedLines::onSearch(EditLine* editor, int) {
       find(0);
     } else if (key < L' ') {
       // Any other control key keeps the line found and acts on it as it would: Enter runs it.
-      self.showLine(kPrompt, shown < lines.size() ? lines[shown] : before);
+      self.showLine(kPrompt, current());
       const wchar_t pushed[] = {key, L'\0'};
       el_wpush(editor, pushed);
       return CC_REFRESH;

@@ -1,8 +1,11 @@
+// Lines typed at a terminal, edited with libedit: keys, a history kept in a file, Tab completion.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +54,7 @@ class EditedLines final : public LineSource {
 
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
+  bool prompted() const override { return true; }
   const std::string& name() const override { return name_; }
   /// Clears the line being typed (all its rows), runs `write`, and draws the prompt and the
   /// line again below, the cursor where it was; while no line is being typed, runs `write`.
@@ -73,6 +77,10 @@ class EditedLines final : public LineSource {
   /// libedit's reading of a character: waits for a key or a stop, whichever comes first,
   /// and ends the line being typed on a stop, a Ctrl-C pressed since the prompt among them.
   static int readCharacter(editline* editor, wchar_t* character);
+  /// Makes libedit's editor, on the thread that reads the lines: libedit sets the
+  /// terminal's modes once what was written has reached it, which a terminal that takes no
+  /// more output makes a wait.
+  void startEditor();
   /// Reads the history file, when it is a regular file of at most 16 MiB.
   void loadHistory();
   /// Adds a line, its bytes and the characters typed, to the history and keeps it in the file.
@@ -82,7 +90,7 @@ class EditedLines final : public LineSource {
   CompletionNames completion_;
   std::optional<std::filesystem::path> historyFile_;  ///< nothing once it cannot be kept
   std::ostream& warnings_;
-  editline* editor_;
+  editline* editor_ = nullptr;   ///< made by the first next()
   history* history_;             ///< the lines as bytes, as the file keeps them
   historyW* lineHistory_;        ///< the same lines as characters, as the editor recalls them
   ByteDecoder decoder_;          ///< the bytes typed, as characters
@@ -97,12 +105,16 @@ class EditedLines final : public LineSource {
   std::mutex screen_;
   std::unique_lock<std::mutex> drawing_{screen_, std::defer_lock};
   bool editing_ = false;  ///< a prompt and a line being typed are on the screen
+  /// The signals that ask for a stop, whose handlers are the program's while a line is read.
+  static constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction stopHandlers_[std::size(kStopSignals)]{};  ///< the program's, as found
+  bool stopHandlersBack_ = false;  ///< they are set again since libedit set its own
   std::string name_;
   std::string prompt_ = kPrompt;  ///< what libedit shows before the line
 };
 
 /// The list of `choices` below the line being typed, as many on a line of `width` columns
-/// as fit, each shown as the log shows text (testhost::escapedControls).
+/// as fit, each shown as the log shows text (support::escapedControls).
 std::string choicesText(const std::vector<std::string>& choices, std::size_t width);
 
 /// The line editor of main(): the user's history file, warnings on `warnings`.

@@ -1,3 +1,4 @@
+// The history's folder found from XDG_STATE_HOME, when absolute, or from HOME.
 #include "tolvek-sim/lines/HistoryPath.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Where the console keeps the lines typed between sessions, in the user's state folder.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Where a session's console lines come from, a script or a person typing, and what each tells.
 #pragma once
 
 #include <functional>
@@ -15,9 +16,15 @@ class LineSource {
   /// asked to end the session while waiting for one.
   virtual std::optional<std::string> next() = 0;
 
-  /// True when a person types the lines: their errors carry no line number, and Ctrl-C
-  /// stops only the command running.
+  /// True when a person types the lines: their errors carry no line number, and a stop
+  /// ends the session in order, as a REPL's or a server's does, rather than as an error.
   virtual bool typed() const = 0;
+
+  /// True when a person types the lines after a prompt they see: Ctrl-C then drops the
+  /// line being typed, or stops only the command running and brings the prompt back. Where
+  /// no prompt is in sight (standard output a file or a pipe, or none at all), Ctrl-C ends
+  /// the session instead, as there is nothing to come back to.
+  virtual bool prompted() const { return false; }
 
   /// What errors call the lines' origin ("demo.txt"); unused when they are typed.
   virtual const std::string& name() const = 0;

@@ -1,3 +1,4 @@
+// Lines read from a stream's buffer a byte at a time, ended by a read's failure or a stop.
 #include "tolvek-sim/lines/StreamLines.h"
 
 #include <csignal>
@@ -32,11 +33,13 @@ std::optional<std::string> StreamLines::next() {
 }
 
 std::optional<std::string> TypedLines::next() {
-  clearInterrupt();
+  // A Ctrl-C that came after the last command ended is no reason to drop the next line;
+  // with no prompt in sight it ends the session, whenever it came.
+  if (prompted_) clearInterrupt();
   while (true) {
     prompt_ << kPrompt << std::flush;
     std::optional<std::string> line = lines_.next();
-    if (!line && !lines_.failure() && pendingStop() == SIGINT) {
+    if (!line && !lines_.failure() && pendingStop() == SIGINT && prompted_) {
       // Ctrl-C drops the line being typed: the input goes on.
       clearInterrupt();
       in_.clear();

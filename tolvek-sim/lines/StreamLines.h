@@ -1,3 +1,4 @@
+// Lines read from a stream, each at most 1 MiB, ended by a line too long, a failure or a stop.
 #pragma once
 
 #include <cstddef>
@@ -46,14 +47,18 @@ class ScriptLines final : public LineSource {
 };
 
 /// Lines typed at a terminal without line editing: a prompt on `prompt`, then a line read
-/// from `in`. Ctrl-C drops the line being typed and prompts anew. At the end of the input
-/// the prompt's line is ended, so that what follows starts on a line of its own.
+/// from `in`. When the prompt is in sight (`prompted`: `prompt` is the terminal typed at),
+/// Ctrl-C drops the line being typed and prompts anew; elsewhere it ends the lines, the stop
+/// left for the session to see. At the end of the input the prompt's line is ended, so that
+/// what follows starts on a line of its own.
 class TypedLines final : public LineSource {
  public:
-  TypedLines(std::istream& in, std::ostream& prompt) : in_(in), lines_(in), prompt_(prompt) {}
+  TypedLines(std::istream& in, std::ostream& prompt, bool prompted)
+      : in_(in), lines_(in), prompt_(prompt), prompted_(prompted) {}
 
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
+  bool prompted() const override { return prompted_; }
   const std::string& name() const override { return name_; }
   std::optional<std::string> failure() const override { return lines_.failure(); }
 
@@ -61,6 +66,7 @@ class TypedLines final : public LineSource {
   std::istream& in_;
   StreamLines lines_;
   std::ostream& prompt_;
+  bool prompted_;
   std::string name_;
 };
 

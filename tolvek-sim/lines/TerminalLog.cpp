@@ -1,3 +1,4 @@
+// The log's lines held until whole, then broken to the terminal's width and written above the line.
 #include "tolvek-sim/lines/TerminalLog.h"
 
 #include "tolvek-sim/text/Wrap.h"

@@ -1,3 +1,4 @@
+// The log as a terminal shows it: long lines broken at blanks, written above the line being typed.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,10 @@
+// The progress line drawn after a second, rewritten four times a second, and cleared at the end.
 #include "tolvek-sim/lines/TickProgress.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace tolvek_sim {
 
@@ -13,8 +15,12 @@ constexpr std::chrono::milliseconds kRefresh{250};
 
 }  // namespace
 
-TickProgress::TickProgress(std::ostream* terminal, std::int64_t total, std::ostream* log)
-    : terminal_(terminal), log_(log), total_(total), start_(Clock::now()), shown_(start_) {}
+TickProgress::TickProgress(std::ostream* terminal, std::int64_t total, std::function<bool()> logOut)
+    : terminal_(terminal),
+      logOut_(std::move(logOut)),
+      total_(total),
+      start_(Clock::now()),
+      shown_(start_) {}
 
 TickProgress::~TickProgress() { clear(); }
 
@@ -22,6 +28,7 @@ void TickProgress::update(std::int64_t done) {
   if (terminal_ == nullptr) return;
   const Clock::time_point now = Clock::now();
   if (now - start_ < kQuietStart || (width_ > 0 && now - shown_ < kRefresh)) return;
+  if (logOut_ && !logOut_()) return;
   shown_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = static_cast<double>(done) / seconds;
@@ -31,7 +38,6 @@ void TickProgress::update(std::int64_t done) {
     const double left = static_cast<double>(total_ - done) / rate;
     line += ", " + std::to_string(std::llround(std::ceil(left))) + " s left";
   }
-  if (log_) log_->flush();
   // Blanks cover the end of a longer line written before.
   const std::size_t width = line.size();
   if (width < width_) line.append(width_ - width, ' ');

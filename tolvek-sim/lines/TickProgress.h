@@ -1,7 +1,9 @@
+// A line on a terminal telling how far a long run of ticks has come and how long it has left.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 
 namespace tolvek_sim {
@@ -11,10 +13,11 @@ namespace tolvek_sim {
 /// times a second, and is gone when the run ends.
 class TickProgress {
  public:
-  /// A run of `total` ticks starting now; shows nothing on a null terminal. `log`, when not
-  /// null, is what else writes to the terminal: it is flushed before the line is drawn, so
-  /// that the two never run into each other.
-  TickProgress(std::ostream* terminal, std::int64_t total, std::ostream* log = nullptr);
+  /// A run of `total` ticks starting now; shows nothing on a null terminal. `logOut`, when
+  /// given, writes out what else goes to the terminal (the log) before the line is drawn,
+  /// so that the two never run into each other: false when it cannot now, and the line
+  /// waits for a later update.
+  TickProgress(std::ostream* terminal, std::int64_t total, std::function<bool()> logOut = {});
   /// Removes the line.
   ~TickProgress();
   TickProgress(const TickProgress&) = delete;
@@ -34,7 +37,7 @@ class TickProgress {
   using Clock = std::chrono::steady_clock;
 
   std::ostream* terminal_;
-  std::ostream* log_;
+  std::function<bool()> logOut_;
   std::int64_t total_;
   Clock::time_point start_;
   Clock::time_point shown_;  ///< when the line was last written

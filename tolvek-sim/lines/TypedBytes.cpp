@@ -1,3 +1,4 @@
+// Typed bytes decoded with mbrtowc, a byte that starts no character kept as one of its own.
 #include "tolvek-sim/lines/TypedBytes.h"
 
 #include <climits>

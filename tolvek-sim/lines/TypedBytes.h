@@ -1,3 +1,4 @@
+// Typed bytes turned into the wide characters libedit edits and back, byte for byte.
 #pragma once
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// Text written into room reserved once, so that writing it allocates nothing: the rest is left out.
 #pragma once
 
 #include <cstddef>

@@ -1,16 +1,17 @@
+// The newest frame written when it is new, the ticks since the last scanned for bounces and balls.
 #include "tolvek-sim/live/FrameFeed.h"
 
 #include <vector>
 
-#include "tolvek-sim/session/Simulator.h"
+#include "tolvek-sim/session/SessionParts.h"
 
 namespace tolvek_sim {
 
-FrameFeed::FrameFeed(const Simulator& simulator)
+FrameFeed::FrameFeed(const SessionParts& simulator)
     : simulator_(simulator), scannedTick_(simulator.ticks() - 1) {}
 
 void FrameFeed::scanTicks() {
-  const std::vector<Recording::Frame>& kept = simulator_.clock().recording().frames();
+  const std::vector<Recording::Frame>& kept = simulator_.stepper().recording().frames();
   std::size_t first = kept.size();
   while (first > 0 && kept[first - 1].state.tick > scannedTick_) --first;
   for (std::size_t i = first; i < kept.size(); ++i) {
@@ -26,7 +27,7 @@ void FrameFeed::scanTicks() {
 
 std::optional<std::string_view> FrameFeed::next() {
   scanTicks();
-  const WorldClock& world = simulator_.clock();
+  const WorldStepper& world = simulator_.stepper();
   if (world.frames() == sentFrame_ || world.frames() == 0) return std::nullopt;
   sentFrame_ = world.frames();
   const testhost::World& state = simulator_.host().world();

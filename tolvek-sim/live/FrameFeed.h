@@ -1,3 +1,4 @@
+// The frames of a live session as its pages get them: the newest, with the bounces since the last.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 
 namespace tolvek_sim {
 
-class Simulator;
+class SessionParts;
 
 /// The frames of a live session as its pages get them: the newest frame drawn, with the
 /// bounces and the balls put down in the ticks since the frame before, written into room
@@ -18,7 +19,7 @@ class Simulator;
 class FrameFeed {
  public:
   /// Feeds the frames of `simulator` from now on; it must outlive the feed.
-  explicit FrameFeed(const Simulator& simulator);
+  explicit FrameFeed(const SessionParts& simulator);
 
   /// The message of the newest frame drawn, when it is new; valid until the next call.
   /// Looks at the ticks run since the last call either way.
@@ -28,7 +29,7 @@ class FrameFeed {
   /// Notes the bounces and new balls of the ticks since those last looked at.
   void scanTicks();
 
-  const Simulator& simulator_;
+  const SessionParts& simulator_;
   FrameWriter writer_;
   std::int64_t sentFrame_ = -1;            ///< the frames drawn when the last one was sent
   std::int64_t scannedTick_;               ///< the last tick whose bounces were looked at

@@ -1,8 +1,9 @@
+// A frame's message written as JSON in its reserved room, each line of the plug-in in its share.
 #include "tolvek-sim/live/FrameMessage.h"
 
 #include <charconv>
 
-#include "testhost/JsonText.h"
+#include "support/JsonText.h"
 
 namespace tolvek_sim {
 
@@ -16,14 +17,13 @@ constexpr std::size_t kTailRoom = 8 * 1024;
 }  // namespace
 
 void FrameWriter::integer(std::int64_t value) {
-  char digits[testhost::kMaxJsonIntegerLength];
-  text_.append(digits,
-               static_cast<std::size_t>(testhost::writeJsonInteger(digits, value) - digits));
+  char digits[support::kMaxJsonIntegerLength];
+  text_.append(digits, static_cast<std::size_t>(support::writeJsonInteger(digits, value) - digits));
 }
 
 void FrameWriter::number(float value) {
-  char digits[testhost::kMaxJsonNumberLength];
-  const char* end = testhost::writeJsonNumber(digits, value);
+  char digits[support::kMaxJsonNumberLength];
+  const char* end = support::writeJsonNumber(digits, value);
   if (end == nullptr) {
     text_.append("null");
     return;

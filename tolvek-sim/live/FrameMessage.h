@@ -1,3 +1,4 @@
+// What one drawn frame shows, and the JSON message it is to a live page.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The inbox's queue under its mutex, a taker woken by a condition variable or its deadline.
 #include "tolvek-sim/live/Inbox.h"
 
 #include <utility>

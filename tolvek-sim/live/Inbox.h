@@ -1,3 +1,4 @@
+// What reaches a live session from outside its thread: pages' sockets and messages, typed lines.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// How many console lines a page may send: an allowance refilled at a steady rate, up to a burst.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The ticks due counted from the clock's start, the start moved on at a pause, a speed or a lag.
 #include "tolvek-sim/live/LiveClock.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// When a live session's ticks are due: the game's rate times the speed, never drifting or rushing.
 #pragma once
 
 #include <chrono>
@@ -5,7 +6,7 @@
 
 namespace tolvek_sim {
 
-/// When a live session's ticks are due: 120 a second times the speed, counted from a start
+/// When a live session's ticks are due: the game's rate times the speed, counted from a start
 /// so that waits that end late never make it drift. Paused, none are due. When more are
 /// due than kMostBehind, because the machine could not keep up, it gives kMostBehind and
 /// moves its start on: the session then runs slower than the game rather than skipping
@@ -17,9 +18,6 @@ class LiveClock {
 
   /// The most ticks it gives at once: a quarter of a second of the game.
   static constexpr std::int64_t kMostBehind = 30;
-  /// The slowest and the fastest speeds, times the game's.
-  static constexpr double kSlowest = 0.25;
-  static constexpr double kFastest = 8;  ///< (and kSlowest above)
 
   /// A running clock at 1×, starting at `now`.
   explicit LiveClock(Time now);
@@ -32,8 +30,8 @@ class LiveClock {
   /// Gives no ticks from `now` on, or gives them again, counting afresh from `now`.
   void pause(Time now);
   void resume(Time now);
-  /// Runs `speed` times the game's rate from `now`; the caller keeps it within kSlowest and
-  /// kFastest.
+  /// Runs `speed` times the game's rate from `now`; the caller keeps it within sim_speed's
+  /// limits (kSlowestSpeed and kFastestSpeed of CommandDefinitions.h).
   void setSpeed(double speed, Time now);
 
   bool paused() const { return paused_; }
@@ -44,7 +42,7 @@ class LiveClock {
  private:
   /// Starts counting afresh at `now`: what is due is counted from here.
   void restart(Time now);
-  /// 120 times the speed.
+  /// The game's rate times the speed.
   double ticksPerSecond() const;
 
   Time start_;              ///< what is due is counted from here

@@ -1,26 +1,15 @@
+// The news the pages are told, kept bounded until it is sent.
 #include "tolvek-sim/live/LiveNews.h"
 
 #include <algorithm>
 
+#include "tolvek-sim/events/EventJson.h"
+
 namespace tolvek_sim {
 
-namespace {
-
-/// `line` within kMostLineBytes, cut between characters and saying how much is left out.
-std::string cutLine(std::string line) {
-  if (line.size() <= LiveNews::kMostLineBytes) return line;
-  std::size_t end = LiveNews::kMostLineBytes;
-  // The lines are UTF-8 (ShownLines escapes any other byte): no character is cut in two.
-  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
-  const std::size_t more = line.size() - end;
-  line.resize(end);
-  return line + "... (" + std::to_string(more) + " bytes more: the terminal shows the whole line)";
-}
-
-}  // namespace
-
-void LiveNews::logLine(std::string line) {
-  line = cutLine(std::move(line));
+void LiveNews::logEvent(const SessionEvent& event, std::string_view shown) {
+  if (shown.empty()) return;
+  std::string line = eventJson(event, shown, kMostLineBytes);
   recentLogBytes_ += line.size();
   recentLog_.push_back(line);
   while (recentLog_.size() > kRecentLogLines || recentLogBytes_ > kRecentLogBytes) {
@@ -49,10 +38,12 @@ void LiveNews::settingChanged(const testhost::Setting& setting) {
 bool LiveNews::send(WebServer& server, const LiveState& state, bool stateDue, Time now,
                     const std::function<std::string()>& hello) {
   if (leftOutLines_ > 0) {
-    newLog_.push_back("server: " + std::to_string(leftOutLines_) + " lines of the log (" +
-                      std::to_string(leftOutBytes_) + " bytes) are left out here, beyond the " +
-                      std::to_string(kMostLogBytes / 1024) +
-                      " KiB the pages are sent at once; the terminal shows them");
+    const WarningEvent leftOut{"server: " + std::to_string(leftOutLines_) + " lines of the log (" +
+                               std::to_string(leftOutBytes_) +
+                               " bytes) are left out here, beyond the " +
+                               std::to_string(kMostLogBytes / 1024) +
+                               " KiB the pages are sent at once; the terminal shows them"};
+    newLog_.push_back(eventJson(leftOut, leftOut.text, kMostLineBytes));
     leftOutLines_ = 0;
     leftOutBytes_ = 0;
   }

@@ -1,3 +1,4 @@
+// The live page: one HTML file, holding no data of the session, that drives it through its socket.
 #pragma once
 
 #include <string>

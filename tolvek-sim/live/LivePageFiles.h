@@ -1,3 +1,4 @@
+// The live page's files from page/, each as its text, built into the program.
 #pragma once
 
 namespace tolvek_sim {
@@ -9,7 +10,17 @@ namespace tolvek_sim {
 extern const char* const kLiveHtml;
 /// live.css: its style sheet.
 extern const char* const kLiveCss;
-/// live.js: the page's code, which draws with the replay page's viewer (output/page/viewer.js).
-extern const char* const kLiveJs;
+/// The page's scripts, which draw with the replay page's viewer (output/page/viewer.js), in
+/// the order the page holds them.
+extern const char* const kLiveStateJs;  ///< state.js: the page's state and its way to the session
+extern const char* const kLiveLogJs;    ///< log.js: the log and the console line
+extern const char* const kLiveControlsJs;  ///< controls.js: the settings' and commands' controls
+extern const char* const kLiveSetupJs;     ///< setup.js: the setup for the game and its address
+extern const char* const kLiveStatusJs;    ///< status.js: the session's state as the page shows it
+extern const char* const kLiveKeysJs;      ///< keys.js: the keys
+extern const char* const kLiveDownloadJs;  ///< download.js: the download of the replay page
+extern const char* const kLiveFramesJs;    ///< frames.js: the frames drawn
+extern const char* const kLivePointerJs;   ///< pointer.js: the pointer on the picture
+extern const char* const kLiveSocketJs;    ///< socket.js: the socket and its messages
 
 }  // namespace tolvek_sim

@@ -1,15 +1,17 @@
+// The live session's loop: ticks as they fall due, the inbox's lines and messages between them.
 #include "tolvek-sim/live/LiveSession.h"
 
 #include <algorithm>
 #include <csignal>
 #include <utility>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SimCommand.h"
 #include "tolvek-sim/live/LivePage.h"
 #include "tolvek-sim/live/MachineNames.h"
 #include "tolvek-sim/output/ReplayPage.h"
 #include "tolvek-sim/platform/StopSignals.h"
-#include "tolvek-sim/session/SimCommand.h"
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {
@@ -21,7 +23,7 @@ constexpr std::chrono::milliseconds kPausedWait{250};
 /// How often the state goes out while the ticks run.
 constexpr std::chrono::milliseconds kStateEvery{500};
 
-std::string speedText(double speed) { return testhost::floatText(static_cast<float>(speed)) + "x"; }
+std::string speedText(double speed) { return support::floatText(static_cast<float>(speed)) + "x"; }
 
 }  // namespace
 
@@ -47,33 +49,38 @@ LiveSession::LiveSession(Simulator& simulator, Token token, Setup setup)
       setup_(std::move(setup)),
       handler_(
           simulator, [this] { return names(); },
-          [this](std::string html) { return offerReplay(std::move(html)); }),
+          [this](ConnectionId page, std::string html, std::string& error) {
+            return offerReplay(page, std::move(html), error);
+          }),
       clock_(LiveClock::Clock::now()),
       scene_(sceneJson()),
       frames_(simulator),
       news_(LiveClock::Clock::now()),
       rate_(LiveClock::Clock::now(), simulator.ticks()) {
-  simulator_.log().setListener([this](std::string_view line) { news_.logLine(std::string(line)); });
-  simulator_.console().setObservers(
+  simulator_.log().setListener(
+      [this](const SessionEvent& event, std::string_view shown) { news_.logEvent(event, shown); });
+  simulator_.host().console().setObservers(
       [this](const testhost::Setting& setting) { news_.settingChanged(setting); },
       [this] { news_.settingsRegistered(); });
-  simulator_.setTickTaker([this](std::int64_t count) { return takeTicks(count); });
-  for (const LiveCommand& command : kCommands) {
-    simulator_.addCommand(command.name, command.usage, command.help,
-                          [this, &command](const Arguments& args) {
-                            CommandResult result = runLiveCommand(command.name, args);
-                            sendNews(true);
-                            return result;
-                          });
+  simulator_.tickTaker().set([this](std::int64_t count) { return takeTicks(count); });
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (!command.served) continue;
+    simulator_.addCommand(command.name, [this, &command](const Arguments& args) {
+      CommandResult result = runLiveCommand(command.name, args);
+      sendNews(true);
+      return result;
+    });
   }
 }
 
 LiveSession::~LiveSession() {
   end();
   simulator_.log().setListener({});
-  simulator_.console().setObservers({}, {});
-  simulator_.setTickTaker({});
-  for (const LiveCommand& command : kCommands) simulator_.removeCommand(command.name);
+  simulator_.host().console().setObservers({}, {});
+  simulator_.tickTaker().set({});
+  for (const CommandDefinition& command : commandDefinitions()) {
+    if (command.served) simulator_.removeCommand(command.name);
+  }
 }
 
 std::string LiveSession::address() const {
@@ -84,12 +91,23 @@ std::string LiveSession::address() const {
 
 std::vector<std::string> LiveSession::names() const { return simulator_.names(); }
 
-std::string LiveSession::offerReplay(std::string html) {
-  // A fresh token in each address: only the page told it fetches the replay.
-  std::string error;
-  const std::optional<Token> token = Token::random(error);
-  const std::string path = "/replay/" + (token ? token->text() : token_.text());
-  server_->serveDownload(path, "tolvek-live-replay.html", std::move(html));
+std::optional<std::string> LiveSession::offerReplay(ConnectionId page, std::string html,
+                                                    std::string& error) {
+  // A fresh token in each address: only the page told it fetches the replay. Without one
+  // there is no address: the session's own token must never be in one.
+  std::string why;
+  const std::optional<Token> token = Token::random(why, setup_.downloadRandom);
+  if (!token) {
+    error = "the replay page cannot be offered to download: " + why;
+    return std::nullopt;
+  }
+  std::string path = "/replay/" + token->text();
+  if (!server_->serveDownload(page, path, "tolvek-live-replay.html", std::move(html))) {
+    error = "the replay pages that other pages have yet to fetch hold the " +
+            std::to_string(WebServer::kMostDownloadBytes >> 20) +
+            " MiB kept for downloads; ask again in a moment";
+    return std::nullopt;
+  }
   return path;
 }
 
@@ -103,12 +121,10 @@ std::optional<std::string> LiveSession::next() {
   pageLineRunning_ = false;
   if (std::exchange(typedPending_, false)) typedLineRan();
   while (!ended_ && !simulator_.ended()) {
-    // Beside a terminal Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
-    if (pendingStop() == SIGINT && terminal_) clearInterrupt();
-    if (const int signal = pendingStop(); signal != 0) {
-      if (signal == SIGINT) simulator_.say() << "stopped by Ctrl-C\n";
-      return std::nullopt;
-    }
+    // Beside a prompt Ctrl-C is the terminal's: its reader drops the line typed, or leaves.
+    // Elsewhere it ends the session, as the simulator tells.
+    if (pendingStop() == SIGINT && prompted()) clearInterrupt();
+    if (pendingStop() != 0) return std::nullopt;
     if (std::optional<std::string> line = takeLine()) return line;
     if (ticksLeft_ > 0) {
       runSlice();
@@ -131,7 +147,9 @@ std::optional<std::string> LiveSession::takeLine() {
         server_->send(item->connection, hello());
         break;
       case Incoming::Kind::Closed:
+        // After every message of the page: no download is offered to it after this.
         handler_.forget(item->connection);
+        server_->forgetDownload(item->connection);
         break;
       case Incoming::Kind::Problem:
         handler_.logOnce(item->topic, item->text);
@@ -143,7 +161,7 @@ std::optional<std::string> LiveSession::takeLine() {
       case Incoming::Kind::TypedLine:
         // The terminal shows what was typed; the pages see it in their log.
         simulator_.log().setInBurst(false);
-        simulator_.log().echo("> ", item->text, SessionLog::Echo::Typed);
+        simulator_.log().tell(LineRun{LineRun::Origin::Typed, item->text, {}, 0});
         line = std::move(item->text);
         typedPending_ = true;
         break;
@@ -153,7 +171,9 @@ std::optional<std::string> LiveSession::takeLine() {
           // A page's quiet lines come in a burst, as a slider is dragged: the terminal and
           // the log's stream get the latest of their news alone, as the page shows it.
           simulator_.log().setInBurst(!asked->echoed);
-          if (asked->echoed) simulator_.log().echo("page> ", asked->text, SessionLog::Echo::Page);
+          if (asked->echoed) {
+            simulator_.log().tell(LineRun{LineRun::Origin::Page, asked->text, {}, 0});
+          }
           line = std::move(asked->text);
           pageLineRunning_ = true;
         }
@@ -183,15 +203,8 @@ CommandResult LiveSession::runLiveCommand(std::string_view name, const Arguments
   } else if (args.empty()) {
     simulator_.say() << "sim_speed " << speedText(clock_.speed()) << '\n';
   } else {
-    std::string_view text = args[0];
-    if (text.ends_with('x')) text.remove_suffix(1);
-    const std::optional<double> speed = testhost::parseFiniteNumber(text);
-    if (!speed || !(*speed >= LiveClock::kSlowest && *speed <= LiveClock::kFastest)) {
-      return CommandError::failed("\"" + testhost::abbreviated(args[0]) +
-                                  "\" is not a speed from 0.25 to 8 (times the game's)");
-    }
-    clock_.setSpeed(*speed, now);
-    simulator_.say() << "sim_speed " << speedText(*speed) << '\n';
+    clock_.setSpeed(args.number(0), now);
+    simulator_.say() << "sim_speed " << speedText(args.number(0)) << '\n';
   }
   return {};
 }

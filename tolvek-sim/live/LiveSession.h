@@ -1,3 +1,4 @@
+// A session served live: ticks in real time, the lines of pages and the terminal run between them.
 #pragma once
 
 #include <chrono>
@@ -23,11 +24,12 @@
 
 namespace tolvek_sim {
 
-/// A session served live: the real-time clock runs its ticks, 120 a second times the
+/// A session served live: the real-time clock runs its ticks, the game's rate times the
 /// speed, while the lines that pages and the terminal (TerminalReader) send run between
 /// them, all on the session's thread (the one that calls next()). It is the session's line
 /// source, so that Simulator::run runs its lines as typed ones, with their messages and
-/// errors; the live commands (sim_pause, sim_resume, sim_speed) it runs itself. Each frame
+/// errors; the served commands (CommandDefinitions.h: sim_pause, sim_resume, sim_speed,
+/// sim_stop), which it adds to the simulator's while it runs, it runs itself. Each frame
 /// drawn goes to the pages (FrameFeed), with the news (LiveNews): the log's lines, the
 /// settings that changed as the console tells, and the state.
 class LiveSession final : public LineSource {
@@ -36,8 +38,11 @@ class LiveSession final : public LineSource {
   struct Setup {
     std::string address = "127.0.0.1";  ///< where to listen
     std::uint16_t port = 0;             ///< 0 for any free port
-    /// The terminal's lines, read on a thread of their own, or null for none.
-    std::unique_ptr<LineSource> terminal;
+    /// The terminal's lines, read on a thread of their own, or null for none; shared with
+    /// standard output's writer, which shows the log above the line being typed.
+    std::shared_ptr<LineSource> terminal;
+    /// Where the downloads' tokens come from: the system's random source but in tests.
+    Token::RandomSource downloadRandom = Token::systemRandom;
   };
 
   /// Serves `simulator`, which must outlive it, its log's lines going to the pages too.
@@ -56,24 +61,13 @@ class LiveSession final : public LineSource {
   /// asked for (nothing then), or the session ended.
   std::optional<std::string> next() override;
   bool typed() const override { return true; }
+  /// True beside a terminal's prompt: Ctrl-C is then its reader's.
+  bool prompted() const override { return terminal_ && terminal_->terminal().prompted(); }
   const std::string& name() const override { return name_; }
 
   /// Tells the pages that the session ended, closes them and stops the terminal's reader.
   void end();
 
-  /// A command of the live session, which it adds to the simulator's while it runs.
-  struct LiveCommand {
-    const char* name;
-    const char* usage;  ///< as Usage reads it
-    const char* help;
-  };
-  static constexpr LiveCommand kCommands[] = {
-      {"sim_pause", "", "pauses the served session's clock: sim_tick steps it"},
-      {"sim_resume", "", "goes on running the served session's clock in real time"},
-      {"sim_speed", "[F]",
-       "prints or sets the served session's clock speed, 0.25 to 8 times the game's"},
-      {"sim_stop", "", "stops a sim_tick of the served session that runs in slices"},
-  };
   /// The most ticks a page's sim_tick runs at once: more run in slices of kSliceTime each, between
   /// which the pages get their frames and their lines run.
   static constexpr std::int64_t kTicksAtOnce = 1200;
@@ -81,6 +75,12 @@ class LiveSession final : public LineSource {
 
   /// The names a line may start with: the session's and the live commands.
   std::vector<std::string> names() const;
+
+  /// Serves `html` as the replay page for `page` to download, at an address of a token of
+  /// its own (WebServer::serveDownload): the address, or nothing with `error` saying why it
+  /// is not served: the random source failed, or the downloads not yet fetched hold all the
+  /// room there is (the page may ask again).
+  std::optional<std::string> offerReplay(ConnectionId page, std::string html, std::string& error);
 
  private:
   LiveSession(Simulator& simulator, Token token, Setup setup);
@@ -103,8 +103,6 @@ class LiveSession final : public LineSource {
   LiveState state() const;
   /// The hello message of the session now.
   std::string hello() const;
-  /// Serves `html` as the replay page to download: its address.
-  std::string offerReplay(std::string html);
   /// The line that ran was typed: the terminal may prompt again.
   void typedLineRan();
 

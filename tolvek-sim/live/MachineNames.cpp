@@ -1,3 +1,4 @@
+// This machine's names found: its host name and every interface's address, loopback told apart.
 #include "tolvek-sim/live/MachineNames.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The names by which a browser may reach a served session, any other one refused.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// A request's Host, Origin and offered token compared, letters in either case where names allow.
 #include "tolvek-sim/live/RequestChecks.h"
 
 namespace tolvek_sim {

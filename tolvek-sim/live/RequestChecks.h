@@ -1,3 +1,4 @@
+// The checks of a served session's requests: the Host, the Origin and the token they must give.
 #pragma once
 
 #include <cstdint>

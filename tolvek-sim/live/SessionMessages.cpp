@@ -1,8 +1,12 @@
+// The session's messages built as JSON one by one: hello, log, settings, state.
 #include "tolvek-sim/live/SessionMessages.h"
 
 #include <charconv>
 
-#include "testhost/JsonText.h"
+#include "support/JsonText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SettingControl.h"
+#include "tolvek-sim/physics/BallPhysics.h"
 #include "tolvek-sim/physics/RoomLines.h"
 
 namespace tolvek_sim {
@@ -17,7 +21,7 @@ class Json {
     return *this;
   }
   Json& text(std::string_view value) {
-    testhost::appendJsonString(out_, value);
+    support::appendJsonString(out_, value);
     return *this;
   }
   Json& key(std::string_view name) {
@@ -32,8 +36,8 @@ class Json {
     return *this;
   }
   Json& floatNumber(float value) {
-    char digits[testhost::kMaxJsonNumberLength];
-    const char* end = testhost::writeJsonNumber(digits, value);
+    char digits[support::kMaxJsonNumberLength];
+    const char* end = support::writeJsonNumber(digits, value);
     if (end == nullptr) return raw("null");
     out_.append(digits, static_cast<std::size_t>(end - digits));
     return *this;
@@ -47,6 +51,12 @@ class Json {
   Json& item() {
     if (!out_.ends_with('[')) out_ += ',';
     return *this;
+  }
+  /// A list of JSON values, each written as it is.
+  Json& values(const auto& list) {
+    raw("[");
+    for (const auto& value : list) item().raw(value);
+    return raw("]");
   }
   Json& texts(const auto& values) {
     raw("[");
@@ -90,7 +100,13 @@ std::string helloMessage(const Hello& hello) {
   Json json;
   json.raw("{\"type\":\"hello\"");
   json.key("plugin").text(hello.plugin);
+  json.key("placeCommand").text(kPlaceCommand);
   json.key("scene").raw(hello.scene);
+  json.key("clock").raw("{");
+  json.key("ticksPerSecond").floatNumber(BallPhysics::kTicksPerSecond);
+  json.key("slowest").number(kSlowestSpeed);
+  json.key("fastest").number(kFastestSpeed);
+  json.raw("}");
   json.key("settings").raw("[");
   for (const testhost::Setting& setting : hello.console->settings()) {
     json.item().raw("{");
@@ -103,6 +119,8 @@ std::string helloMessage(const Hello& hello) {
     json.key("max");
     setting.hasMax ? json.floatNumber(setting.max) : json.raw("null");
     json.key("numeric").boolean(setting.numeric());
+    json.key("control").text(controlName(settingControl(setting)));
+    json.key("choices").texts(settingChoices(setting));
     json.key("simulator").boolean(setting.host);
     json.key("saved").boolean(setting.save);
     json.raw("}");
@@ -122,16 +140,16 @@ std::string helloMessage(const Hello& hello) {
   json.key("open");
   writeRoom(json, WorldShape::Open);
   json.raw("}");
-  json.key("log").texts(*hello.log);
+  json.key("log").values(*hello.log);
   json.key("state");
   writeState(json, hello.state);
   json.raw("}");
   return json.take();
 }
 
-std::string logMessage(const std::vector<std::string>& lines) {
+std::string logMessage(const std::vector<std::string>& events) {
   Json json;
-  json.raw("{\"type\":\"log\"").key("lines").texts(lines).raw("}");
+  json.raw("{\"type\":\"log\"").key("events").values(events).raw("}");
   return json.take();
 }
 

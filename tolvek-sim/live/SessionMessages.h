@@ -1,3 +1,4 @@
+// The JSON messages a live session sends its pages besides frames, and the state they show.
 #pragma once
 
 #include <cstdint>
@@ -25,24 +26,32 @@ struct LiveState {
   std::int64_t ticksLeft;  ///< the ticks a sim_tick has yet to run in slices; 0 for none
 };
 
+/// The plug-in's command that places the box at the car, which the page's button runs and
+/// its shared setup starts with.
+inline constexpr std::string_view kPlaceCommand = "tolvek_place";
+
 /// What a page needs first, and again when the settings are registered anew: the scene's
-/// constants, the settings with their registrations (the plug-in's, and the simulator's
-/// world's), the plug-in's commands, the room's lines, the log's latest lines (bounded, as
-/// LiveNews keeps them) and the state.
+/// constants, the clock's (the ticks a second and sim_speed's limits), the settings with their
+/// registrations (the plug-in's, and the simulator's world's) and the control each takes
+/// (SettingControl.h, the rule of the console's Tab), the plug-in's commands, the room's
+/// lines, the log's latest events (bounded, as LiveNews keeps them) and the state.
 struct Hello {
   std::string plugin;      ///< "tolvek 1.0"
   std::string_view scene;  ///< the scene's constants as JSON (sceneJson())
   const testhost::Console* console;
-  const std::deque<std::string>* log;
+  const std::deque<std::string>* log;  ///< the events, each a JSON object (EventJson.h)
   LiveState state;
 };
 
-/// {"type":"hello","plugin":..,"scene":{..},"settings":[{"name":..,"value":..,"default":..,
-///  "description":..,"min":N|null,"max":N|null,"numeric":B,"simulator":B,"saved":B}],
-///  "commands":[{"name":..,"description":..}],"room":{"arena":[..],"open":[..]},"log":[..],"state":{..}}
+/// {"type":"hello","plugin":..,"placeCommand":..,"scene":{..},"clock":{"ticksPerSecond":N,"slowest":N,
+///  "fastest":N},"settings":[{"name":..,"value":..,"default":..,"description":..,
+///  "min":N|null,"max":N|null,"numeric":B,"control":"switch"|"choice"|"slider"|"text",
+///  "choices":[..],"simulator":B,"saved":B}],
+///  "commands":[{"name":..,"description":..}],"room":{"arena":[..],"open":[..]},"log":[{event},..],"state":{..}}
 std::string helloMessage(const Hello& hello);
-/// {"type":"log","lines":["...",...]}: lines of the log, in order.
-std::string logMessage(const std::vector<std::string>& lines);
+/// {"type":"log","events":[{..},...]}: events of the log, in order, each a JSON object
+/// (EventJson.h) written as it is.
+std::string logMessage(const std::vector<std::string>& events);
 /// {"type":"setting","name":..,"value":..}
 std::string settingMessage(std::string_view name, std::string_view value);
 /// {"type":"state",...}

@@ -1,3 +1,4 @@
+// The ticks a live session ran a second, measured over whole seconds.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The token's bits from getrandom, or rand_s on Windows, compared in time that tells nothing.
 #include "tolvek-sim/live/Token.h"
 
 #include <cerrno>
@@ -12,10 +13,7 @@
 
 namespace tolvek_sim {
 
-namespace {
-
-/// Fills `bytes` from the system's random source; the reason when it could not.
-std::optional<std::string> fillRandom(std::array<std::uint8_t, 16>& bytes) {
+std::optional<std::string> Token::systemRandom(std::array<std::uint8_t, 16>& bytes) {
 #if defined(_WIN32)
   for (std::size_t i = 0; i < bytes.size(); i += 4) {
     unsigned int word = 0;
@@ -35,11 +33,9 @@ std::optional<std::string> fillRandom(std::array<std::uint8_t, 16>& bytes) {
 #endif
 }
 
-}  // namespace
-
-std::optional<Token> Token::random(std::string& error) {
+std::optional<Token> Token::random(std::string& error, RandomSource source) {
   std::array<std::uint8_t, 16> bytes{};
-  if (std::optional<std::string> problem = fillRandom(bytes)) {
+  if (std::optional<std::string> problem = source(bytes)) {
     error = *problem;
     return std::nullopt;
   }

@@ -1,3 +1,4 @@
+// The secret that opens a served session's socket: 128 random bits as 32 hexadecimal digits.
 #pragma once
 
 #include <array>
@@ -12,8 +13,13 @@ namespace tolvek_sim {
 /// random source, written as 32 lowercase hexadecimal digits.
 class Token {
  public:
-  /// A new token, or nothing with `error` saying why the system gave no random bytes.
-  static std::optional<Token> random(std::string& error);
+  /// Fills the bytes given from a random source; the reason when it could not.
+  using RandomSource = std::optional<std::string> (*)(std::array<std::uint8_t, 16>& bytes);
+  /// The system's random source.
+  static std::optional<std::string> systemRandom(std::array<std::uint8_t, 16>& bytes);
+
+  /// A new token from `source`, or nothing with `error` saying why it gave no random bytes.
+  static std::optional<Token> random(std::string& error, RandomSource source = systemRandom);
   /// The token of these bytes, for tests.
   explicit Token(const std::array<std::uint8_t, 16>& bytes);
 

@@ -1,3 +1,4 @@
+// The replay page's files from page/, each as its text, built into the program.
 #pragma once
 
 namespace tolvek_sim {

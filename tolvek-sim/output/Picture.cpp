@@ -1,3 +1,4 @@
+// The picture written as SVG: each line cut at the camera's near plane and at the canvas's margin.
 #include "tolvek-sim/output/Picture.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <utility>
 
 #include "box/BoxEdges.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/output/Scene.h"
 #include "tolvek-sim/physics/RoomLines.h"
 #include "tolvek-sim/text/Text.h"
@@ -280,7 +281,7 @@ class SvgWriter {
       return;
     }
     out_ << "<circle id=\"ball\" cx=\"" << rounded(p.x) << "\" cy=\"" << rounded(p.y) << "\" r=\""
-         << testhost::floatText(static_cast<float>(radius)) << "\" fill=\"" << scene::kBallColor
+         << support::floatText(static_cast<float>(radius)) << "\" fill=\"" << scene::kBallColor
          << "\" fill-opacity=\"" << numberText(scene::kBallOpacity) << "\"/>\n";
   }
 
@@ -294,8 +295,7 @@ class SvgWriter {
       out_ << "<line x1=\"" << rounded(s.from.x) << "\" y1=\"" << rounded(s.from.y) << "\" x2=\""
            << rounded(s.to.x) << "\" y2=\"" << rounded(s.to.y) << "\" stroke=\"rgb("
            << int{drawn.color.red} << ',' << int{drawn.color.green} << ',' << int{drawn.color.blue}
-           << ")\" stroke-opacity=\"" << testhost::floatText(drawn.color.alpha / 255.0f)
-           << "\"/>\n";
+           << ")\" stroke-opacity=\"" << support::floatText(drawn.color.alpha / 255.0f) << "\"/>\n";
     }
     out_ << "</g>\n";
   }

@@ -1,3 +1,4 @@
+// A picture of the session as SVG: the plug-in's lines over the world, the ball's path, a legend.
 #pragma once
 
 #include <string>

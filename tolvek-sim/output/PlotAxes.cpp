@@ -1,3 +1,4 @@
+// The plots' marks worked out as whole multiples of a step, written with the decimals it needs.
 #include "tolvek-sim/output/PlotAxes.h"
 
 #include <charconv>

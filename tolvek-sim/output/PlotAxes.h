@@ -1,3 +1,4 @@
+// The axes of the session's plots: values at round steps, and times marked at round seconds.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The plots drawn as SVG: four panels, each with its axes, its lines and the bounces marked.
 #include "tolvek-sim/output/Plots.h"
 
 #include <algorithm>

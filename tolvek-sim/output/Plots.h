@@ -1,3 +1,4 @@
+// The session's plots of the ball's height and speed and of the box's offset, and the values read.
 #pragma once
 
 #include <array>

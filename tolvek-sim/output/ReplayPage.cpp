@@ -1,3 +1,4 @@
+// The replay page filled in: the scene, the views, the lines and the frames written as JSON.
 #include "tolvek-sim/output/ReplayPage.h"
 
 #include <array>
@@ -10,8 +11,8 @@
 #include <utility>
 
 #include "box/BoxEdges.h"
-#include "testhost/JsonText.h"
-#include "testhost/NumberText.h"
+#include "support/JsonText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/output/PageFiles.h"
 #include "tolvek-sim/output/PlotAxes.h"
 #include "tolvek-sim/output/Plots.h"
@@ -34,8 +35,8 @@ class JsonBuilder {
     out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
   }
   void number(float value) {
-    char text[testhost::kMaxJsonNumberLength];
-    out_.append(text, testhost::writeJsonNumber(text, value));
+    char text[support::kMaxJsonNumberLength];
+    out_.append(text, support::writeJsonNumber(text, value));
   }
   void precise(double value) {
     char text[32];
@@ -48,7 +49,7 @@ class JsonBuilder {
     out_ += ',';
     number(v.z);
   }
-  void text(std::string_view value) { testhost::appendJsonString(out_, value); }
+  void text(std::string_view value) { support::appendJsonString(out_, value); }
 
   std::string out_;
 };
@@ -153,7 +154,7 @@ class DataWriter : JsonBuilder {
     out_ += ",\"legend\":[";
     for (std::size_t i = 0; i < c_.legend.size(); ++i) {
       if (i > 0) out_ += ',';
-      testhost::appendJsonString(out_, c_.legend[i]);
+      support::appendJsonString(out_, c_.legend[i]);
     }
     out_ += "],\"scene\":";
     scene();
@@ -171,7 +172,7 @@ class DataWriter : JsonBuilder {
     out_ += "],\"palette\":[";
     for (std::size_t i = 0; i < palette_.size(); ++i) {
       if (i > 0) out_ += ',';
-      testhost::appendJsonString(out_, palette_[i]);
+      support::appendJsonString(out_, palette_[i]);
     }
     out_ += "],\"frames\":";
     frames();
@@ -273,7 +274,7 @@ class DataWriter : JsonBuilder {
         const auto [entry, added] = colors.try_emplace(key, palette_.size());
         if (added) {
           palette_.push_back("rgba(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
-                             std::to_string(c.blue) + "," + testhost::floatText(c.alpha / 255.0f) +
+                             std::to_string(c.blue) + "," + support::floatText(c.alpha / 255.0f) +
                              ")");
         }
         if (j > 0) out_ += ',';

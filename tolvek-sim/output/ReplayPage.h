@@ -1,3 +1,4 @@
+// The replay page: one HTML file that plays the session frame by frame, with its plots and legend.
 #pragma once
 
 #include <initializer_list>

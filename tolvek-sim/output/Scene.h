@@ -1,3 +1,4 @@
+// The scene that the picture and the replay page both draw: its colours, sizes and geometry.
 #pragma once
 
 #include <array>

@@ -1,10 +1,11 @@
+// The world table's rows written: each float as its shortest text, empty cells where nothing is.
 #include "tolvek-sim/output/WorldCsv.h"
 
 #include <charconv>
 #include <initializer_list>
 #include <utility>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace tolvek_sim {
 
@@ -13,7 +14,7 @@ namespace {
 void appendFloats(std::string& line, bool present, std::initializer_list<float> values) {
   for (const float value : values) {
     line += ',';
-    if (present) line += testhost::floatText(value);
+    if (present) line += support::floatText(value);
   }
 }
 

@@ -1,3 +1,4 @@
+// The world tick by tick as comma-separated values for spreadsheets: ball, box and bounces.
 #pragma once
 
 #include <ostream>

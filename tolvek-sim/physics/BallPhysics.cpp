@@ -1,3 +1,4 @@
+// The ball moved for one tick in single precision, in a fixed order, kept within the room's bounds.
 #include "tolvek-sim/physics/BallPhysics.h"
 
 #include <cmath>

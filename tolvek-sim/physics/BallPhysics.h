@@ -1,3 +1,4 @@
+// The simulated world's ball physics: gravity, drag, a speed limit, and the room's surfaces.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The room's lines laid out: a floor grid out from the origin, and the arena's edges.
 #include "tolvek-sim/physics/RoomLines.h"
 
 #include <algorithm>

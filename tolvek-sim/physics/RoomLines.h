@@ -1,3 +1,4 @@
+// The lines that draw the ball's room, a floor grid and the arena's edges, for pictures and pages.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// A velocity's change worked out axis by axis, NaN staying NaN counted as no change.
 #include "tolvek-sim/physics/VelocityChange.h"
 
 #include <cmath>

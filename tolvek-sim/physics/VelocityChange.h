@@ -1,3 +1,4 @@
+// What a velocity that the plug-in gave the ball did to it, and the face it threw the ball off.
 #pragma once
 
 #include <string>

@@ -1,16 +1,13 @@
+// The table of the world's six settings, each with its limits and its default.
 #include "tolvek-sim/physics/WorldSettings.h"
 
 #include <array>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace tolvek_sim {
 
 namespace {
-
-/// The farthest the ball may go in a second, in units: far past the arena, and small enough
-/// that no tick can make a number of the world infinite.
-constexpr float kFastest = 1e6;
 
 constexpr std::array<WorldSetting, 6> kWorldSettings{{
     {"sim_world", "arena|open", "the room: the arena, or a floor alone", "", 0, 0, 0, nullptr},
@@ -20,7 +17,7 @@ constexpr std::array<WorldSetting, 6> kWorldSettings{{
     // Beyond one tick's worth of drag a second the velocity would turn round.
     {"sim_drag", "D", "the share of velocity lost a second", "", 0, BallPhysics::kTicksPerSecond,
      0.03f, &BallPhysics::drag},
-    {"sim_max_speed", "S", "the ball's greatest speed", "units/s", 0, kFastest, 6000,
+    {"sim_max_speed", "S", "the ball's greatest speed", "units/s", 0, kFarthest, 6000,
      &BallPhysics::maxSpeed},
     // The arena's ceiling stands 2044 above its floor: a ball of at most 1000 fits.
     {"sim_ball_radius", "R", "the ball's radius", "units", 0, 1000, 92.75f,
@@ -38,13 +35,9 @@ const WorldSetting* findWorldSetting(std::string_view name) {
   return nullptr;
 }
 
-std::string worldUsage(const WorldSetting& setting) {
-  return std::string("[") + setting.argument + "]";
-}
-
 std::string worldValueText(const BallPhysics& physics, const WorldSetting& setting) {
   if (!setting.field) return worldShapeName(physics.shape);
-  return testhost::floatText(physics.*setting.field);
+  return support::floatText(physics.*setting.field);
 }
 
 std::string worldDefaultText(const WorldSetting& setting) {
@@ -55,7 +48,7 @@ void setWorldValue(BallPhysics& physics, const WorldSetting& setting, std::strin
   if (!setting.field) {
     physics.shape = text == "open" ? WorldShape::Open : WorldShape::Arena;
   } else {
-    physics.*setting.field = testhost::toFloat(testhost::leadingNumber(text));
+    physics.*setting.field = support::toFloat(support::leadingNumber(text));
   }
 }
 

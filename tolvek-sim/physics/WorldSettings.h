@@ -1,3 +1,4 @@
+// The settings of the simulated world, one row each, from which physics and console lines are made.
 #pragma once
 
 #include <span>
@@ -8,9 +9,15 @@
 
 namespace tolvek_sim {
 
+/// The farthest a position may lie from the origin along each axis, and the fastest a
+/// velocity may be on each, in units and units/s: far past the arena, and small enough that
+/// no tick can make a number of the world infinite.
+inline constexpr float kFarthest = 1e6;
+
 /// One setting of the simulated world: the name the user types, the field of the physics it
-/// sets, its limits and its default. Usage, help, the limit checks and the physics' own
-/// defaults are all made from these rows.
+/// sets, its limits and its default. The physics' own defaults and the setting's line of the
+/// simulator (CommandDefinitions.h), with its usage, help and limit checks, are made from
+/// these rows.
 struct WorldSetting {
   const char* name;      ///< "sim_gravity"
   const char* argument;  ///< its argument as the usage names it: "G", or the choices "arena|open"
@@ -27,8 +34,6 @@ std::span<const WorldSetting> worldSettings();
 /// The world's setting of that name; null for none.
 const WorldSetting* findWorldSetting(std::string_view name);
 
-/// "[G]": the usage of the setting's line, which alone prints the value.
-std::string worldUsage(const WorldSetting& setting);
 /// The value `physics` holds for the setting, as a person reads it: "650", "arena".
 std::string worldValueText(const BallPhysics& physics, const WorldSetting& setting);
 /// The setting's default, as worldValueText gives it.

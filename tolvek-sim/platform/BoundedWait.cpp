@@ -1,14 +1,10 @@
+// A wait for what another process holds, in pauses, ended by its time or by a stop.
 #include "tolvek-sim/platform/BoundedWait.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "tolvek-sim/platform/StopSignals.h"
-
-#if !defined(_WIN32)
-#include <poll.h>
-#endif
 
 namespace tolvek_sim {
 
@@ -37,18 +33,7 @@ bool BoundedWait::pause() {
   milliseconds pause = std::min(pause_, limit_ - waited);
   if (onLongWait_) pause = std::min(pause, kWaitTold - waited);
   pause_ = std::min(pause_ * 2, kLongestPause);
-  bool woken = false;
-#if defined(_WIN32)
-  std::this_thread::sleep_for(pause);
-#else
-  if (stopWakeup() >= 0) {
-    pollfd wakeup{stopWakeup(), POLLIN, 0};
-    woken = ::poll(&wakeup, 1, static_cast<int>(pause.count())) > 0;
-    if (woken) drainStopWakeup();
-  } else {
-    std::this_thread::sleep_for(pause);
-  }
-#endif
+  const bool woken = sleepUnlessWoken(pause);
   // Without the wake-up pipe (no handlers, or Windows) a stop shows as one not there before.
   const int stop = pendingStop();
   if (stop != 0 && (woken || stop != stopBefore_)) {

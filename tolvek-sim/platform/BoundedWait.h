@@ -1,3 +1,4 @@
+// A wait for what another process holds, tried in short pauses until its time is up or a stop.
 #pragma once
 
 #include <chrono>

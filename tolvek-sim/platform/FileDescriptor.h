@@ -1,3 +1,4 @@
+// The system's file descriptors and processes, alike on Linux and Windows, errors left in errno.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +17,27 @@ enum class OpenMode {
 // The system's file descriptors, alike on Linux and on Windows (where the C runtime keeps
 // them). Each call that fails leaves the reason in errno.
 
+/// The bytes that a stream over a descriptor (InputFile, OutputFile) holds between two calls
+/// of the system.
+constexpr std::size_t kFileBufferBytes = 1 << 16;
+
 /// A descriptor of `path` open for writing, or -1. A file it creates gets the permission
 /// bits `permissions` less the creation mask (on Windows: writable).
 int openForWriting(const std::filesystem::path& path, OpenMode mode, unsigned permissions = 0666);
 /// One read of at most `size` bytes into `buffer`: the bytes read, 0 at the end, or -1.
 long readSome(int descriptor, char* buffer, std::size_t size);
-/// Writes all of `text`, as many calls as it takes.
+/// One write of as much of `text` as the system takes: the bytes written, or -1.
+long writeSome(int descriptor, std::string_view text);
+/// Writes all of `text`, as many calls as writeSome takes.
 bool writeAll(int descriptor, std::string_view text);
 /// Waits until what was written is on the disk.
 bool flushToDisk(int descriptor);
 bool closeDescriptor(int descriptor);
+/// True when `descriptor` is open.
+bool descriptorOpen(int descriptor);
+/// Opens the system's empty device (/dev/null, NUL), for reading when `descriptor` is 0 and
+/// for writing otherwise: the lowest descriptor free, or -1.
+int openEmptyDevice(int descriptor);
 /// Removes a file, quietly: a file already gone is fine.
 void removeFile(const std::filesystem::path& path);
 /// This process's id.

@@ -1,3 +1,4 @@
+// A path made absolute and written byte by byte as a file address, each other byte as %XX.
 #include "tolvek-sim/platform/FileUrl.h"
 
 #include <cctype>

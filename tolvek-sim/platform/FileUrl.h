@@ -1,3 +1,4 @@
+// The address a browser opens a file at, from its path.
 #pragma once
 
 #include <filesystem>

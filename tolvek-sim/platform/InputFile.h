@@ -1,3 +1,4 @@
+// A stream from standard input that keeps a failed read's reason and ends a read on a stop.
 #pragma once
 
 #include <istream>

@@ -1,11 +1,14 @@
+// A file read under a lock for a read-modify-write, so that no two runs edit it at once.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tolvek-sim/platform/BoundedWait.h"
+#include "tolvek-sim/platform/Failure.h"
 
 namespace tolvek_sim {
 
@@ -30,7 +33,7 @@ class LockedFile {
  public:
   /// Locks the file at `path` and reads it whole, as readTextFile would: a regular file of
   /// at most kMostFileBytes, opened without waiting. What is there but is no such file is
-  /// neither locked nor read (error() says what it is). Waits at most `longestWait` for the
+  /// neither locked nor read (readFailure() says what it is). Waits at most `longestWait` for the
   /// lock, calling `onLongWait` once the wait has lasted kWaitTold.
   explicit LockedFile(const std::filesystem::path& path,
                       std::chrono::milliseconds longestWait = kLongestWait,
@@ -44,17 +47,22 @@ class LockedFile {
   bool exists() const { return exists_; }
   /// The file's bytes.
   const std::string& text() const { return text_; }
-  /// The system's reason when the file is there but could not be read; empty when it was.
-  const std::string& error() const { return error_; }
+  /// Why the file is there but could not be read, in a person's words; nothing when it was.
+  const std::optional<Failure>& readFailure() const { return readFailure_; }
   /// Why the file is not locked, nor read: "another run held its lock for 10 s", "the wait
-  /// for its lock was stopped by SIGTERM"; empty when it is locked or missing.
-  const std::string& lockFailure() const { return lockFailure_; }
+  /// for its lock was stopped by SIGTERM"; nothing when it is locked or missing.
+  const std::optional<Failure>& lockFailure() const { return lockFailure_; }
 
  private:
+  /// Why `wait` ended without the lock, in a person's words.
+  static Failure lockFailureOf(const BoundedWait& wait);
+  /// Reads the file open as `descriptor`, keeping its text or why it could not be read.
+  void read(int descriptor);
+
   bool exists_ = false;
   std::string text_;
-  std::string error_;
-  std::string lockFailure_;  ///< why the lock was not had, or empty
+  std::optional<Failure> readFailure_;
+  std::optional<Failure> lockFailure_;  ///< why the lock was not had
 #if defined(_WIN32)
   void* mutex_ = nullptr;
 #else

@@ -1,40 +1,15 @@
+// A stream to a file that keeps its first failure with the system's reason.
 #include "tolvek-sim/platform/OutputFile.h"
 
 #include <cerrno>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/FileDescriptor.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace tolvek_sim {
 
-namespace {
-
-constexpr std::size_t kBufferSize = 1 << 16;
-
-#if defined(_WIN32)
-bool descriptorOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
-int openEmptyDevice(int descriptor) {
-  return _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
-}
-#else
-bool descriptorOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1; }
-int openEmptyDevice(int descriptor) {
-  return ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-}
-#endif
-
-}  // namespace
-
 OutputFile::OutputFile(const std::filesystem::path& path, const std::string& what)
-    : description_(what + " \"" + path.string() + "\""), buffer_(kBufferSize), stream_(this) {
+    : description_(what + " \"" + path.string() + "\""), buffer_(kFileBufferBytes), stream_(this) {
   descriptor_ = openForWriting(path, OpenMode::Emptied);
   owned_ = descriptor_ >= 0;
   if (descriptor_ < 0) error_ = errno;
@@ -44,7 +19,7 @@ OutputFile::OutputFile(const std::filesystem::path& path, const std::string& wha
 OutputFile::OutputFile(int descriptor, std::string description)
     : descriptor_(descriptor),
       description_(std::move(description)),
-      buffer_(kBufferSize),
+      buffer_(kFileBufferBytes),
       stream_(this) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
@@ -52,7 +27,7 @@ OutputFile::OutputFile(int descriptor, std::string description)
 OutputFile::~OutputFile() { close(); }
 
 std::string OutputFile::failure() const {
-  return "cannot write " + description_ + ": " + testhost::errorText(error_);
+  return "cannot write " + description_ + ": " + support::errorText(error_);
 }
 
 bool OutputFile::drain() {

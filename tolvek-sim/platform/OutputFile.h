@@ -1,3 +1,4 @@
+// A stream to a file written straight to it that keeps its first failure with the system's reason.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +32,8 @@ class OutputFile final : public std::streambuf {
 
   /// True once a write, a flush or the opening failed.
   bool failed() const { return error_ != 0; }
+  /// The system's error number of the first failure; 0 for none.
+  int error() const { return error_; }
   /// "cannot write the trace "t.jsonl": No space left on device"; for a failed file only.
   std::string failure() const;
   /// Counts as failed from now on, for the system's error number `error`.

@@ -1,13 +1,9 @@
+// The stops that signals asked for, as the handlers record them and the session reads them,
+// on every system.
 #include "tolvek-sim/platform/StopSignals.h"
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace tolvek_sim {
 
@@ -18,24 +14,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler"
 std::atomic<unsigned> interrupts{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "set from a signal handler");
 
-/// The pipe that stopWakeup() reads: each stop writes a byte.
-int wakeup[2] = {-1, -1};
-
-extern "C" void recordStop(int signal) {
-  requestStop(signal);
-#if !defined(_WIN32)
-  const int saved = errno;
-  const char byte = 0;
-  // A full pipe wakes the reader all the same, so a failed write needs nothing.
-  if (wakeup[1] >= 0) [[maybe_unused]]
-    const ssize_t written = write(wakeup[1], &byte, 1);
-  errno = saved;
-#endif
-}
-
 }  // namespace
-
-void wakeForStop(int signal) { recordStop(signal); }
 
 void requestStop(int signal) {
   if (signal == SIGINT) interrupts.fetch_add(1);
@@ -54,59 +33,5 @@ void clearInterrupt() {
 }
 
 void forgetStops() { pending.store(0); }
-
-const char* stopName(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "Ctrl-C";
-    case SIGTERM:
-      return "SIGTERM";
-#if !defined(_WIN32)
-    case SIGHUP:
-      return "SIGHUP";
-#endif
-    default:
-      return "a signal";
-  }
-}
-
-int stopWakeup() { return wakeup[0]; }
-
-#if defined(_WIN32)
-
-void installStopHandlers() {
-  std::signal(SIGINT, recordStop);
-  std::signal(SIGTERM, recordStop);
-}
-
-void drainStopWakeup() {}
-
-#else
-
-void drainStopWakeup() {
-  char bytes[64];
-  while (wakeup[0] >= 0 && read(wakeup[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-void installStopHandlers() {
-  if (pipe(wakeup) == 0) {
-    for (const int end : wakeup) {
-      fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-      fcntl(end, F_SETFD, FD_CLOEXEC);
-    }
-  }
-  struct sigaction action {};
-  action.sa_handler = recordStop;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read waiting for a line returns, so that the reader sees the stop.
-  action.sa_flags = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-  // A reader that went away (tolvek-sim ... | head) is a write that fails with EPIPE, an
-  // output error that ends the session in order, not a signal that kills it mid-record.
-  std::signal(SIGPIPE, SIG_IGN);
-}
-
-#endif
 
 }  // namespace tolvek_sim

@@ -1,3 +1,4 @@
+// The camera the canvas sees through, noting the bounds of what each frame projects: the box.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The session recorded tick by tick: frames thinned when full, bounces of left-out ticks joined on.
 #include "tolvek-sim/recording/Recording.h"
 
 #include <algorithm>

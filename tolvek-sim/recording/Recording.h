@@ -1,3 +1,4 @@
+// The session tick by tick in bounded memory, for the replay, the plots and the world table.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The bash completion script written out from the command line's facts, option by option.
 #include "tolvek-sim/reference/BashCompletion.h"
 
 namespace tolvek_sim {
@@ -9,6 +10,14 @@ std::string joined(const std::vector<std::string>& words, const std::string& sep
   std::string text;
   for (const std::string& word : words) text += (text.empty() ? "" : separator) + word;
   return text;
+}
+
+/// A branch of the case on the word before the cursor: for the options `names`, `body`
+/// fills in the completion, and the function returns.
+std::string caseBranch(const std::vector<std::string>& names, const std::string& body) {
+  return "    " + joined(names, " | ") + ")\n" + body +
+         "      return\n"
+         "      ;;\n";
 }
 
 }  // namespace
@@ -27,16 +36,12 @@ std::string bashCompletion(const CommandLineFacts& facts) {
     names.insert(names.end(), option.names.begin(), option.names.end());
     if (option.valueName.empty()) continue;
     if (!option.words.empty()) {
-      fixedWords += "    " + joined(option.names, " | ") +
-                    ")\n"
-                    "      # A comma list: the word after the last comma is completed.\n"
-                    "      local listed=\n"
-                    "      [[ $cur == *,* ]] && listed=${cur%,*},\n"
-                    "      mapfile -t COMPREPLY < <(compgen -P \"$listed\" -W \"" +
-                    joined(option.words, " ") +
-                    "\" -- \"${cur##*,}\")\n"
-                    "      return\n"
-                    "      ;;\n";
+      fixedWords += caseBranch(option.names,
+                               "      # A comma list: the word after the last comma is completed.\n"
+                               "      local listed=\n"
+                               "      [[ $cur == *,* ]] && listed=${cur%,*},\n"
+                               "      mapfile -t COMPREPLY < <(compgen -P \"$listed\" -W \"" +
+                                   joined(option.words, " ") + "\" -- \"${cur##*,}\")\n");
     } else if (option.takesFile) {
       fileOptions.insert(fileOptions.end(), option.names.begin(), option.names.end());
     } else {
@@ -66,19 +71,11 @@ std::string bashCompletion(const CommandLineFacts& facts) {
       "  fi\n"
       "  case $prev in\n";
   if (!fileOptions.empty()) {
-    script += "    " + joined(fileOptions, " | ") +
-              ")\n"
-              "      _tolvek_sim_files \"$cur\"\n"
-              "      return\n"
-              "      ;;\n";
+    script += caseBranch(fileOptions, "      _tolvek_sim_files \"$cur\"\n");
   }
   script += fixedWords;
   if (!otherValued.empty()) {
-    script += "    " + joined(otherValued, " | ") +
-              ")\n"
-              "      COMPREPLY=()\n"
-              "      return\n"
-              "      ;;\n";
+    script += caseBranch(otherValued, "      COMPREPLY=()\n");
   }
   script +=
       "  esac\n"

@@ -1,3 +1,4 @@
+// A bash script that completes tolvek-sim's command line: its options, files and fixed values.
 #pragma once
 
 #include <string>

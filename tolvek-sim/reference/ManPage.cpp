@@ -1,36 +1,16 @@
+// The manual page written in roff from the command line's facts and the console's definitions.
 #include "tolvek-sim/reference/ManPage.h"
 
 #include <vector>
 
 #include "testhost/loader/DynamicLibrary.h"
 #include "tolvek-sim/app/Version.h"
+#include "tolvek-sim/reference/ConsoleSection.h"
+#include "tolvek-sim/reference/Roff.h"
 
 namespace tolvek_sim {
 
 namespace {
-
-/// `text` as roff reads it back: a backslash is an escape of its own, a dash is a minus sign
-/// (so that options copied from the page are typed right), and a line that starts with a
-/// dot or an apostrophe is not a request.
-std::string roff(const std::string& text) {
-  std::string escaped;
-  bool lineStart = true;
-  for (const char c : text) {
-    if (lineStart && (c == '.' || c == '\'')) escaped += "\\&";
-    if (c == '\\') {
-      escaped += "\\e";
-    } else if (c == '-') {
-      escaped += "\\-";
-    } else {
-      escaped += c;
-    }
-    lineStart = c == '\n';
-  }
-  return escaped;
-}
-
-std::string bold(const std::string& text) { return "\\fB" + roff(text) + "\\fR"; }
-std::string italic(const std::string& text) { return "\\fI" + roff(text) + "\\fR"; }
 
 /// "\fB\-\-trace\fR \fIFILE\fR": an option as it is written on the command line.
 std::string optionTerm(const OptionFacts& option) {
@@ -75,6 +55,7 @@ std::string manPage(const CommandLineFacts& facts, const InstalledFolders& folde
       page += italic(option.valueName) + " is a comma list of these: " + roff(words) + ".\n";
     }
   }
+  page += consoleSection();
   page += ".SH EXIT STATUS\n";
   for (const auto& [status, meaning] : facts.exitStatuses) {
     page += ".TP\n.B " + std::to_string(status) + "\n" + roff(meaning) + ".\n";

@@ -1,3 +1,4 @@
+// tolvek-sim's manual page in roff, and where an install puts what it names.
 #pragma once
 
 #include <string>
@@ -13,8 +14,9 @@ struct InstalledFolders {
   std::string docs;      ///< "share/doc/tolvek", the README's
 };
 
-/// tolvek-sim's manual page, tolvek-sim(1), in roff: NAME, SYNOPSIS, DESCRIPTION, OPTIONS
-/// and EXIT STATUS from `facts`, then FILES, EXAMPLES and SEE ALSO. It holds no date, so that
+/// tolvek-sim's manual page, tolvek-sim(1), in roff: NAME, SYNOPSIS, DESCRIPTION and OPTIONS
+/// from `facts`, CONSOLE from the definitions of the simulator's lines (consoleSection()),
+/// EXIT STATUS from `facts`, then FILES, EXAMPLES and SEE ALSO. It holds no date, so that
 /// the same sources give the same page.
 std::string manPage(const CommandLineFacts& facts, const InstalledFolders& folders);
 

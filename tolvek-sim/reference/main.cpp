@@ -1,5 +1,6 @@
 // tolvek-sim-reference MANPAGE COMPLETION PLUGIN_FOLDER EXAMPLES_FOLDER DOCS_FOLDER: writes
-// tolvek-sim's manual page and its bash completion, from its options; the folders are where
+// tolvek-sim's manual page and its bash completion, from its options (and the page's CONSOLE
+// section from the definitions of the console's lines); the folders are where
 // an install puts the plug-in, the examples and the README, from its prefix. A program of
 // the build alone, which the install rules run (cmake/Install.cmake).
 #include <fstream>

@@ -1,10 +1,8 @@
+// Bounces told one by one, and runs of small ones told once they end.
 #include "tolvek-sim/session/BounceLog.h"
 
 #include <cmath>
 #include <cstring>
-
-#include "tolvek-sim/session/TickText.h"
-#include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
 
@@ -18,7 +16,7 @@ double speedOf(const Vector& v) {
 
 void BounceLog::velocitySet(std::int64_t tick, const Vector& before, const Vector& after,
                             const VelocityChange& change, float restingSpeed) {
-  Bounce bounce{tick, before, after, {}};
+  Bounce bounce{tick, {}, before, after, change.changed};
   std::strncpy(bounce.face, change.face.c_str(), sizeof bounce.face - 1);
   const bool small = change.changed && bounce.face[0] != '\0' &&
                      std::fabs(speedOf(after) - speedOf(before)) < kSmallChange;
@@ -31,25 +29,10 @@ void BounceLog::velocitySet(std::int64_t tick, const Vector& before, const Vecto
     return;
   }
   flush();
-  if (!change.changed) {
-    log_.say() << TickText(tick) << ": ball velocity " << VectorText(before)
-               << " set again, unchanged: no bounce\n";
-    return;
-  }
-  tell(bounce);
+  log_.tell(bounce);
+  if (!change.changed) return;
   inRun_ = small;
   last_ = bounce;
-}
-
-void BounceLog::tell(const Bounce& bounce) {
-  std::ostream& out = log_.say();
-  out << TickText(bounce.tick) << ": ball ";
-  if (bounce.face[0] == '\0') {
-    out << "velocity ";
-  } else {
-    out << "bounced off " << bounce.face << ": velocity ";
-  }
-  out << VectorText(bounce.before) << " -> " << VectorText(bounce.after) << '\n';
 }
 
 void BounceLog::flush() {
@@ -57,16 +40,10 @@ void BounceLog::flush() {
   held_ = 0;
   inRun_ = false;
   if (held == 0) return;
-  std::ostream& out = log_.say();
-  out << TickText(firstHeld_, last_.tick) << ": " << held << " more bounces off " << last_.face
-      << ", each keeping the ball's speed within 1 unit/s, the last " << VectorText(last_.before)
-      << " -> " << VectorText(last_.after);
-  if (resting_ && std::strcmp(last_.face, "+Z") == 0) {
-    out << ": the ball rests on the box";
-    if (!explained_) out << ", and sinks into it slowly, since the box only sets velocities";
-    explained_ = true;
-  }
-  out << '\n';
+  BounceRun run{firstHeld_, last_.tick, held, {}, last_.before, last_.after, resting_, explained_};
+  std::memcpy(run.face, last_.face, sizeof run.face);
+  log_.tell(run);
+  if (resting_ && std::strcmp(last_.face, "+Z") == 0) explained_ = true;
 }
 
 }  // namespace tolvek_sim

@@ -1,18 +1,20 @@
+// The velocities the plug-in gives the ball, told as Bounce and BounceRun events.
 #pragma once
 
 #include <cstdint>
 
 #include "host/Vector.h"
+#include "tolvek-sim/events/SessionEvent.h"
 #include "tolvek-sim/physics/VelocityChange.h"
 #include "tolvek-sim/session/SessionLog.h"
 
 namespace tolvek_sim {
 
-/// The velocities the plug-in gives the ball, told in the log a line each as they come,
+/// The velocities the plug-in gives the ball, told in the log an event each as they come,
 /// except that a run of bounces off one face that each keep the ball's speed within
-/// kSmallChange is told by its first and, when it ends, one line for all the rest: a ball resting
-/// on the box is bounced every second tick, and sinks into it slowly, since the box only sets
-/// velocities and gravity wins a little each time. Allocates nothing.
+/// kSmallChange is told by its first and, when it ends, one BounceRun for all the rest: a ball
+/// resting on the box is bounced every second tick, and sinks into it slowly, since the box only
+/// sets velocities and gravity wins a little each time. Allocates nothing.
 class BounceLog {
  public:
   /// Less than this change of the ball's speed, in units/s, makes a bounce small.
@@ -31,15 +33,6 @@ class BounceLog {
   void flush();
 
  private:
-  /// A bounce as the log tells it.
-  struct Bounce {
-    std::int64_t tick;
-    Vector before;
-    Vector after;
-    char face[3];  ///< "+Z", or "" when no one face can be told
-  };
-  void tell(const Bounce& bounce);
-
   SessionLog& log_;
   Bounce last_{};               ///< the last bounce told or held
   std::int64_t firstHeld_ = 0;  ///< the tick of the first bounce held

@@ -1,26 +1,13 @@
+// The box's news: what the host saw the plug-in do to it, before and after.
 #include "tolvek-sim/session/BoxWatch.h"
 
-#include <optional>
 #include <utility>
 
-#include "tolvek-sim/session/TickText.h"
+#include "tolvek-sim/events/EventText.h"
+#include "tolvek-sim/events/TickText.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
-
-namespace {
-
-Vector centreOf(const PointBounds& bounds) {
-  return {(bounds.min.x + bounds.max.x) / 2, (bounds.min.y + bounds.max.y) / 2,
-          (bounds.min.z + bounds.max.z) / 2};
-}
-
-std::string placeText(const PointBounds& bounds) {
-  return "from " + vectorText(bounds.min) + " to " + vectorText(bounds.max) + ", centre " +
-         vectorText(centreOf(bounds));
-}
-
-}  // namespace
 
 BoxWatch::BoxWatch(const testhost::Game& game, const testhost::World& world,
                    const ProjectedBounds& drawn)
@@ -30,57 +17,68 @@ bool BoxWatch::isOn() const { return game_.drawableCount() > 0 || game_.hookCoun
 
 BoxWatch::Reading BoxWatch::reading() const { return {game_.activity(), isOn()}; }
 
-std::string BoxWatch::afterCommand(std::string_view command, const Reading& before) {
+std::optional<BoxNews> BoxWatch::afterCommand(std::string_view command, const Reading& before) {
   const testhost::Game::Activity& now = game_.activity();
   const bool on = isOn();
   const bool carRead = now.carReads > before.activity.carReads && world_.car;
-  const std::string atCar = carRead ? " at the car " + vectorText(world_.car->location) : "";
   on_ = on;
   registrations_ = now.registrations;
   placeDue_ = on;
 
-  std::string news;
+  BoxNews news;
+  news.command = command;
+  if (carRead) news.car = world_.car->location;
   if (now.changes() == before.activity.changes()) {
-    news = std::string(command) + " changed nothing";
+    news.car.reset();
     if (now.missingCars > before.activity.missingCars) {
-      news += ": there is no car";
+      news.reason = BoxNews::Reason::NoCar;
     } else if (before.on) {
-      news += ": the box is on already";
+      news.reason = BoxNews::Reason::OnAlready;
     }
     return news;
   }
   if (on && !before.on) {
-    news = "the box is on";
-    if (carRead) news += ", placed" + atCar;
+    news.change = BoxNews::Change::On;
   } else if (!on && before.on) {
-    news = "the box is off";
+    news.change = BoxNews::Change::Off;
   } else if (on && carRead) {
-    news = "the box is placed anew" + atCar;
+    news.change = BoxNews::Change::Placed;
   } else if (!on) {
-    news = "the box was off already";
+    news.change = BoxNews::Change::OffAlready;
   } else {
-    return "";
+    return std::nullopt;
   }
-  return std::string(command) + ": " + news;
+  if (news.change != BoxNews::Change::On && news.change != BoxNews::Change::Placed) {
+    news.car.reset();
+  }
+  return news;
 }
 
 void BoxWatch::afterSetting() { placeDue_ = placeDue_ || isOn(); }
 
-std::string BoxWatch::afterTick() {
+std::optional<BoxNews> BoxWatch::afterTick(std::int64_t tick) {
   const std::uint64_t registrations = game_.activity().registrations;
-  if (registrations == registrations_) return {};
+  if (registrations == registrations_) return std::nullopt;
   registrations_ = registrations;
   const bool on = isOn();
-  if (on == on_) return {};
+  if (on == on_) return std::nullopt;
   on_ = on;
-  if (on) return "the box is on";
-  return world_.freeplay ? "the box is off" : "the box is off, as free play is off";
+  BoxNews news;
+  news.change = on ? BoxNews::Change::On : BoxNews::Change::Off;
+  if (!on && !world_.freeplay) news.reason = BoxNews::Reason::FreePlayIsOff;
+  news.tick = tick;
+  return news;
 }
 
-std::string BoxWatch::afterFrame() {
+std::optional<BoxNews> BoxWatch::afterFrame(std::int64_t tick) {
   const bool due = std::exchange(placeDue_, false);
-  if (!due || !drawn_.moved()) return {};
-  return "the box is drawn " + placeText(drawn_.latest());
+  if (!due || !drawn_.moved()) return std::nullopt;
+  BoxNews news;
+  news.change = BoxNews::Change::Drawn;
+  news.tick = tick;
+  news.from = drawn_.latest().min;
+  news.to = drawn_.latest().max;
+  return news;
 }
 
 std::string BoxWatch::description() const {
@@ -88,7 +86,7 @@ std::string BoxWatch::description() const {
   const std::optional<FrameBounds> lastDrawn = drawn_.lastDrawn();
   if (!lastDrawn) return text + ", never drawn";
   return text + ", " + (isOn() ? "" : "last ") + "drawn at " + TickText(lastDrawn->tick).str() +
-         " " + placeText(lastDrawn->bounds);
+         " " + placeText(lastDrawn->bounds.min, lastDrawn->bounds.max);
 }
 
 }  // namespace tolvek_sim

@@ -1,16 +1,19 @@
+// The box as the host sees it, and the news of it (BoxNews) when that changes.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "testhost/Game.h"
 #include "testhost/World.h"
+#include "tolvek-sim/events/SessionEvent.h"
 #include "tolvek-sim/recording/ProjectedBounds.h"
 
 namespace tolvek_sim {
 
-/// The box as the host sees it, and one line of news for the user when that changes. The
+/// The box as the host sees it, and its news for the user when that changes. The
 /// box is on while the plug-in has a drawable or a hook registered, and stands where the
 /// corners it projects in a frame lie (`drawn` notes them). The host sees nothing else of it.
 class BoxWatch {
@@ -29,16 +32,18 @@ class BoxWatch {
   /// The news once the plug-in's command `command` has run from `before`: the box switched
   /// on or off, or placed at the car; when it made no call that changes the game, that it
   /// changed nothing and the likely reason. Where the box stands is told at the next frame.
-  std::string afterCommand(std::string_view command, const Reading& before);
+  /// Nothing when the command changed the box's state in no way the news tells.
+  std::optional<BoxNews> afterCommand(std::string_view command, const Reading& before);
   /// A setting of the plug-in changed: where the box stands is told at the next frame, if
   /// it moved.
   void afterSetting();
-  /// The news after a tick: the plug-in switched the box on or off during it. Empty when
-  /// there is none; allocates nothing then.
-  std::string afterTick();
-  /// The news after a frame: where the box stands, when a line of the plug-in ran since the
-  /// last frame and the box is drawn elsewhere than in the frame before. Empty otherwise.
-  std::string afterFrame();
+  /// The news after tick `tick`: the plug-in switched the box on or off during it. Nothing
+  /// when there is none; allocates nothing.
+  std::optional<BoxNews> afterTick(std::int64_t tick);
+  /// The news after a frame of tick `tick`: where the box stands, when a line of the plug-in
+  /// ran since the last frame and the box is drawn elsewhere than in the frame before.
+  /// Nothing otherwise.
+  std::optional<BoxNews> afterFrame(std::int64_t tick);
 
   /// True when a line of the plug-in ran, the box on, since the last frame: that frame may
   /// show the box where it no longer stands.

@@ -1,15 +1,15 @@
+// The groups of the simulator's own lines, each in a file of its own, in the order help lists them.
 #pragma once
 
-#include <string_view>
-
-#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/commands/SimCommand.h"
 
 namespace tolvek_sim {
 
 class Simulator;
 
 // The groups of the simulator's own lines, each in a file of its own, which the session adds
-// to its command table in this order, the order help lists them.
+// to its command table in this order, the order help lists them: each gives what runs the
+// lines of its group, whose definitions (CommandDefinitions.h) hold the rest.
 
 /// sim_tick, sim_ball, sim_car, sim_freeplay: time, the ball, the car (WorldCommands.cpp).
 void addWorldCommands(Simulator& session);
@@ -21,10 +21,5 @@ void addViewCommands(Simulator& session);
 void addFileCommands(Simulator& session);
 /// sim_print, sim_echo, help, sim_help, exit, quit: the session itself (SessionCommands.cpp).
 void addSessionCommands(Simulator& session);
-
-/// True for the commands of addFileCommands, whose argument is a file name.
-bool isFileCommand(std::string_view name);
-/// help [NAME]: every setting and command, or one (Help.cpp).
-CommandResult runHelp(Simulator& session, const Arguments& args);
 
 }  // namespace tolvek_sim

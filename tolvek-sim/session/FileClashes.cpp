@@ -1,3 +1,4 @@
+// A file's identity on each system, its device and number or its handle's, and paths resolved.
 #include "tolvek-sim/session/FileClashes.h"
 
 #include <algorithm>
@@ -5,7 +6,7 @@
 #include <cwctype>
 #include <system_error>
 
-#include "testhost/loader/SystemError.h"
+#include "support/SystemError.h"
 #include "tolvek-sim/platform/WriteWholeFile.h"
 
 #if defined(_WIN32)
@@ -146,13 +147,25 @@ FileClashes::Identity FileClashes::identityOfOpen(int descriptor) {
 #endif
 
 std::optional<std::string> FileClashes::unusable(const RunFile& file, const Identity& identity) {
+  if (std::optional<std::string> problem = unusableKind(file, identity)) return problem;
+  // An output is written as it will be at its time: it must be writable now, as well as
+  // there. The settings file is read first and written only when this run changed it.
+  if (!file.written || file.fileOnly || file.path.empty()) return std::nullopt;
+  if (const Expected<> writable = checkWritable(file.path); !writable) {
+    return "cannot write " + named(file) + ": " + writable.reason();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FileClashes::unusableKind(const RunFile& file,
+                                                     const Identity& identity) {
   using Kind = Identity::Kind;
   if (!file.written && !file.fileOnly) return std::nullopt;
   switch (identity.kind) {
     case Kind::Regular:
       return std::nullopt;
     case Kind::Unknown:
-      return named(file) + " cannot be looked at: " + testhost::errorText(identity.error);
+      return named(file) + " cannot be looked at: " + support::errorText(identity.error);
     case Kind::Folder:
       return named(file) + " is a folder";
     case Kind::Missing:

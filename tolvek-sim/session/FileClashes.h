@@ -1,3 +1,4 @@
+// The files a run reads and writes, each claimed once, so that no output writes over another file.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +37,10 @@ class FileClashes {
 
   /// Why `file` cannot be used beside the files held: a clash with one of them ("the trace
   /// "x" and the picture "x" are one file; each output needs a file of its own"), a written file
-  /// that is a folder or whose folder is missing or cannot be looked at, a file only that is a
-  /// folder, a device, a FIFO or a socket. Nothing when it can be.
+  /// that is a folder or whose folder is missing or cannot be looked at, an output that cannot
+  /// be written now as it will be (checkWritable: "cannot write the trace "x": Permission
+  /// denied"), a file only that is a folder, a device, a FIFO or a socket. Nothing when it
+  /// can be.
   std::optional<std::string> check(const RunFile& file) const;
   /// Why `file` cannot be written beside the files held: a clash, as check() finds them.
   std::optional<std::string> clash(const RunFile& file) const;
@@ -62,8 +65,11 @@ class FileClashes {
 
   static Identity identityOf(const std::filesystem::path& path);
   static Identity identityOfOpen(int descriptor);
-  /// Why the file cannot be used, clashes aside.
+  /// Why the file cannot be used, clashes aside: what it is, and for an output whether it
+  /// can be written now.
   static std::optional<std::string> unusable(const RunFile& file, const Identity& identity);
+  /// Why the file cannot be used for what it is: a folder, a missing folder, no regular file.
+  static std::optional<std::string> unusableKind(const RunFile& file, const Identity& identity);
   std::optional<std::string> clashOf(const RunFile& file, const Identity& identity) const;
 
   std::vector<Held> held_;

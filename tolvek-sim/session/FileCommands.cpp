@@ -1,4 +1,4 @@
-// The commands that take a file: the pictures and pages written for a line, and scripts run.
+// What the commands that take a file do: write the pictures and pages of a line, run scripts.
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -22,11 +22,9 @@ CommandResult simSource(Simulator& session, int& depth, const std::string& path)
     return CommandError::failed("files source each other more than " + std::to_string(kDeepest) +
                                 " deep; \"" + path + "\" is not run");
   }
-  std::string text;
-  if (std::optional<std::string> problem = readTextFile(path, text)) {
-    return CommandError::failed("cannot read \"" + path + "\": " + *problem);
-  }
-  std::istringstream script(text);
+  const Expected<std::string> text = readTextFile(path);
+  if (!text) return CommandError::failed("cannot read \"" + path + "\": " + text.reason());
+  std::istringstream script(*text);
   ScriptLines lines(script, path);
   ++depth;
   session.run(lines);
@@ -42,24 +40,16 @@ CommandResult writeForLine(Simulator& session, SessionOutputs::Output output,
 
 }  // namespace
 
-bool isFileCommand(std::string_view name) {
-  return name == "sim_svg" || name == "sim_replay" || name == "source";
-}
-
 void addFileCommands(Simulator& session) {
-  session.addCommand("sim_svg", "FILE", "draws a frame and writes its picture",
-                     [&session](const Arguments& args) {
-                       return writeForLine(session, SessionOutputs::Output::Picture, args[0]);
-                     });
-  session.addCommand("sim_replay", "FILE", "writes the replay page of the session so far (HTML)",
-                     [&session](const Arguments& args) {
-                       return writeForLine(session, SessionOutputs::Output::ReplayPage, args[0]);
-                     });
-  session.addCommand("source", "FILE",
-                     "runs the lines of a script file, then goes on with the next line",
-                     [&session, depth = std::make_shared<int>(0)](const Arguments& args) {
-                       return simSource(session, *depth, args[0]);
-                     });
+  session.addCommand("sim_svg", [&session](const Arguments& args) {
+    return writeForLine(session, SessionOutputs::Output::Picture, args[0]);
+  });
+  session.addCommand("sim_replay", [&session](const Arguments& args) {
+    return writeForLine(session, SessionOutputs::Output::ReplayPage, args[0]);
+  });
+  session.addCommand("source", [&session, depth = std::make_shared<int>(0)](const Arguments& args) {
+    return simSource(session, *depth, args[0]);
+  });
 }
 
 }  // namespace tolvek_sim

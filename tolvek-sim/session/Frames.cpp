@@ -1,3 +1,4 @@
+// Frames timed by the ticks at their own rate and drawn through the default camera, or one set.
 #include "tolvek-sim/session/Frames.h"
 
 #include <string>

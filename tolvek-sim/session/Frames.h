@@ -1,3 +1,4 @@
+// The frames of the simulated world: due at their own rate, drawn through the camera on the canvas.
 #pragma once
 
 #include <cstdint>

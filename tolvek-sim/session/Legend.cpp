@@ -1,13 +1,14 @@
+// The legend's lines read from the host's settings and the world's, a line each.
 #include "tolvek-sim/session/Legend.h"
 
 #include <initializer_list>
 
-#include "testhost/NumberText.h"
-#include "tolvek-sim/session/TickText.h"
+#include "support/NumberText.h"
+#include "tolvek-sim/events/TickText.h"
 
 namespace tolvek_sim {
 
-std::vector<std::string> legendLines(const testhost::Host& host, const WorldClock& clock) {
+std::vector<std::string> legendLines(const testhost::Host& host, const WorldStepper& world) {
   const auto value = [&](const std::string& name) {
     const testhost::Setting* setting = host.console().findSetting(name);
     return setting ? setting->value : std::string("-");
@@ -18,17 +19,17 @@ std::vector<std::string> legendLines(const testhost::Host& host, const WorldCloc
            value("tolvek_z_" + after) + " " + unit;
   };
   return {
-      "tolvek-sim, " + TickText(clock.ticks()).str() + ", free play " +
+      "tolvek-sim, " + TickText(world.ticks()).str() + ", free play " +
           (host.world().freeplay ? "on" : "off"),
       "box size " + axes("size", "units"),
       "moving " + value("tolvek_moving") + ", speed " + axes("speed", "units/tick") +
           ", distance " + axes("moving_distance", "units"),
-      "bounciness " + value("tolvek_bouncyness") + ", bounces " + std::to_string(clock.bounces()),
-      worldText(clock.physics())};
+      "bounciness " + value("tolvek_bouncyness") + ", bounces " + std::to_string(world.bounces()),
+      worldText(world.physics())};
 }
 
 std::string worldText(const BallPhysics& physics) {
-  using testhost::floatText;
+  using support::floatText;
   return std::string("world ") + worldShapeName(physics.shape) + ", gravity " +
          floatText(physics.gravity) + " units/s^2, restitution " + floatText(physics.restitution) +
          ", drag " + floatText(physics.drag) + "/s, max speed " + floatText(physics.maxSpeed) +

@@ -1,3 +1,4 @@
+// The lines that tell what a picture or a page shows: the tick, the box's settings, the world's.
 #pragma once
 
 #include <string>
@@ -5,13 +6,13 @@
 
 #include "testhost/Host.h"
 #include "tolvek-sim/physics/BallPhysics.h"
-#include "tolvek-sim/session/WorldClock.h"
+#include "tolvek-sim/session/WorldStepper.h"
 
 namespace tolvek_sim {
 
 /// The lines that tell what a picture or page shows: the tick, free play, the box's
 /// settings, the bounces so far and the world's settings.
-std::vector<std::string> legendLines(const testhost::Host& host, const WorldClock& clock);
+std::vector<std::string> legendLines(const testhost::Host& host, const WorldStepper& world);
 
 /// The world's settings in one line: "world arena, gravity 650, ...".
 std::string worldText(const BallPhysics& physics);

@@ -1,10 +1,13 @@
-// The commands of the session itself: what it shows, its help and its end.
+// What the commands of the session itself do: what it shows, its help and its end.
+#include <optional>
 #include <ostream>
+#include <string>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
+#include "tolvek-sim/commands/Help.h"
+#include "tolvek-sim/events/TickText.h"
 #include "tolvek-sim/session/CommandGroups.h"
 #include "tolvek-sim/session/Simulator.h"
-#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -13,11 +16,11 @@ namespace {
 
 CommandResult simPrint(Simulator& session) {
   // The box is known by where a frame draws it: one drawn now shows it as it stands.
-  if (session.clock().box().changedSinceFrame()) session.clock().drawFrame();
+  if (session.stepper().box().changedSinceFrame()) session.stepper().drawFrame();
   const testhost::World& world = session.host().world();
-  const WorldClock& clock = session.clock();
+  const WorldStepper& stepper = session.stepper();
   std::ostream& out = session.say();
-  out << TickText(clock.ticks()) << ": free play " << (world.freeplay ? "on" : "off") << ", ";
+  out << TickText(stepper.ticks()) << ": free play " << (world.freeplay ? "on" : "off") << ", ";
   if (world.car) {
     out << "car at " << vectorText(world.car->location);
   } else {
@@ -32,10 +35,10 @@ CommandResult simPrint(Simulator& session) {
   }
   const testhost::Setting* moving = session.host().console().findSetting("tolvek_moving");
   const bool boxMoves =
-      moving && testhost::truncateToInt32(testhost::leadingNumber(moving->value)) != 0;
-  out << "box " << session.clock().box().description() << ", " << (boxMoves ? "moving" : "standing")
-      << "; ";
-  if (const auto& bounce = clock.lastBounce()) {
+      moving && support::truncateToInt32(support::leadingNumber(moving->value)) != 0;
+  out << "box " << session.stepper().box().description() << ", "
+      << (boxMoves ? "moving" : "standing") << "; ";
+  if (const auto& bounce = stepper.lastBounce()) {
     out << "last bounce at " << TickText(bounce->tick) << ": " << vectorText(bounce->before)
         << " -> " << vectorText(bounce->after) << '\n';
   } else {
@@ -46,32 +49,38 @@ CommandResult simPrint(Simulator& session) {
 
 CommandResult simEcho(Simulator& session, const Arguments& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    session.say() << (i > 0 ? " " : "") << testhost::escapedControls(args[i]);
+    session.say() << (i > 0 ? " " : "") << support::escapedControls(args[i]);
   }
   session.say() << '\n';
+  return {};
+}
+
+/// help [NAME]: every setting and command, or one, or those that mention a word.
+CommandResult runHelp(Simulator& session, const Arguments& args) {
+  const std::optional<std::string> text =
+      helpText({session.host().console(), session.commands(), session.stepper().physics(),
+                session.terminal().helpWidth()},
+               args.words);
+  if (!text) return CommandError::failed(session.noSuchName(args[0]));
+  session.say() << *text;
   return {};
 }
 
 }  // namespace
 
 void addSessionCommands(Simulator& session) {
-  session.addCommand(
-      "sim_print", "",
-      "prints the tick, free play, the car, the ball and the box as it stands (drawing a "
-      "frame when the plug-in changed it since the last)",
-      [&session](const Arguments&) { return simPrint(session); });
-  session.addCommand("sim_echo", "[TEXT...]", "prints the text",
+  session.addCommand("sim_print", [&session](const Arguments&) { return simPrint(session); });
+  session.addCommand("sim_echo",
                      [&session](const Arguments& args) { return simEcho(session, args); });
   const auto help = [&session](const Arguments& args) { return runHelp(session, args); };
-  session.addCommand("help", "[NAME]",
-                     "lists every name by group, tells of one, or with \"all\" of every one", help);
-  session.addCommand("sim_help", "[NAME]", "another name for help", help);
+  session.addCommand("help", help);
+  session.addCommand("sim_help", help);
   const auto exit = [&session](const Arguments&) {
     session.end();
     return CommandResult{};
   };
-  session.addCommand("exit", "", "ends the session, as the end of the lines does", exit);
-  session.addCommand("quit", "", "another name for exit", exit);
+  session.addCommand("exit", exit);
+  session.addCommand("quit", exit);
 }
 
 }  // namespace tolvek_sim

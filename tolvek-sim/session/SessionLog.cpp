@@ -1,52 +1,91 @@
+// The session's log: each event written as its line and told to the listener.
 #include "tolvek-sim/session/SessionLog.h"
 
 #include <utility>
 
+#include "tolvek-sim/events/EventText.h"
 #include "tolvek-sim/lines/TickProgress.h"
 
 namespace tolvek_sim {
 
+void SessionLog::setListener(Listener listener) {
+  listener_ = std::move(listener);
+  if (!listener_) {
+    shown_.setListener({});
+    return;
+  }
+  shown_.setListener([this](std::string_view line) {
+    if (telling_ != nullptr) {
+      listener_(*telling_, line);
+    } else {
+      listener_(Said{std::string(line)}, line);
+    }
+  });
+}
+
+void SessionLog::write(std::ostream& out, const SessionEvent& event) {
+  telling_ = &event;
+  if (writeEventText(out, event)) out << '\n';
+  telling_ = nullptr;
+}
+
+void SessionLog::tell(const SessionEvent& event) {
+  if (std::holds_alternative<ErrorEvent>(event)) {
+    ++errors_;
+    lineFailed_ = true;
+    if (progress_) progress_->clear();
+    write(out_, event);
+    return;
+  }
+  if (const LineRun* run = std::get_if<LineRun>(&event);
+      run && run->origin != LineRun::Origin::Page) {
+    // The terminal shows what was typed, and the log never echoes a script's lines.
+    telling_ = &event;
+    if (run->origin == LineRun::Origin::Typed) {
+      shown_.tellListener(eventText(event));
+    } else if (listener_) {
+      listener_(event, {});
+    }
+    telling_ = nullptr;
+    return;
+  }
+  if (quiet_) return;
+  if (const BoxNews* news = std::get_if<BoxNews>(&event);
+      news && news->change == BoxNews::Change::Drawn && inBurst_) {
+    BoxNews moving = *news;
+    moving.moving = true;
+    const SessionEvent held = std::move(moving);
+    if (progress_) progress_->clear();
+    telling_ = &held;
+    shown_.holdLine(eventText(held));
+    telling_ = nullptr;
+    return;
+  }
+  write(say(), event);
+}
+
 void SessionLog::error(const std::string& message) {
-  ++errors_;
-  lineFailed_ = true;
-  if (progress_) progress_->clear();
   if (early_) {
+    ++errors_;
+    lineFailed_ = true;
+    if (progress_) progress_->clear();
     writeLine(*early_, "tolvek-sim: " + message);
   } else {
-    writeLine(out_, prefix_ + "error: " + message);
+    tell(ErrorEvent{prefix_, message});
   }
   if (trace_) trace_->event("error").field("message", message);
 }
 
 void SessionLog::notice(const std::string& message) {
-  writeLine(say(), prefix_ + message);
+  tell(NoticeEvent{prefix_, message});
   if (trace_) trace_->event("notice").field("message", message);
 }
 
-void SessionLog::line(std::string_view text) { writeLine(say(), text); }
-
-void SessionLog::echo(std::string_view prompt, std::string_view line, Echo from) {
-  std::string text(prompt);
-  text += line;
-  if (from == Echo::Page) {
-    this->line(text);
-  } else {
-    shown_.tellListener(text);
-  }
-}
+void SessionLog::line(std::string_view text) { tell(Said{std::string(text)}); }
 
 void SessionLog::setInBurst(bool inBurst) {
   inBurst_ = inBurst;
   if (!inBurst_) shown_.writeHeld();
-}
-
-void SessionLog::latestNews(std::string_view text) {
-  if (!inBurst_) {
-    line(text);
-  } else if (!quiet_) {
-    if (progress_) progress_->clear();
-    shown_.holdLine(text);
-  }
 }
 
 std::ostream& SessionLog::say() {

@@ -1,11 +1,15 @@
+// The session's log: the events it tells, each written as the one renderer makes its line
+// and told as it is to the log's listener (a live session's pages).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "testhost/Trace.h"
+#include "tolvek-sim/events/SessionEvent.h"
 #include "tolvek-sim/lines/LineSource.h"
 #include "tolvek-sim/text/ShownLines.h"
 
@@ -13,14 +17,17 @@ namespace tolvek_sim {
 
 class TickProgress;
 
-/// The session's log: errors, notices and what lines print, on one stream. Each error and
-/// notice starts with the name of the line being run ("demo.txt:12: "); a quiet log keeps
-/// only the errors. Every line leaves through ShownLines, escaped. Counts the errors, and
-/// whether the line being run reported one.
+/// The session's log: the session's events (SessionEvent.h) and what lines print, on one
+/// stream, each event as its line (EventText.h). Each error and notice names the line being
+/// run ("demo.txt:12: "); a quiet log keeps only the errors. Every line leaves through
+/// ShownLines, escaped. Counts the errors, and whether the line being run reported one. Used
+/// on the session's thread alone.
 class SessionLog {
  public:
   /// Writes to `out`, which must outlive it.
   explicit SessionLog(std::ostream& out) : shown_(out) {}
+  SessionLog(const SessionLog&) = delete;
+  SessionLog& operator=(const SessionLog&) = delete;
 
   /// Keeps only the errors from now on.
   void setQuiet(bool quiet) { quiet_ = quiet; }
@@ -34,6 +41,11 @@ class SessionLog {
   /// while none runs.
   void setProgress(TickProgress* progress) { progress_ = progress; }
 
+  /// Tells `event`: writes its line (none when quiet, but for an error) and tells the
+  /// listener of it. An ErrorEvent is counted, a LineRun of a page is written, one typed or
+  /// of a script is the listener's alone, and a BoxNews drawn in a burst is held (see
+  /// setInBurst) and told as moving.
+  void tell(const SessionEvent& event);
   /// Logs an error, naming the line being run when there is one, and counts it. Each of
   /// these one-line messages is one line of the log, whatever it holds.
   void error(const std::string& message);
@@ -43,27 +55,21 @@ class SessionLog {
   /// Logs `text` as one line, whatever it holds (a page's line, a file's name); none when
   /// quiet.
   void line(std::string_view text);
-  /// Where the log's other lines go: nowhere when quiet.
+  /// Where the log's other lines go, each told to the listener as Said: nowhere when quiet.
   std::ostream& say();
   /// Whether the lines being run come in a burst, each making the one before out of date
-  /// (a page's quiet lines, as a slider is dragged). A burst's end writes out the news held.
+  /// (a page's quiet lines, as a slider is dragged). In a burst, the news of where the box
+  /// is drawn is held (ShownLines::holdLine): the listener hears each at once, and the stream
+  /// gets a burst's latest alone, before the line that follows it. A burst's end writes out
+  /// the news held.
   void setInBurst(bool inBurst);
-  /// Logs news that the next such news makes out of date (where the box is drawn now), as
-  /// one line. In a burst it is held (ShownLines::holdLine): the listener hears each at
-  /// once, and the stream gets a burst's latest alone, before the line that follows it.
-  /// None when quiet.
-  void latestNews(std::string_view text);
 
-  /// Who gave a line that the log echoes.
-  enum class Echo {
-    Page,   ///< a page: the line goes to the log's stream too
-    Typed,  ///< the terminal, which shows what was typed: the listener alone hears it
-  };
-  /// Echoes a line given to run, after `prompt` ("page> "), as one line.
-  void echo(std::string_view prompt, std::string_view line, Echo from);
-  /// Told of each whole line of the log from now on, escaped as shown and without its end,
-  /// echoes included; empty tells nobody.
-  void setListener(ShownLines::Listener listener) { shown_.setListener(std::move(listener)); }
+  /// Told of each event from now on with the line the log shows of it, escaped and without
+  /// its end (empty for a script's line run, which the log does not show), and of each
+  /// other whole line of the log as Said; not of what a quiet log leaves out.
+  using Listener = std::function<void(const SessionEvent& event, std::string_view shown)>;
+  /// Empty tells nobody.
+  void setListener(Listener listener);
 
   /// "demo.txt:12: " for line `number` of `lines`; empty when they are typed.
   static std::string prefixOf(const LineSource* lines, int number);
@@ -77,6 +83,9 @@ class SessionLog {
   std::ostream& stream() { return out_; }
 
  private:
+  /// Writes the line of `event` to `out`, the listener hearing it as `event`.
+  void write(std::ostream& out, const SessionEvent& event);
+
   ShownLines shown_;  ///< where every line leaves
   std::ostream& out_ = shown_.stream();
   std::ostream nowhere_{nullptr};  ///< swallows what a quiet log leaves out
@@ -88,6 +97,8 @@ class SessionLog {
   std::string prefix_;       ///< names the line being run; empty between lines
   bool lineFailed_ = false;  ///< an error was reported while the line ran
   std::int64_t errors_ = 0;
+  Listener listener_;
+  const SessionEvent* telling_ = nullptr;  ///< the event being written; null for Said lines
 };
 
 }  // namespace tolvek_sim

@@ -1,18 +1,21 @@
+// The session's core: the run loop over a source of lines, with its stops, and the dispatch
+// of each line to what it names.
 #include "tolvek-sim/session/Simulator.h"
 
-#include <cmath>
 #include <csignal>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
+#include "tolvek-sim/commands/CommandDefinitions.h"
+#include "tolvek-sim/commands/SettingControl.h"
+#include "tolvek-sim/events/EventText.h"
 #include "tolvek-sim/lines/StreamLines.h"
 #include "tolvek-sim/platform/StopSignals.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/TickText.h"
 #include "tolvek-sim/text/ConsoleLine.h"
-#include "tolvek-sim/text/NearestNames.h"
 #include "tolvek-sim/text/Text.h"
 
 namespace tolvek_sim {
@@ -31,11 +34,7 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 }  // namespace
 
 Simulator::Simulator(std::ostream& log)
-    : host_([this](const std::string& message) { log_.error(message); },
-            [this](const std::string& message) { log_.notice(message); }),
-      log_(log),
-      clock_(host_, log_),
-      outputs_(host_, clock_, log_) {
+    : SessionParts(log), LineNames(host().console(), commands_) {
   addWorldCommands(*this);
   addWorldSettings(*this);
   addViewCommands(*this);
@@ -43,56 +42,37 @@ Simulator::Simulator(std::ostream& log)
   addSessionCommands(*this);
 }
 
-Simulator::~Simulator() { host_.unload(); }
-
-void Simulator::setTrace(testhost::Trace* trace) {
-  trace_ = trace;
-  host_.setTrace(trace);
-  log_.setTrace(trace);
-  clock_.setTrace(trace);
-}
-
-bool Simulator::load(const std::filesystem::path& library, std::ostream* early) {
-  log_.setEarlyErrors(early);
-  const bool loaded = host_.load(library, [this](testhost::Trace::Record& record) {
-    const BallPhysics& physics = clock_.physics();
-    record.field("world", worldShapeName(physics.shape))
-        .field("gravity", physics.gravity)
-        .field("restitution", physics.restitution)
-        .field("drag", physics.drag)
-        .field("maxSpeed", physics.maxSpeed)
-        .field("ballRadius", physics.ballRadius);
-  });
-  log_.setEarlyErrors(nullptr);
-  return loaded;
-}
+Simulator::~Simulator() { host().unload(); }
 
 bool Simulator::runAsLine(const std::string& prefix, std::string_view text, int number,
                           const std::function<void()>& body) {
   if (text.ends_with('\r')) text.remove_suffix(1);
-  log_.startLine(prefix);
+  log().startLine(prefix);
   lineNumber_ = number;
-  if (trace_) trace_->event("line").field("number", number).field("text", text);
+  if (trace()) trace()->event("line").field("number", number).field("text", text);
   body();
-  return log_.endLine();
+  return log().endLine();
 }
 
 bool Simulator::runLine(std::string_view line, int number) {
   const ConsoleLine parsed = splitConsoleLine(line);
   if (parsed.skipped()) return true;
   return runAsLine(SessionLog::prefixOf(source_, number), line, number, [&] {
+    if (source_ && !source_->typed()) {
+      log().tell(LineRun{LineRun::Origin::Script, std::string(line), source_->name(), number});
+    }
     const std::vector<std::string>& words = parsed.words;
     if (!parsed.error.empty()) {
-      log_.error(parsed.error);
+      log().error(parsed.error);
     } else if (const SimCommand* command = commands_.find(words[0])) {
       // The simulator's own settings are on the console too; their lines are its own.
       runSimCommand(*command, words);
-    } else if (const testhost::Setting* setting = host_.console().findSetting(words[0])) {
+    } else if (const testhost::Setting* setting = host().console().findSetting(words[0])) {
       runSettingLine(*setting, words);
-    } else if (host_.console().findCommand(words[0]) != nullptr) {
+    } else if (host().console().findCommand(words[0]) != nullptr) {
       runPluginCommand(words);
     } else {
-      log_.error(noSuchName(words[0], "; help lists them all"));
+      log().error(noSuchName(words[0], "; help lists them all"));
     }
   });
 }
@@ -100,23 +80,23 @@ bool Simulator::runLine(std::string_view line, int number) {
 void Simulator::runSettingLine(const testhost::Setting& setting,
                                const std::vector<std::string>& words) {
   if (words.size() == 1) {
-    say() << setting.name << " \"" << testhost::shownText(setting.value) << "\"\n";
+    say() << setting.name << " \"" << support::shownText(setting.value) << "\"\n";
     return;
   }
-  host_.console().set(words[0], joined(words, 1));
-  clock_.box().afterSetting();
+  host().console().set(words[0], joined(words, 1));
+  stepper().box().afterSetting();
 }
 
 void Simulator::runPluginCommand(const std::vector<std::string>& words) {
   // The host hands a plug-in's command no arguments: its handlers read none.
   if (words.size() > 1) {
-    log_.error(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
+    log().error(words[0] + ": takes no arguments, got " + std::to_string(words.size() - 1));
     return;
   }
-  const BoxWatch::Reading before = clock_.box().reading();
-  host_.console().execute(words[0], {});
-  if (const std::string news = clock_.box().afterCommand(words[0], before); !news.empty()) {
-    say() << news << '\n';
+  const BoxWatch::Reading before = stepper().box().reading();
+  host().console().execute(words[0], {});
+  if (const std::optional<BoxNews> news = stepper().box().afterCommand(words[0], before)) {
+    log().tell(*news);
   }
 }
 
@@ -125,81 +105,48 @@ void Simulator::runSimCommand(const SimCommand& command, const std::vector<std::
   const std::variant<std::size_t, CommandError> form = command.arguments.match(args);
   CommandResult result;
   if (const std::size_t* fitting = std::get_if<std::size_t>(&form)) {
-    const Arguments given{args, *fitting};
-    result = command.run(given);
+    Arguments given{args, *fitting, {}};
+    result = command.arguments.read(args, *fitting, given.values);
+    if (!result) result = command.run(given);
   } else {
     result = std::get<CommandError>(form);
   }
   if (!result) return;
   const auto given = static_cast<std::int64_t>(args.size());
   if (result->kind == CommandError::Kind::Failed) {
-    log_.error(command.name + ": " + result->reason);
+    log().error(command.name + ": " + result->reason);
   } else if (command.arguments.none()) {
-    log_.error(command.name + ": takes no arguments, got " + std::to_string(given));
+    log().error(command.name + ": takes no arguments, got " + std::to_string(given));
   } else {
-    log_.error(command.name + ": got " + counted(given, "argument") +
-               "; usage: " + command.synopsis());
+    log().error(command.name + ": got " + counted(given, "argument") +
+                "; usage: " + command.synopsis());
   }
-}
-
-std::string Simulator::noSuchName(std::string_view word, std::string_view otherwise) const {
-  const std::string hint = didYouMean(word, names());
-  return "there is no setting or command named \"" + testhost::abbreviated(word) + "\"" +
-         (hint.empty() ? std::string(otherwise) : hint);
-}
-
-std::vector<std::string> Simulator::names() const {
-  std::vector<std::string> names;
-  for (const testhost::Setting& setting : host_.console().settings()) {
-    if (!setting.host) names.push_back(setting.name);
-  }
-  for (const testhost::Command& command : host_.console().commands()) names.push_back(command.name);
-  for (const SimCommand& command : commands_.all()) names.push_back(command.name);
-  return names;
 }
 
 void Simulator::addCommand(std::string name, std::string usage, std::string help, CommandRun run,
                            SimCommand::Kind kind) {
-  commands_.add({std::move(name), std::move(usage), std::move(help), std::move(run), kind});
+  commands_.add({std::move(name), Usage(usage), std::move(help), std::move(run), kind});
+}
+
+void Simulator::addCommand(std::string_view name, CommandRun run) {
+  const CommandDefinition* defined = findCommandDefinition(name);
+  if (defined == nullptr) throw std::logic_error("no line is defined as " + std::string(name));
+  commands_.add({defined->name, defined->usage, defined->help, std::move(run), defined->kind});
 }
 
 void Simulator::removeCommand(std::string_view name) { commands_.remove(name); }
-
-bool Simulator::takesFile(std::string_view command) { return isFileCommand(command); }
-
-std::vector<std::string> Simulator::choicesOf(std::string_view name) const {
-  if (const SimCommand* own = commands_.find(name)) return own->arguments.firstChoices();
-  const testhost::Setting* setting = host_.console().findSetting(name);
-  if (setting && !setting->host && setting->hasMin && setting->hasMax && setting->min == 0 &&
-      setting->max == 1 && setting->defaultValue.find('.') == std::string::npos) {
-    return {"0", "1"};
-  }
-  return {};
-}
-
-bool Simulator::isCommand(std::string_view word) const {
-  const SimCommand* own = commands_.find(word);
-  return host_.console().findCommand(word) != nullptr ||
-         (own != nullptr && own->kind == SimCommand::Kind::Command);
-}
-
-std::size_t Simulator::helpWidth() const {
-  constexpr std::size_t kWithoutTerminal = 80;
-  const std::size_t columns = columns_ ? columns_() : 0;
-  return columns > 0 ? columns : kWithoutTerminal;
-}
 
 bool Simulator::run(LineSource& lines) {
   if (source_ == nullptr) typedSession_ = lines.typed();
   LineSource* const outer = std::exchange(source_, &lines);
   bool fine = true;
   int number = 0;
-  while (!ended_ && !outputs_.failure()) {
+  while (!ended_ && !outputs().failure()) {
     // What the log holds is on the terminal before a prompt asks for more.
-    log_.stream().flush();
+    log().stream().flush();
     const std::optional<std::string> line = lines.next();
     if (line) fine = runLine(*line, ++number) && fine;
-    outputs_.check();
+    outputs().check();
     // Ctrl-C stops a file a person sourced; the prompt they typed it at comes back.
     if (pendingStop() == SIGINT && typedSession_ && !lines.typed()) {
       sayLine("stopped by Ctrl-C; the rest of " + lines.name() + " is not run");
@@ -211,9 +158,9 @@ bool Simulator::run(LineSource& lines) {
     }
     if (!line && !ended_) {
       if (const std::optional<std::string> failure = lines.failure()) {
-        log_.startLine(SessionLog::prefixOf(source_, number + 1));
-        log_.error(*failure + "; the rest of the lines are not run");
-        log_.endLine();
+        log().startLine(SessionLog::prefixOf(source_, number + 1));
+        log().error(*failure + "; the rest of the lines are not run");
+        log().endLine();
         fine = false;
       }
     }
@@ -224,20 +171,22 @@ bool Simulator::run(LineSource& lines) {
 }
 
 void Simulator::onStop(int signal, bool lineRead, int number) {
-  if (signal == SIGINT && source_->typed()) {
+  if (signal == SIGINT && source_->prompted()) {
     clearInterrupt();
     return;
   }
   ended_ = true;
+  endedBy_ = signal;
   // A person's session (the console, a live page) ends as a server or a REPL does when
   // told to: in order, with no error.
   if (source_->typed()) {
     sayLine(std::string("stopped by ") + stopName(signal));
     return;
   }
-  log_.startLine(lineRead ? SessionLog::prefixOf(source_, number) : "");
-  log_.error(std::string("stopped by ") + stopName(signal) + "; the rest of the lines are not run");
-  log_.endLine();
+  log().startLine(lineRead ? SessionLog::prefixOf(source_, number) : "");
+  log().error(std::string("stopped by ") + stopName(signal) +
+              "; the rest of the lines are not run");
+  log().endLine();
 }
 
 bool Simulator::runScript(std::istream& script, const std::string& name) {
@@ -246,19 +195,8 @@ bool Simulator::runScript(std::istream& script, const std::string& name) {
 }
 
 std::int64_t Simulator::runTicks(std::int64_t count) {
-  return clock_.runTicks(count, log_.quiet() ? nullptr : progressTerminal_);
-}
-
-std::string Simulator::summary() const {
-  std::string text = "summary: " + counted(ticks(), "tick") + " (" + secondsText(ticks()) + "), " +
-                     counted(frames(), "frame") + ", " + counted(bounces(), "bounce") + ", " +
-                     counted(errors(), "error");
-  const double seconds = clock_.tickSeconds();
-  if (timing_ && ticks() > 0 && seconds > 0) {
-    text +=
-        ", " + std::to_string(std::llround(static_cast<double>(ticks()) / seconds)) + " ticks/s";
-  }
-  return text;
+  return stepper().runTicks(count, log().quiet() ? nullptr : terminal_.progressTerminal(),
+                            terminal_.logOut());
 }
 
 }  // namespace tolvek_sim

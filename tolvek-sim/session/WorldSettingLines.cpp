@@ -5,31 +5,24 @@
 #include <utility>
 
 #include "host/CVarWrapper.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/physics/WorldSettings.h"
 #include "tolvek-sim/session/CommandGroups.h"
-#include "tolvek-sim/session/ReadArguments.h"
 #include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek_sim {
 
 namespace {
 
-/// Alone, prints the value; with one, checks it against the row's limits and sets it on the
-/// console, whose handler sets the field.
+/// Alone, prints the value; with one, which its line's argument has checked against the row's
+/// limits, sets it on the console, whose handler sets the field.
 CommandResult runWorldLine(Simulator& session, const WorldSetting& row, const Arguments& args) {
   if (args.empty()) {
-    session.say() << row.name << ' ' << worldValueText(session.clock().physics(), row) << '\n';
+    session.say() << row.name << ' ' << worldValueText(session.stepper().physics(), row) << '\n';
     return {};
   }
-  std::string value = args[0];
-  if (row.field) {
-    float number = 0;
-    if (CommandResult error = readNumber(args, 1, row.argument, row.min, row.max, number)) {
-      return error;
-    }
-    value = testhost::floatText(number);
-  }
+  const std::string value =
+      row.field ? support::floatText(static_cast<float>(args.number(0))) : args[0];
   session.host().console().set(row.name, value);
   return {};
 }
@@ -48,7 +41,7 @@ testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
   setting.choices = session.choicesOf(row.name);
   setting.handlers.emplace_back([&session, &row](const std::string&, CVarWrapper) {
     const testhost::Setting* held = session.host().console().findSetting(row.name);
-    setWorldValue(session.clock().physics(), row, held->value);
+    setWorldValue(session.stepper().physics(), row, held->value);
   });
   return setting;
 }
@@ -57,10 +50,9 @@ testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
 
 void addWorldSettings(Simulator& session) {
   for (const WorldSetting& row : worldSettings()) {
-    session.addCommand(
-        row.name, worldUsage(row), row.about,
-        [&session, &row](const Arguments& args) { return runWorldLine(session, row, args); },
-        SimCommand::Kind::Setting);
+    session.addCommand(row.name, [&session, &row](const Arguments& args) {
+      return runWorldLine(session, row, args);
+    });
     session.host().console().addHostSetting(consoleSetting(session, row));
   }
 }

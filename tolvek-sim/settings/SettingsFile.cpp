@@ -1,9 +1,10 @@
+// The settings file read under its lock, and at exit only the lines the run changed edited in it.
 #include "tolvek-sim/settings/SettingsFile.h"
 
 #include <map>
 #include <string>
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "testhost/SettingChange.h"
 #include "tolvek-sim/platform/LockedFile.h"
 #include "tolvek-sim/platform/WriteWholeFile.h"
@@ -32,7 +33,7 @@ void applyLine(SettingsSession& session, const SettingsLine& line) {
   } else if (console.findSetting(line.name) != nullptr) {
     console.set(line.name, line.value);
   } else {
-    session.reportError("there is no setting named \"" + testhost::abbreviated(line.name) + "\"");
+    session.reportError("there is no setting named \"" + support::abbreviated(line.name) + "\"");
   }
 }
 
@@ -104,16 +105,16 @@ bool SettingsFile::load(SettingsSession& session) {
   std::string text;
   {
     const LockedFile file(path_, longestLockWait_, [&] { session.reportWait(kWaitNotice); });
-    if (!file.lockFailure().empty()) {
+    if (file.lockFailure()) {
       refused_ = true;
       session.reportError("cannot read the settings file \"" + path_.string() +
-                          "\": " + file.lockFailure() + "; the run does not start");
+                          "\": " + file.lockFailure()->reason + "; the run does not start");
       return false;
     }
-    if (!file.error().empty()) {
+    if (file.readFailure()) {
       unreadable_ = true;
       session.reportError("cannot read the settings file \"" + path_.string() +
-                          "\": " + file.error() + "; it will be left as it is");
+                          "\": " + file.readFailure()->reason + "; it will be left as it is");
       return false;
     }
     text = file.text();
@@ -145,25 +146,24 @@ bool SettingsFile::save(SettingsSession& session) {
   if (changes.empty()) return true;
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     const LockedFile file(path_, longestLockWait_, [&] { session.reportWait(kWaitNotice); });
-    if (!file.lockFailure().empty()) {
-      session.reportError(notSaved + file.lockFailure() + lost);
+    if (file.lockFailure()) {
+      session.reportError(notSaved + file.lockFailure()->reason + lost);
       return false;
     }
-    if (!file.error().empty()) {
-      session.reportError(notSaved + "it cannot be read (" + file.error() +
+    if (file.readFailure()) {
+      session.reportError(notSaved + "it cannot be read (" + file.readFailure()->reason +
                           "), and it is left as it is" + lost);
       return false;
     }
     SettingsText text(file.text());
     if (holdChangedValues(session.console(), known_, text)) {
-      std::string error;
-      const WriteResult result = writeWholeFile(
-          path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly, error);
-      if (result == WriteResult::Exists) continue;
-      if (result == WriteResult::Failed) {
-        session.reportError(notSaved + error + lost);
+      const Expected<WriteResult> result = writeWholeFile(
+          path_, text.joined(), file.exists() ? Placement::Replace : Placement::CreateOnly);
+      if (!result) {
+        session.reportError(notSaved + result.reason() + lost);
         return false;
       }
+      if (*result == WriteResult::Exists) continue;
     }
     known_ = savedValues(session.console());
     return true;

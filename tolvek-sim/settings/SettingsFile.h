@@ -1,3 +1,4 @@
+// The settings file of a run, which belongs to the user: read as settings lines, edited at exit.
 #pragma once
 
 #include <chrono>

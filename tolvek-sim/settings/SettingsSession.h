@@ -1,3 +1,4 @@
+// The session as a settings file sees it: a console to set, lines to run, a place for errors.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// A settings file's text split into lines kept byte for byte, each read as a setting or not.
 #include "tolvek-sim/settings/SettingsText.h"
 
 #include "tolvek-sim/text/ConsoleLine.h"

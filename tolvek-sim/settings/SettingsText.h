@@ -1,3 +1,4 @@
+// A settings file's text line by line as written, so that a value can change and nothing else.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A console line split character by character, quotes and their two escapes taken.
 #include "tolvek-sim/text/ConsoleLine.h"
 
 namespace tolvek_sim {

@@ -1,3 +1,4 @@
+// A console line split into words at blanks, double quotes grouping a word that holds them.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The edit distance between two names, swaps counted, and the nearest known names found by it.
 #include "tolvek-sim/text/NearestNames.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The known names nearest to a word that names nothing, for a "did you mean" hint.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
+// Lines written on as they end, each escaped whole, a line not yet ended held until it does.
 #include "tolvek-sim/text/ShownLines.h"
 
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 
 namespace tolvek_sim {
 
@@ -34,18 +35,18 @@ int ShownLines::sync() {
 void ShownLines::writeLine() {
   if (line_.empty()) return;
   shown_.clear();
-  testhost::appendEscapedControls(shown_, line_);
+  support::appendEscapedControls(shown_, line_);
   out_.write(shown_.data(), static_cast<std::streamsize>(shown_.size()));
   if (listener_) heard_ += shown_;
   line_.clear();
 }
 
 void ShownLines::tellListener(std::string_view line) {
-  if (listener_) listener_(testhost::escapedControls(line));
+  if (listener_) listener_(support::escapedControls(line));
 }
 
 void ShownLines::holdLine(std::string_view line) {
-  held_ = testhost::escapedControls(line);
+  held_ = support::escapedControls(line);
   if (listener_) listener_(held_);
   held_ += '\n';
 }
@@ -57,7 +58,7 @@ void ShownLines::writeHeld() {
 }
 
 void writeLine(std::ostream& out, std::string_view line) {
-  out << testhost::escapedControls(line) << '\n';
+  out << support::escapedControls(line) << '\n';
 }
 
 }  // namespace tolvek_sim

@@ -1,3 +1,4 @@
+// The one way out for the lines a person reads: each written on with its control bytes escaped.
 #pragma once
 
 #include <functional>
@@ -10,7 +11,7 @@ namespace tolvek_sim {
 
 /// The one way out for the lines a person reads (the log, standard error, a page's log): a
 /// stream that writes each line on to `out` with its control characters and the bytes that
-/// are no UTF-8 escaped (testhost::escapedControls), so that no text shown, typed, named or
+/// are no UTF-8 escaped (support::escapedControls), so that no text shown, typed, named or
 /// sent by a page can move the terminal's cursor, change its colours or pass for a line of
 /// its own. The newlines written end lines and stay; valid UTF-8 stays as it is, and text
 /// escaped already passes unchanged.

@@ -1,3 +1,4 @@
+// Small texts made with to_chars and from_chars: a vector written in place, a whole number read.
 #include "tolvek-sim/text/Text.h"
 
 #include <charconv>

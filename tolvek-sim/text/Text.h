@@ -1,3 +1,4 @@
+// Small texts the simulator writes and reads: "(x, y, z)", markup escaped, counts, whole numbers.
 #pragma once
 
 #include <array>

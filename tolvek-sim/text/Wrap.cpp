@@ -1,3 +1,4 @@
+// Text broken between words to a width, with a margin, a gap and a least width for the body.
 #include "tolvek-sim/text/Wrap.h"
 
 #include <algorithm>

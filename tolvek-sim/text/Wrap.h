@@ -1,3 +1,4 @@
+// Text wrapped for a terminal: help's hanging entries, paragraphs, and long lines of the log.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Library files edited byte by byte and cut short, the ELF and PE headers found in them.
 #include "testhost/loader/LibraryEdits.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Edits of a library file for the loader's tests: bytes of its headers changed, or the file cut.
 #pragma once
 
 #include <cstddef>

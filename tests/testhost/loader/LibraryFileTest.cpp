@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PluginFixture.h"
@@ -102,27 +103,22 @@ const auto nothing = [](Start&) {};
 class ElfStart : public ::testing::TestWithParam<StartCase> {};
 class PeStart : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(ElfStart, SaysWhatTheFileIs) {
-  Start start = GetParam().start();
-  GetParam().damage(start);
-  const std::optional<std::string> problem = testhost::elfStartProblem(start.bytes, start.fileSize);
-  if (GetParam().reason == nullptr) {
+/// Checks that `check` says of the case's start, damaged, what the case expects.
+void expectReason(const StartCase& c,
+                  std::optional<std::string> (*check)(std::string_view, std::uint64_t)) {
+  Start start = c.start();
+  c.damage(start);
+  const std::optional<std::string> problem = check(start.bytes, start.fileSize);
+  if (c.reason == nullptr) {
     EXPECT_EQ(problem, std::nullopt);
   } else {
-    EXPECT_EQ(problem, GetParam().reason);
+    EXPECT_EQ(problem, c.reason);
   }
 }
 
-TEST_P(PeStart, SaysWhatTheFileIs) {
-  Start start = GetParam().start();
-  GetParam().damage(start);
-  const std::optional<std::string> problem = testhost::peStartProblem(start.bytes, start.fileSize);
-  if (GetParam().reason == nullptr) {
-    EXPECT_EQ(problem, std::nullopt);
-  } else {
-    EXPECT_EQ(problem, GetParam().reason);
-  }
-}
+TEST_P(ElfStart, SaysWhatTheFileIs) { expectReason(GetParam(), testhost::elfStartProblem); }
+
+TEST_P(PeStart, SaysWhatTheFileIs) { expectReason(GetParam(), testhost::peStartProblem); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ElfStart,

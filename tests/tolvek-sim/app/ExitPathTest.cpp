@@ -52,6 +52,8 @@ struct EndCase {
   std::string script;
   int status;
   std::vector<std::string> lines;  ///< lines the log holds
+  /// The log is the terminal typed at, so that a prompt is in sight there.
+  bool outIsTerminal = true;
   friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -65,9 +67,10 @@ TEST_P(SessionEnd, SavesTheSettingsAndClosesTheTrace) {
   StoppingInput input(c.script, 2, c.signal);
   std::istream in(&input);
   std::ostringstream out, err;
+  tolvek_sim::AppConsole console = testConsole(in, out, err, c.typed);
+  console.outIsTerminal = c.outIsTerminal;
   const int status = tolvek_sim::runApp(
-      {"--no-timing", "--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"},
-      {in, out, err, c.typed, false, {}, {}});
+      {"--no-timing", "--settings", path("s.cfg"), "--trace", path("t.jsonl"), "-"}, console);
   EXPECT_EQ(status, c.status) << out.str();
   for (const std::string& line : c.lines) {
     EXPECT_NE(out.str().find(line + "\n"), std::string::npos) << line << " in\n" << out.str();
@@ -106,6 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"sim_tick: stopped by Ctrl-C after 0 of 1000 ticks (0.00 s)",
                  "summary: 5 ticks (0.04 s), 5 frames, 0 bounces, 0 errors"}},
+        // With no prompt in sight (tolvek-sim > file) there is nothing to come back to.
+        EndCase{"CtrlCEndsATypedSessionWithNoPromptInOrder",
+                true,
+                SIGINT,
+                kScript,
+                0,
+                {"sim_tick: stopped by Ctrl-C after 0 of 1000 ticks (0.00 s)\nstopped by Ctrl-C",
+                 "summary: 0 ticks (0.00 s), 0 frames, 0 bounces, 0 errors"},
+                false},
         EndCase{"SigtermEndsAScript",
                 false,
                 SIGTERM,

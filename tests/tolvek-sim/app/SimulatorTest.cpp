@@ -1,3 +1,4 @@
+// tolvek-sim's runs as a person sees them: exit statuses, errors named by line, the log, its files.
 #include <gtest/gtest.h>
 
 #include <filesystem>

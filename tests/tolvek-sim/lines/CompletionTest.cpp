@@ -1,3 +1,4 @@
+// Tab's completion of names and file names, the history's path, choices listed, typed bytes kept.
 #include "tolvek-sim/lines/Completion.h"
 
 #include <gtest/gtest.h>

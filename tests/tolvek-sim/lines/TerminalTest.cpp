@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "SimulatorFixture.h"
+#include "tests/support/ControlSequence.h"
 
 namespace tolvek::test {
 namespace {
@@ -387,9 +387,8 @@ std::size_t widestLine(const std::string& text) {
 std::string withoutRedrawing(const std::string& text) {
   std::string seen;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      i += 2;
-      while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+    if (const std::size_t end = support::controlSequenceEnd(text, i); end != std::string::npos) {
+      i = end;
     } else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
       seen += "\r\n";
     } else {

@@ -88,7 +88,7 @@ TEST(LiveNews, APageHearsOfTypedLinesAndTheSettingsTheyChange) {
   EXPECT_TRUE(holdsLine(logged, "> sim_echo typed\\\\x1b")) << logged;
   EXPECT_TRUE(holdsLine(logged, "typed\\\\x1b")) << logged;
   EXPECT_EQ(log.str().find("> sim_"), std::string::npos) << "the terminal shows what was typed";
-  EXPECT_EQ(simulator.clock().physics().gravity, 100);
+  EXPECT_EQ(simulator.stepper().physics().gravity, 100);
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Understood{"Line", R"({"type":"line","text":"tolvek_x_size 600"})", PageMessage::Kind::Line,
                    "tolvek_x_size 600"},
-        Understood{"Quiet", R"({"type":"quiet","text":"sim_camera 1 2 3 0 0 0"})",
-                   PageMessage::Kind::Quiet, "sim_camera 1 2 3 0 0 0"},
+        Understood{"Quiet", R"({"type":"quiet","text":"tolvek_x_size 610"})",
+                   PageMessage::Kind::Quiet, "tolvek_x_size 610"},
+        Understood{"Camera", R"({"type":"camera","text":"1 2 3 0 0 0 90"})",
+                   PageMessage::Kind::Camera, "1 2 3 0 0 0 90"},
         Understood{"CompleteAmongBlanks",
                    " \t\r\n{ \"text\" : \"tolvek_x\" , \"type\":\"complete\" }\n",
                    PageMessage::Kind::Complete, "tolvek_x"},
@@ -120,10 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"TypeNotText", R"({"type":1})", "the message has no \"type\" text"},
         Refused{
             "UnknownType", R"({"type":"eval"})",
-            "there is no message of type \"eval\"; the types are line, quiet, complete and replay"},
+            "there is no message of type \"eval\"; the types are line, quiet, camera, complete and "
+            "replay"},
         Refused{"LongUnknownTypeCut", "{\"type\":\"" + std::string(100, 'e') + "\"}",
                 "there is no message of type \"" + std::string(40, 'e') +
-                    "\"; the types are line, quiet, complete and replay"},
+                    "\"; the types are line, quiet, camera, complete and replay"},
         Refused{"LineWithoutText", R"({"type":"line"})",
                 "a message of type line needs a \"text\" string"},
         Refused{"TextOfTheWrongKind", R"({"type":"complete","text":5})",

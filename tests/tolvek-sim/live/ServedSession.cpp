@@ -1,8 +1,10 @@
+// The served session's process and its clients' connections on Boost.Beast, each wait bounded.
 #include "tolvek-sim/live/ServedSession.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -275,6 +279,55 @@ IdleConnections::IdleConnections(std::uint16_t port, int count) {
 
 IdleConnections::~IdleConnections() {
   for (const int one : sockets_) ::close(one);
+}
+
+WaitingConnection::WaitingConnection(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_ < 0 ||
+      connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    throw std::runtime_error("cannot connect to port " + std::to_string(port));
+  }
+}
+
+WaitingConnection::~WaitingConnection() { ::close(socket_); }
+
+bool WaitingConnection::answered(const std::string& request) {
+  if (::send(socket_, request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size())) {
+    return false;
+  }
+  std::string response;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+  while (response.find("\r\n\r\n") == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{socket_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+    char byte = 0;
+    // A byte at a time: nothing after the headers is taken, should a body follow.
+    if (::recv(socket_, &byte, 1, 0) != 1) return false;
+    response += byte;
+  }
+  return true;
+}
+
+bool WaitingConnection::closedBySession(double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{socket_, POLLIN | POLLRDHUP, 0};
+    if (poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+      return false;
+    }
+    char byte = 0;
+    const ssize_t got = ::recv(socket_, &byte, 1, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return true;
+  }
 }
 
 std::string rawExchange(std::uint16_t port, const std::string& bytes, double seconds) {

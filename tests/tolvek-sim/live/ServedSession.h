@@ -1,3 +1,4 @@
+// tolvek-sim --serve run as a process of its own for a test, and the clients that talk to it.
 #pragma once
 
 #include <chrono>
@@ -117,6 +118,25 @@ class IdleConnections {
 
  private:
   std::vector<int> sockets_;
+};
+
+/// A connection to the session's port that has not shown the token, as a page's before it
+/// opens the socket; closed when the object goes.
+class WaitingConnection {
+ public:
+  explicit WaitingConnection(std::uint16_t port);
+  ~WaitingConnection();
+  WaitingConnection(const WaitingConnection&) = delete;
+  WaitingConnection& operator=(const WaitingConnection&) = delete;
+
+  /// Sends `request` and reads its response's headers: true once they came, the session
+  /// having taken the connection.
+  bool answered(const std::string& request);
+  /// Waits at most `seconds` for the session to close the connection: true once it did.
+  bool closedBySession(double seconds);
+
+ private:
+  int socket_ = -1;
 };
 
 /// Sends `bytes` to the session's port as they are and reads what comes back until the

@@ -22,6 +22,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::string_literals;
 
+/// What `session` printed, once it holds `text` or kPatience has passed: its log is written
+/// by a thread of its own, after the session has dealt with what it logs.
+std::string outputOnceItHolds(const ServedSession& session, const std::string& text) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
+  while (session.output().find(text) == std::string::npos && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return session.output();
+}
+
 /// One session for the fast tests, started once.
 class ServerTest : public ::testing::Test {
  protected:
@@ -187,8 +197,11 @@ TEST_F(ServerTest, MalformedOrOversizedRequestsAreRefusedAndLoggedOnce) {
                            "\r\nX-Filler: " + std::string(70 * 1024, 'x') + "\r\n\r\n";
   EXPECT_TRUE(rawExchange(session_->port(), huge).starts_with("HTTP/1.1 400"));
   rawExchange(session_->port(), "\x16\x03\x01 again\r\n\r\n");
-  tickNow();
-  const std::string log = session_->output();
+  // A line from a page, which the session takes after the requests' refusals: once its echo
+  // is in the log, so is any refusal told again.
+  const std::unique_ptr<Client> page = openPage();
+  page->send(R"({"type":"line","text":"sim_echo after the requests"})");
+  const std::string log = outputOnceItHolds(*session_, "\nafter the requests\n");
   const std::string told = "a request was not HTTP or held over 65536 bytes";
   const std::size_t first = log.find(told);
   EXPECT_NE(first, std::string::npos) << log;
@@ -218,15 +231,18 @@ TEST_P(BadPageMessage, IsAnsweredWithAnErrorAndTheSocketStaysOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Server, BadPageMessage,
-    ::testing::Values(BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
-                      BadMessage{"List", "[1,2,3]"},
-                      BadMessage{"UnknownType", R"({"type":"eval"})"},
-                      BadMessage{"LineWithoutText", R"({"type":"line"})"},
-                      BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
-                      BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
-                      BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
-                      BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
-                      BadMessage{"TrailingBytes", R"({"type":"replay"} {})"}),
+    ::testing::Values(
+        BadMessage{"NotJson", "tolvek_place"}, BadMessage{"Garbage", "{\"type\":"},
+        BadMessage{"List", "[1,2,3]"}, BadMessage{"UnknownType", R"({"type":"eval"})"},
+        BadMessage{"LineWithoutText", R"({"type":"line"})"},
+        BadMessage{"TextOfTheWrongKind", R"({"type":"line","text":5})"},
+        BadMessage{"NestedValue", R"({"type":"line","text":{"a":1}})"},
+        BadMessage{"FieldTwice", R"({"type":"line","type":"line","text":"x"})"},
+        BadMessage{"LoneSurrogate", R"({"type":"line","text":"\ud800"})"},
+        BadMessage{"TrailingBytes", R"({"type":"replay"} {})"},
+        BadMessage{"QuietBall", R"({"type":"quiet","text":"sim_ball 0 0 500 0 0 0"})"},
+        BadMessage{"QuietPicture", R"({"type":"quiet","text":"sim_svg q.svg"})"},
+        BadMessage{"CameraOfMore", R"({"type":"camera","text":"1 2 3 0 0 0 90 sim_svg q.svg"})"}),
     [](const ::testing::TestParamInfo<BadMessage>& info) { return info.param.name; });
 
 TEST_F(ServerTest, ABinaryMessageIsAnsweredWithAnError) {
@@ -286,11 +302,7 @@ TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   }
   EXPECT_TRUE(told);
   const std::string echo = "\npage> sim_echo red\\x1b[31m\\x07\\x00\\nerror: forged\n";
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
-  while (session_->output().find(echo) == std::string::npos && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const std::string log = session_->output();
+  const std::string log = outputOnceItHolds(*session_, echo);
   EXPECT_NE(log.find(echo), std::string::npos) << log;
   EXPECT_EQ(log.find("\nerror: forged"), std::string::npos) << log;
   EXPECT_EQ(log.find_first_of("\x1b\x07\r"s + '\0'), std::string::npos) << log;
@@ -340,31 +352,105 @@ TEST_F(ServerTest, TheReplayDownloadsWholeAtItsOwnAddressAndIsMadeAtMostOnceASec
   EXPECT_TRUE(answer->starts_with(R"({"type":"replay")")) << *answer;
 }
 
-TEST_F(ServerTest, TwoPagesThatAskForTheReplayAtOnceEachDownloadTheirs) {
-  std::unique_ptr<Client> first = openPage();
-  std::unique_ptr<Client> second = openPage();
-  const auto askReplay = [](Client& page) -> std::string {
-    page.send(R"({"type":"replay"})");
-    const std::optional<std::string> reply = page.readType("replay");
+/// The download a page was offered: its address and its length, as the reply names them.
+struct Offered {
+  std::string url;
+  std::size_t bytes = 0;
+};
+
+/// The replay page that `page` was offered, when its next reply of a replay or an error is
+/// the offer.
+Offered offeredReplay(Client& page) {
+  Failure ended;
+  for (std::optional<std::string> answer; (answer = page.read(ended));) {
+    if (answer->starts_with(R"({"type":"error")")) return {*answer, 0};
     std::smatch found;
-    if (!reply ||
-        !std::regex_search(*reply, found, std::regex(R"re("url":"(/replay/[0-9a-f]+)")re"))) {
-      return "";
+    if (std::regex_search(
+            *answer, found,
+            std::regex(R"re(^\{"type":"replay","url":"([^"]*)","bytes":(\d+)\})re"))) {
+      return {found[1], std::stoull(found[2])};
     }
-    return found[1];
-  };
-  const std::string firstUrl = askReplay(*first);
-  const std::string secondUrl = askReplay(*second);
-  ASSERT_FALSE(firstUrl.empty());
-  ASSERT_FALSE(secondUrl.empty());
-  EXPECT_NE(firstUrl, secondUrl);
-  // The first page fetches after the second's offer, as it may when both ask at one moment.
-  for (const std::string& url : {firstUrl, secondUrl}) {
-    const std::string response =
-        rawExchange(session_->port(), "GET " + url + " HTTP/1.1\r\nHost: " + session_->host() +
-                                          "\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(response.starts_with("HTTP/1.1 200")) << url << ": " << response.substr(0, 200);
   }
+  return {"the page was closed: " + ended.message, 0};
+}
+
+/// The response to a GET (or, with `method`, another request) of `target`.
+std::string fetched(const ServedSession& session, const std::string& target,
+                    const std::string& method = "GET") {
+  return rawExchange(session.port(), method + " " + target + " HTTP/1.1\r\nHost: " +
+                                         session.host() + "\r\nConnection: close\r\n\r\n");
+}
+
+TEST_F(ServerTest, EightPagesAskingAtOnceEachDownloadTheirOwnOnce) {
+  std::vector<std::unique_ptr<Client>> pages;
+  for (int i = 0; i < 8; ++i) pages.push_back(openPage());
+  for (const auto& page : pages) page->send(R"({"type":"replay"})");
+  std::vector<Offered> offers;
+  for (const auto& page : pages) {
+    offers.push_back(offeredReplay(*page));
+    ASSERT_TRUE(offers.back().url.starts_with("/replay/")) << offers.back().url;
+    // The address holds a token of its own, never the session's.
+    EXPECT_EQ(offers.back().url.find(session_->token()), std::string::npos);
+  }
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(offers[i].url, offers[j].url);
+  }
+  // Fetched the other way round, each whole, and then gone.
+  for (auto offer = offers.rbegin(); offer != offers.rend(); ++offer) {
+    const std::string response = fetched(*session_, offer->url);
+    ASSERT_TRUE(response.starts_with("HTTP/1.1 200"))
+        << offer->url << ": " << response.substr(0, 200);
+    EXPECT_EQ(response.size() - (response.find("\r\n\r\n") + 4), offer->bytes);
+    EXPECT_TRUE(fetched(*session_, offer->url).starts_with("HTTP/1.1 404")) << "fetched twice";
+  }
+}
+
+TEST_F(ServerTest, APageThatClosesFreesItsDownload) {
+  std::unique_ptr<Client> page = openPage();
+  page->send(R"({"type":"replay"})");
+  const Offered offer = offeredReplay(*page);
+  ASSERT_TRUE(offer.url.starts_with("/replay/")) << offer.url;
+  // A HEAD is no fetch: the download stays for the page until it closes.
+  ASSERT_TRUE(fetched(*session_, offer.url, "HEAD").starts_with("HTTP/1.1 200"));
+  page->close();
+  page.reset();
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
+  while (fetched(*session_, offer.url, "HEAD").starts_with("HTTP/1.1 200") &&
+         Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fetched(*session_, offer.url).starts_with("HTTP/1.1 404"));
+}
+
+TEST(ServerLongReplay, AReplayOverOneMebibyteDownloadsWholeAtTheLengthAnnounced) {
+  ServedSession session("long-replay");
+  Client page(session.port());
+  ASSERT_FALSE(page.open(pageHandshake(session)));
+  // A moving box and a ball for 5000 ticks: some 300 bytes of the page a tick.
+  for (const char* line :
+       {"tolvek_place", "tolvek_moving 1", "tolvek_x_speed 3", "tolvek_x_moving_distance 500",
+        "sim_ball 0 -300 1500 100 200 0", "sim_pause", "sim_tick 5000"}) {
+    page.send(std::string(R"({"type":"line","text":")") + line + "\"}");
+  }
+  const auto ran = [&] {
+    for (std::optional<std::string> log; (log = page.readType("log"));) {
+      if (log->find("the 5000 ticks have run") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(ran()) << session.output();
+  page.send(R"({"type":"replay"})");
+  const Offered offer = offeredReplay(page);
+  ASSERT_TRUE(offer.url.starts_with("/replay/")) << offer.url;
+  EXPECT_GT(offer.bytes, std::size_t{1} << 20);
+  const std::string response = fetched(session, offer.url);
+  ASSERT_TRUE(response.starts_with("HTTP/1.1 200")) << response.substr(0, 200);
+  const std::size_t body = response.find("\r\n\r\n") + 4;
+  EXPECT_NE(response.find("Content-Length: " + std::to_string(offer.bytes) + "\r\n"),
+            std::string::npos)
+      << response.substr(0, body);
+  EXPECT_EQ(response.size() - body, offer.bytes);
+  EXPECT_TRUE(response.ends_with("</html>\n")) << response.substr(response.size() - 40);
 }
 
 TEST_F(ServerTest, AQuietLineRunsWithoutItsEcho) {
@@ -416,11 +502,7 @@ TEST_F(ServerTest, ADragsQuietLinesLogTheLatestOfTheirBoxNewsOnceAndThePagesEach
   // The drag let go: its line is logged, and its news.
   client->send(R"({"type":"line","text":"tolvek_x_size 1240"})");
   const std::string released = "\npage> tolvek_x_size 1240\n" + newsOfWidth(1240) + "\n";
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kPatience);
-  while (session_->output().find(released) == std::string::npos && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const std::string log = session_->output();
+  const std::string log = outputOnceItHolds(*session_, released);
   ASSERT_NE(log.find(released), std::string::npos) << log;
   const std::size_t start = log.find("\nthe drag starts\n");
   ASSERT_NE(start, std::string::npos) << log;
@@ -464,6 +546,28 @@ TEST(ServerCrowded, IdleConnectionsBeyondTheOpenFileLimitLeaveThePageServedAndTh
   }
   const double used = session.processorSeconds() - before;
   EXPECT_LT(used, 1.0) << used << " s of processor time";
+  EXPECT_TRUE(session.running());
+}
+
+// With descriptors to spare, the rule alone: 64 connections may wait without the token, and
+// the 65th closes the oldest as it is taken.
+TEST(ServerWaiting, The65thConnectionWithoutTheTokenClosesTheOldestAtOnce) {
+  ServedSession session("waiting");
+  session.limitOpenFiles(1024);
+  const std::string head = "HEAD / HTTP/1.1\r\nHost: " + session.host() + "\r\n\r\n";
+  WaitingConnection oldest(session.port());
+  ASSERT_TRUE(oldest.answered(head));
+  const IdleConnections idle(session.port(), 62);
+  // Taken after the idle ones, which came first: 64 wait.
+  WaitingConnection sixtyFourth(session.port());
+  ASSERT_TRUE(sixtyFourth.answered(head));
+  EXPECT_FALSE(oldest.closedBySession(0)) << "closed with 64 waiting";
+  WaitingConnection sixtyFifth(session.port());
+  ASSERT_TRUE(sixtyFifth.answered(head));
+  // Closed as the 65th was taken, before it was answered; well before the 30 s that a
+  // connection may take to send its request.
+  EXPECT_TRUE(oldest.closedBySession(5));
+  EXPECT_FALSE(sixtyFourth.closedBySession(0));
   EXPECT_TRUE(session.running());
 }
 
@@ -534,7 +638,9 @@ TEST(ServerLongLog, ANewPageGetsItsWholeHelloAfterLongLinesAndAPageBehindIsClose
   const auto [code, reason] = idle.readToClose();
   EXPECT_EQ(code, 1013);  // try again later
   EXPECT_NE(reason.find("this page read too slowly"), std::string::npos) << reason;
-  EXPECT_NE(session.output().find("server: a page read too slowly"), std::string::npos);
+  EXPECT_NE(outputOnceItHolds(session, "server: a page read too slowly")
+                .find("server: a page read too slowly"),
+            std::string::npos);
   Client fresh(session.port());
   ASSERT_FALSE(fresh.open(pageHandshake(session)));
   const std::optional<std::string> hello = fresh.readType("hello");
@@ -710,8 +816,8 @@ TEST(ServerSlowPage, TwoHundredPagesThatNeverReadAreClosedInBoundedMemory) {
   }
   EXPECT_TRUE(closed);
   EXPECT_TRUE(watcher.readType("frame"));
-  const std::string log = session.output();
   const std::string told = "server: a page read too slowly";
+  const std::string log = outputOnceItHolds(session, told);
   EXPECT_NE(log.find(told), std::string::npos);
   EXPECT_EQ(log.find(told, log.find(told) + 1), std::string::npos);
   EXPECT_TRUE(session.running());

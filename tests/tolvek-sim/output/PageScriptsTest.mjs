@@ -16,7 +16,7 @@ const names = scripts.map((file) => path.relative(sources, file));
 
 test("the pages have their scripts", () => {
   for (const name of ["output/page/viewer.js", "output/page/timeline.js", "output/page/page.js",
-                      "live/page/live.js"]) {
+                      "live/page/state.js", "live/page/socket.js"]) {
     assert.ok(names.includes(name), `${name} is not among ${names}`);
   }
 });

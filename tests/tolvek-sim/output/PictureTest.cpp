@@ -1,3 +1,4 @@
+// The session's picture: the box, its lines and the ball's path where they were, all of it finite.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// The plots' axes: values covered in a few round steps, times marked at round seconds.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The replay's outputs: the world table of each tick, the page and plots, long sessions sampled.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,14 +15,29 @@
 #include "SimulatorFixture.h"
 #include "TraceRecords.h"
 #include "WellFormedXml.h"
-#include "testhost/NumberText.h"
+#include "support/NumberText.h"
 #include "tolvek-sim/output/PlotAxes.h"
 #include "tolvek-sim/platform/FileUrl.h"
 
 namespace tolvek::test {
 namespace {
 
-using ReplayOutputTest = SimulatorTest;
+class ReplayOutputTest : public SimulatorTest {
+ protected:
+  /// The data of the replay page r.html that `script` writes, run with --replay and
+  /// `options`; nothing, the failure told, when the run fails or the page holds no data.
+  std::optional<JsonValue> replayData(const std::string& script, std::vector<std::string> options) {
+    options.insert(options.begin(), {"--replay", path("r.html")});
+    const SimRun run = runScript(script, std::move(options));
+    if (run.status != 0) {
+      ADD_FAILURE() << "the run ended with status " << run.status << ": " << run.out;
+      return std::nullopt;
+    }
+    std::optional<JsonValue> data = pageData(read("r.html"));
+    if (!data) ADD_FAILURE() << "the page holds no data";
+    return data;
+  }
+};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -74,7 +90,7 @@ TEST_F(ReplayOutputTest, TheTableHoldsTheWorldOfEveryTick) {
     const std::vector<TraceRecord> calls = callsAt(trace, 1, op, "ball");
     ASSERT_EQ(calls.size(), 1u) << op;
     for (const JsonValue& v : *calls[0].field("value").array()) {
-      expected << ',' << testhost::floatText(static_cast<float>(v.number()));
+      expected << ',' << ::support::floatText(static_cast<float>(v.number()));
     }
   }
   EXPECT_TRUE(rows[1].starts_with(expected.str() + ",")) << rows[1] << " vs " << expected.str();
@@ -139,12 +155,10 @@ TEST_F(ReplayOutputTest, ThePageHoldsItsSessionAndNothingFromOutside) {
 }
 
 TEST_F(ReplayOutputTest, ThePageReadsThePlottedValuesOfTheWorldTable) {
-  const SimRun run = runScript(
+  const std::optional<JsonValue> data = replayData(
       "tolvek_moving 1\ntolvek_x_speed 5\ntolvek_x_moving_distance 400\ntolvek_place\n"
       "sim_ball 100 200 967 30 -20 -1000\nsim_tick 40\nsim_ball none\nsim_tick 2\n",
-      {"--replay", path("r.html"), "--csv", path("w.csv")});
-  ASSERT_EQ(run.status, 0) << run.out;
-  const std::optional<JsonValue> data = pageData(read("r.html"));
+      {"--csv", path("w.csv")});
   ASSERT_TRUE(data);
   EXPECT_EQ(data->find("tickRate")->number(), 120);
   std::vector<std::string> names;
@@ -177,10 +191,8 @@ TEST_F(ReplayOutputTest, ThePageReadsThePlottedValuesOfTheWorldTable) {
 }
 
 TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
-  const SimRun run = runScript("sim_fps 0\nsim_ball 0 0 500 900 700 0\nsim_tick 45000\n",
-                               {"--replay", path("r.html"), "--plot", path("p.svg")});
-  ASSERT_EQ(run.status, 0) << run.out;
-  const std::optional<JsonValue> data = pageData(read("r.html"));
+  const std::optional<JsonValue> data = replayData(
+      "sim_fps 0\nsim_ball 0 0 500 900 700 0\nsim_tick 45000\n", {"--plot", path("p.svg")});
   ASSERT_TRUE(data);
   EXPECT_EQ(data->find("ticks")->number(), 45000);
   EXPECT_EQ(data->find("stride")->number(), 4);
@@ -197,13 +209,11 @@ TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
 TEST_F(ReplayOutputTest, ASampledPageKeepsEveryBounceOfTheTicksItLeavesOut) {
   // A moving box in an arena that loses nothing: the ball bounces off the box and the room
   // all through a session that is sampled one tick in four, thinned twice on the way.
-  const SimRun run = runScript(
+  const std::optional<JsonValue> data = replayData(
       "sim_restitution 1\nsim_drag 0\ntolvek_x_size 3000\ntolvek_y_size 3000\ntolvek_moving 1\n"
       "tolvek_x_speed 4\ntolvek_x_moving_distance 800\ntolvek_place\n"
       "sim_ball 2000 300 500 900 700 0\nsim_tick 45000\n",
-      {"--replay", path("r.html"), "--csv", path("w.csv")});
-  ASSERT_EQ(run.status, 0) << run.out;
-  const std::optional<JsonValue> data = pageData(read("r.html"));
+      {"--csv", path("w.csv")});
   ASSERT_TRUE(data);
   ASSERT_EQ(data->find("stride")->number(), 4);
   std::map<std::string, int> bitOf;

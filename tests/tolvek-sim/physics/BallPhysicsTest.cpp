@@ -1,3 +1,4 @@
+// The ball's own physics: bounces off the arena, drag, the speed limit, and rest on the floor.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,15 +1,19 @@
+// A run's outputs: clashes refused before anything runs, a failed write ending the run, saying why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "SimulatorFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ReadOnlyDescriptor.h"
 #include "tolvek-sim/platform/OutputFile.h"
 
 #if defined(_WIN32)
@@ -17,6 +21,9 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -32,7 +39,8 @@ struct RefusalCase {
   friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Refusals : public SimulatorTest, public ::testing::WithParamInterface<RefusalCase> {
+/// A run in the test's folder, whose paths name it "@".
+class InTheFolder : public SimulatorTest {
  protected:
   std::string inFolder(std::string text) const {
     for (std::size_t at; (at = text.find('@')) != std::string::npos;) {
@@ -42,12 +50,15 @@ class Refusals : public SimulatorTest, public ::testing::WithParamInterface<Refu
   }
 };
 
+class Refusals : public InTheFolder, public ::testing::WithParamInterface<RefusalCase> {};
+
 TEST_P(Refusals, AreMadeBeforeAnythingRuns) {
   write("s.txt", inFolder("sim_tick\nsim_svg @/p.svg\nsim_svg @/q.svg\n"));
   write("lost.txt", inFolder("sim_tick\nsim_svg @/no/p.svg\n"));
   // A line may write again what an earlier line wrote, but not the run's own files.
   write("twice.txt", inFolder("sim_svg @/p.svg\nsim_svg @/./p.svg\nsim_svg @/cfg.txt\n"));
   write("cfg.txt", "tolvek_x_size 1500\n");
+  write("src.txt", inFolder("source @/t.jsonl\n"));
   std::filesystem::create_directory(folder / "dir");
 #if !defined(_WIN32)
   std::filesystem::create_symlink("notyet", folder / "d");
@@ -104,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SimSvgOverTheTrace",
                     {"--trace", "@/q.svg", "@/s.txt"},
                     clash("the trace \"@/q.svg\" and the picture of line 3 \"@/q.svg\"")},
+        RefusalCase{"SourceOfTheTrace",
+                    {"--trace", "@/t.jsonl", "@/src.txt"},
+                    clash("the trace \"@/t.jsonl\" and the script of line 1 \"@/t.jsonl\"")},
         RefusalCase{
             "SimSvgOverTheSettings",
             {"--settings", "@/cfg.txt", "@/twice.txt"},
@@ -220,29 +234,19 @@ TEST_F(OutputTest, APictureOverAnotherOutputIsRefusedAndOverAnEarlierPictureRepl
 TEST_F(OutputTest, ALogThatCannotBeWrittenEndsTheRunWithTheReason) {
   // A descriptor open for reading only: every write to it fails.
   write("log.txt", "");
-#if defined(_WIN32)
-  const int descriptor = _open(path("log.txt").c_str(), _O_RDONLY);
-#else
-  const int descriptor = ::open(path("log.txt").c_str(), O_RDONLY);
-#endif
-  ASSERT_GE(descriptor, 0);
+  const support::ReadOnlyDescriptor descriptor(path("log.txt"));
+  ASSERT_GE(descriptor.get(), 0);
   {
-    tolvek_sim::OutputFile log(descriptor, "the log to standard output");
+    tolvek_sim::OutputFile log(descriptor.get(), "the log to standard output");
     std::istringstream in("sim_tick\nsim_print\nsim_svg " + path("p.svg") + "\n");
     std::ostringstream err;
-    const int status =
-        tolvek_sim::runApp({"--no-timing", "-"}, {in, log.stream(), err, false, false, {}, {}});
+    const int status = tolvek_sim::runApp({"--no-timing", "-"}, testConsole(in, log.stream(), err));
     EXPECT_EQ(status, 3);
     EXPECT_NE(err.str().find("tolvek-sim: cannot write the log to standard output: "),
               std::string::npos)
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(folder / "p.svg")) << "the run went on";
   }
-#if defined(_WIN32)
-  _close(descriptor);
-#else
-  ::close(descriptor);
-#endif
 }
 
 TEST_F(OutputTest, APictureThatCannotBeWrittenEndsTheRunWithTheReason) {
@@ -303,6 +307,140 @@ TEST_F(OutputTest, ALogLostOnAFullOrClosedStandardOutputFailsTheRun) {
   EXPECT_EQ(closed.wait(), 3);
   EXPECT_EQ(read("err.txt"),
             "tolvek-sim: cannot write the log to standard output: Bad file descriptor\n");
+}
+
+/// How a folder is made one the run may not write: as root, whom the folder's bits do not
+/// bind, by a read-only mount or by running as nobody; otherwise by its bits.
+enum class Unwritable {
+  ReadOnlyMount,  ///< as root: the folder bound read-only in a mount namespace of the run's own
+  AsNobody,       ///< as root: the run is nobody's, the folder root's
+  ItsBits,        ///< as another user: the folder is 0555
+};
+
+/// An output the run is given in a folder it may not write.
+struct UnwritableCase {
+  const char* name;
+  std::vector<std::string> args;  ///< "@" stands for the test's folder; "@/ro" is the folder
+  std::string refused;  ///< what is refused, "@" again the folder; empty when the run may go on
+  /// Refused on a read-only mount only: a file of the run's user, written where it stands.
+  bool onlyOnAReadOnlyMount = false;
+};
+
+class UnwritableFolder
+    : public InTheFolder,
+      public ::testing::WithParamInterface<std::tuple<UnwritableCase, Unwritable>> {
+ protected:
+  /// The exit status of a forked run that could not set itself up, and skips.
+  static constexpr int kCannotSetUp = 77;
+};
+
+TEST_P(UnwritableFolder, IsRefusedBeforeAnythingRunsWithTheReason) {
+  const auto& [c, how] = GetParam();
+  const bool root = geteuid() == 0;
+  if (root == (how == Unwritable::ItsBits)) {
+    GTEST_SKIP() << (root ? "root writes a folder whatever its bits"
+                          : "a mount namespace or another user needs root");
+  }
+  constexpr uid_t kNobody = 65534;
+  const std::filesystem::path ro = folder / "ro";
+  std::filesystem::create_directory(ro);
+  write("s.txt", inFolder("sim_tick\nsim_replay @/ro/line.html\n"));
+  write("ro/mine.svg", "old");
+  if (how == Unwritable::AsNobody) {
+    ASSERT_EQ(chown(path("ro/mine.svg").c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(chmod(ro.c_str(), how == Unwritable::ItsBits ? 0555 : 0755), 0);
+  std::vector<std::string> args{"--no-timing"};
+  for (const std::string& arg : c.args) args.push_back(inFolder(arg));
+  // What the run told lands in a file opened before the run may become nobody.
+  const int told = ::open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(told, 0);
+  const int status = support::runForked([&] {
+    if (how == Unwritable::ReadOnlyMount &&
+        (unshare(CLONE_NEWNS) != 0 ||
+         mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+         mount("none", ro.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+      return kCannotSetUp;
+    }
+    if (how == Unwritable::AsNobody &&
+        (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+         setresuid(kNobody, kNobody, kNobody) != 0)) {
+      return kCannotSetUp;
+    }
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int ran = tolvek_sim::runApp(args, {in, out, err, false, false, {}, {}});
+    const std::string text = out.str() + "\n--\n" + err.str();
+    return ::write(told, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? ran : 99;
+  });
+  ::close(told);
+  ASSERT_EQ(chmod(ro.c_str(), 0755), 0);
+  if (status == kCannotSetUp) GTEST_SKIP() << "no read-only mount or user nobody here";
+  const std::string log = read("err.txt");
+  if (c.onlyOnAReadOnlyMount && how != Unwritable::ReadOnlyMount) {
+    EXPECT_EQ(status, 0) << log;
+    return;
+  }
+  const std::string reason =
+      how == Unwritable::ReadOnlyMount ? "Read-only file system" : "Permission denied";
+  EXPECT_EQ(status, 2) << log;
+  EXPECT_TRUE(log.starts_with("\n--\n")) << "something ran:\n" << log;
+  EXPECT_NE(log.find("tolvek-sim: cannot write " + inFolder(c.refused) + ": " + reason + "\n"),
+            std::string::npos)
+      << log;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(ro)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"mine.svg"});
+  EXPECT_EQ(read("ro/mine.svg"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UnwritableFolder,
+    ::testing::Combine(
+        ::testing::Values(
+            UnwritableCase{
+                "Trace", {"--trace", "@/ro/t.jsonl", "@/s.txt"}, "the trace \"@/ro/t.jsonl\""},
+            UnwritableCase{"Table", {"--csv", "@/ro/w.csv", "@/s.txt"}, "the table \"@/ro/w.csv\""},
+            UnwritableCase{
+                "Picture", {"--svg", "@/ro/p.svg", "@/s.txt"}, "the picture \"@/ro/p.svg\""},
+            UnwritableCase{"ReplayPage",
+                           {"--replay", "@/ro/r.html", "@/s.txt"},
+                           "the replay page \"@/ro/r.html\""},
+            UnwritableCase{
+                "Plots", {"--plot", "@/ro/p.svg", "@/s.txt"}, "the plots \"@/ro/p.svg\""},
+            UnwritableCase{
+                "ALinesReplayPage", {"@/s.txt"}, "the replay page of line 2 \"@/ro/line.html\""},
+            UnwritableCase{"AFileOfItsOwnThere",
+                           {"--svg", "@/ro/mine.svg", "-"},
+                           "the picture \"@/ro/mine.svg\"",
+                           true}),
+        ::testing::Values(Unwritable::ReadOnlyMount, Unwritable::AsNobody, Unwritable::ItsBits)),
+    [](const auto& info) {
+      const Unwritable how = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) +
+             (how == Unwritable::ReadOnlyMount ? "OnAReadOnlyMount"
+              : how == Unwritable::AsNobody    ? "AsNobody"
+                                               : "ByItsBits");
+    });
+
+TEST_F(OutputTest, APipeNamedThroughProcIsWrittenAsItIs) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string named = "/proc/self/fd/" + std::to_string(ends[1]);
+  if (!std::filesystem::exists(named)) GTEST_SKIP() << "no /proc here";
+  const SimRun run = runScript("sim_tick\n", {"--svg", named});
+  ::close(ends[1]);
+  std::string written;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    written.append(buffer, got);
+  ::close(ends[0]);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(written.starts_with("<?xml")) << written.substr(0, 80);
+  EXPECT_NE(written.find("</svg>"), std::string::npos);
 }
 
 TEST_F(OutputTest, ARunKilledWhileTracingLeavesOnlyItsTrace) {

@@ -25,20 +25,23 @@ class ReadTextFileTest : public ::testing::Test {
   }
   ~ReadTextFileTest() override { std::filesystem::remove_all(folder); }
 
-  /// Why `path` cannot be read with room for `most` bytes, or "" when it was, with `text`.
+  /// Why `path` cannot be read with room for `most` bytes, or "" when it was, with `text`
+  /// what it read (or nothing).
   std::string problem(const std::filesystem::path& path, std::size_t most = 100) {
-    return readTextFile(path, text, most).value_or("");
+    const tolvek_sim::Expected<std::string> read = readTextFile(path, most);
+    text = read ? std::optional<std::string>(*read) : std::nullopt;
+    return read ? "" : read.reason();
   }
 
   std::filesystem::path folder;
-  std::string text = "old";
+  std::optional<std::string> text;
 };
 
 TEST_F(ReadTextFileTest, ReadsARegularFileWithinItsBound) {
   EXPECT_EQ(problem(folder / "ten.txt", 10), "");
   EXPECT_EQ(text, "0123456789");
   EXPECT_EQ(problem(folder / "ten.txt", 9), "it is larger than 9 bytes");
-  EXPECT_EQ(text, "") << "nothing half read is kept";
+  EXPECT_EQ(text, std::nullopt) << "nothing half read is given";
 }
 
 TEST_F(ReadTextFileTest, NamesWhatIsNoRegularFile) {

@@ -40,13 +40,30 @@ class WriteWholeFileTest : public ::testing::Test {
     std::ifstream in(folder / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  WriteResult write(const std::string& name, const std::string& text) const {
-    std::string error;
-    return tolvek_sim::writeWholeFile(folder / name, text, Placement::Replace, error);
+  /// Writes `text` whole to `name`: "written", "exists", or why it failed.
+  std::string write(const std::string& name, const std::string& text) const {
+    const auto result = tolvek_sim::writeWholeFile(folder / name, text, Placement::Replace);
+    if (!result) return result.reason();
+    return *result == WriteResult::Written ? "written" : "exists";
   }
 
   std::filesystem::path folder;
 };
+
+TEST_F(WriteWholeFileTest, CreatingWhereAFileIsLeavesItAloneAndNothingBeside) {
+  std::ofstream(folder / "s.cfg") << "another run's";
+  const auto existing = tolvek_sim::writeWholeFile(folder / "s.cfg", "mine", Placement::CreateOnly);
+  ASSERT_TRUE(existing) << existing.reason();
+  EXPECT_EQ(*existing, WriteResult::Exists);
+  EXPECT_EQ(read("s.cfg"), "another run's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  const auto created =
+      tolvek_sim::writeWholeFile(folder / "new.cfg", "mine", Placement::CreateOnly);
+  ASSERT_TRUE(created) << created.reason();
+  EXPECT_EQ(*created, WriteResult::Written);
+  EXPECT_EQ(read("new.cfg"), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
 
 TEST_F(WriteWholeFileTest, TemporaryFilesOfRunsGoneLongAgoAreRemoved) {
   using std::chrono::minutes;
@@ -60,7 +77,7 @@ TEST_F(WriteWholeFileTest, TemporaryFilesOfRunsGoneLongAgoAreRemoved) {
   const std::string running = ".s.cfg." + std::to_string(getppid()) + ".0.tmp";
   leave(running, minutes(60));
 #endif
-  ASSERT_EQ(write("s.cfg", "new\n"), WriteResult::Written);
+  ASSERT_EQ(write("s.cfg", "new\n"), "written");
   EXPECT_EQ(read("s.cfg"), "new\n");
   EXPECT_FALSE(std::filesystem::exists(folder / ".s.cfg.999999999.0.tmp"));
   EXPECT_TRUE(std::filesystem::exists(folder / ".s.cfg.999999999.7.tmp")) << "too recent";
@@ -77,8 +94,8 @@ TEST_F(WriteWholeFileTest, TemporaryFilesOfRunsGoneLongAgoAreRemoved) {
 TEST_F(WriteWholeFileTest, AFileWithOtherNamesIsWrittenWhereItStands) {
   std::ofstream(folder / "s.cfg") << "old\n";
   std::filesystem::create_hard_link(folder / "s.cfg", folder / "other.cfg");
-  ASSERT_EQ(write("s.cfg", "new and longer\n"), WriteResult::Written);
-  ASSERT_EQ(write("s.cfg", "short\n"), WriteResult::Written);
+  ASSERT_EQ(write("s.cfg", "new and longer\n"), "written");
+  ASSERT_EQ(write("s.cfg", "short\n"), "written");
   EXPECT_EQ(read("other.cfg"), "short\n");
   EXPECT_TRUE(std::filesystem::equivalent(folder / "s.cfg", folder / "other.cfg"));
 }
@@ -88,7 +105,7 @@ TEST_F(WriteWholeFileTest, AReplacedFileKeepsItsOwner) {
   constexpr uid_t kNobody = 65534;
   std::ofstream(folder / "s.cfg") << "old\n";
   ASSERT_EQ(chown((folder / "s.cfg").c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(write("s.cfg", "new\n"), WriteResult::Written);
+  ASSERT_EQ(write("s.cfg", "new\n"), "written");
   struct stat file {};
   ASSERT_EQ(::stat((folder / "s.cfg").c_str(), &file), 0);
   EXPECT_EQ(file.st_uid, kNobody);

@@ -1,3 +1,4 @@
+// The session's recording: every tick kept while there is room, then thinned evenly, bounces kept.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PluginFixture.h"
-#include "tolvek-sim/session/SimCommand.h"
+#include "tolvek-sim/commands/SimCommand.h"
 #include "tolvek-sim/session/Simulator.h"
 
 namespace tolvek::test {

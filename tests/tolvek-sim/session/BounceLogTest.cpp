@@ -1,3 +1,4 @@
+// The log of the ball's velocities: each one told, a run of small bounces off one face told once.
 #include <gtest/gtest.h>
 
 #include <algorithm>

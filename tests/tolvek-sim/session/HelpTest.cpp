@@ -80,7 +80,7 @@ TEST_F(SimulatorTest, HelpFitsTheTerminal) {
     std::ostringstream log;
     tolvek_sim::Simulator simulator(log);
     ASSERT_TRUE(simulator.load(pluginPath()));
-    simulator.setColumns([width] { return width; });
+    simulator.terminal().setColumns([width] { return width; });
     simulator.runLine("help all", 1);
     const std::size_t fits = width == 0 ? 80 : width;
     std::istringstream lines(log.str());

@@ -42,6 +42,19 @@ TEST_F(SimulatorTest, SourceRefusesWhatItCannotRun) {
   EXPECT_NE(run.out.find("summary: 16 ticks (0.13 s),"), std::string::npos) << run.out;
 }
 
+// A script's file may source itself, as a typed line may: the files it names are checked
+// before it runs as files it reads, never as outputs.
+TEST_F(SimulatorTest, AScriptFileThatSourcesItselfRuns) {
+  write("self.txt", "sim_tick\nsource " + path("self.txt") + "\n");
+  const SimRun run = runSim({path("self.txt")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("error: source: files source each other more than 16 deep"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("summary: 17 ticks (0.14 s),"), std::string::npos) << run.out;
+}
+
 TEST_F(SimulatorTest, ExitInASourcedFileEndsTheSession) {
   write("end.txt", "exit\nsim_tick\n");
   const SimRun run = runScript("source " + path("end.txt") + "\nsim_tick\n");

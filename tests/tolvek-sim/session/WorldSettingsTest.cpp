@@ -1,3 +1,4 @@
+// The world's settings: as console lines, in help, trace and picture, and reaching the ball.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,15 +136,15 @@ TEST(WorldSettings, AreTheConsolesOwnUnsavedSettingsWhoseChangeSetsThePhysics) {
   EXPECT_EQ(gravity->defaultValue, "650");
   EXPECT_EQ(gravity->min, -100000);
   EXPECT_EQ(gravity->max, 100000);
-  EXPECT_EQ(session.simulator.clock().physics().gravity, 100);
-  EXPECT_EQ(session.simulator.clock().physics().shape, tolvek_sim::WorldShape::Open);
+  EXPECT_EQ(session.simulator.stepper().physics().gravity, 100);
+  EXPECT_EQ(session.simulator.stepper().physics().shape, tolvek_sim::WorldShape::Open);
   // Set on the console, as a page's control or a settings file does, the field follows.
   session.simulator.host().console().set("sim_drag", "2.5");
-  EXPECT_EQ(session.simulator.clock().physics().drag, 2.5f);
+  EXPECT_EQ(session.simulator.stepper().physics().drag, 2.5f);
   // The room takes the line's words only, and a word it refuses leaves it as it was.
   EXPECT_FALSE(session.simulator.host().console().set("sim_world", "bogus"));
   EXPECT_EQ(console.findSetting("sim_world")->value, "open");
-  EXPECT_EQ(session.simulator.clock().physics().shape, tolvek_sim::WorldShape::Open);
+  EXPECT_EQ(session.simulator.stepper().physics().shape, tolvek_sim::WorldShape::Open);
   // The plug-in's unload forgets its own settings and keeps the simulator's.
   session.simulator.host().unload();
   EXPECT_EQ(console.findSetting("tolvek_x_size"), nullptr);

@@ -1,3 +1,4 @@
+// A script's input that lets a test change the settings file as a chosen line is read.
 #pragma once
 
 #include <functional>

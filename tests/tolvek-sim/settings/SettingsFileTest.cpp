@@ -1,3 +1,4 @@
+// The settings file: read and saved in place, every other byte kept, runs at once never mixed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -167,6 +168,12 @@ TEST_F(SettingsFileTest, ANewFileHoldsOnlyWhatDiffersFromTheDefaults) {
   run = runScript("tolvek_z_size 300\n", {"--settings", path("new.cfg")});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(read("new.cfg"), "tolvek_z_size \"300\"\n");
+  // The file it made and nothing else: no temporary file, no file of a lock.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"new.cfg"});
 }
 
 TEST_F(SettingsFileTest, LinesThatAreNoSettingsAreErrorsAndNothingInThemRuns) {
@@ -284,7 +291,7 @@ TEST_P(EditedMeanwhile, KeepsWhatTheRunDidNotChange) {
   std::istream in(&input);
   std::ostringstream out, err;
   const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("s.cfg"), "-"},
-                                        {in, out, err, false, false, {}, {}});
+                                        testConsole(in, out, err));
   EXPECT_EQ(status, 0) << out.str() << err.str();
   EXPECT_EQ(read("s.cfg"), c.after);
 }
@@ -305,6 +312,18 @@ INSTANTIATE_TEST_SUITE_P(
                                "# by hand\ntolvek_x_size 900\ntolvek_moving 1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsFileTest, ARunThatFoundNoFileMergesIntoOneAnotherRunMadeMeanwhile) {
+  const std::string made = "# another run's\ntolvek_y_size \"1600\"\n";
+  EditingInput input("tolvek_x_size 300\nsim_tick\n", 2, [&] { write("s.cfg", made); });
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("s.cfg"), "-"},
+                                        {in, out, err, false, false, {}, {}});
+  EXPECT_EQ(status, 0) << out.str() << err.str();
+  EXPECT_EQ(read("s.cfg"), made + "tolvek_x_size \"300\"\n");
+  EXPECT_EQ(otherFiles(folder, {"s.cfg"}), std::vector<std::string>{});
+}
+
 TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
   // The file's folder is there when the run starts, and gone by its end.
   std::filesystem::create_directory(folder / "sub");
@@ -313,7 +332,7 @@ TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
   std::istream in(&input);
   std::ostringstream out, err;
   const int status = tolvek_sim::runApp({"--no-timing", "--settings", path("sub/s.cfg"), "-"},
-                                        {in, out, err, false, false, {}, {}});
+                                        testConsole(in, out, err));
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.str().find("error: the settings are not saved to \"" + path("sub/s.cfg") +
                            "\": No such file or directory"),
@@ -321,9 +340,13 @@ TEST_F(SettingsFileTest, ASaveThatFailsGivesTheReason) {
       << out.str();
 }
 
-TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
+/// Whether a file is there when runs start.
+class ElevenRuns : public SimulatorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ElevenRuns, AtOnceEachKeepTheirChange) {
   // Every saved setting of the plug-in, each given a value other than its default by a run
-  // of its own; all start together, so that each loads the file before others save.
+  // of its own; all start together, so that each loads the file before others save. With
+  // no file there, each finds none and all but one find at their save one that another made.
   const std::vector<std::string> changes{"tolvek_x_size \"1500\"",
                                          "tolvek_y_size \"1600\"",
                                          "tolvek_z_size \"700\"",
@@ -335,7 +358,8 @@ TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
                                          "tolvek_y_moving_distance \"200\"",
                                          "tolvek_z_moving_distance \"300\"",
                                          "tolvek_bouncyness \"0.5\""};
-  write("s.cfg", "# shared\n");
+  const bool there = GetParam();
+  if (there) write("s.cfg", "# shared\n");
   std::vector<std::unique_ptr<support::ChildProcess>> runs;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const std::string n = std::to_string(i);
@@ -350,12 +374,17 @@ TEST_F(SettingsFileTest, ElevenRunsAtOnceEachKeepTheirChange) {
     EXPECT_EQ(runs[i]->wait(), 0) << read("err" + std::to_string(i) + ".txt");
   }
   const std::string file = read("s.cfg");
-  EXPECT_TRUE(file.starts_with("# shared\n")) << file;
+  EXPECT_EQ(file.starts_with("# shared\n"), there) << file;
   for (const std::string& change : changes) {
-    EXPECT_NE(file.find("\n" + change + "\n"), std::string::npos) << change << " lost:\n" << file;
+    EXPECT_NE(("\n" + file).find("\n" + change + "\n"), std::string::npos) << change << " lost:\n"
+                                                                           << file;
   }
-  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12) << file;
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), there ? 12 : 11) << file;
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, ElevenRuns, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "WithAFileThere" : "WithNoFileThere");
+});
 
 #if !defined(_WIN32)
 

@@ -70,9 +70,10 @@ TEST_P(HeldByAnother, WaitsABoundedTimeAndLeavesTheFile) {
   EditingInput input(c.script, c.lockedFrom, [&] { lock.emplace(folder / "s.cfg"); });
   std::istream in(&input);
   std::ostringstream out, err;
-  const int status =
-      tolvek_sim::runApp({"--no-timing", "--settings", path("s.cfg"), "--svg", path("x.svg"), "-"},
-                         {in, out, err, false, false, {}, {}, std::chrono::milliseconds(300)});
+  tolvek_sim::AppConsole console = testConsole(in, out, err);
+  console.settingsLockWait = std::chrono::milliseconds(300);
+  const int status = tolvek_sim::runApp(
+      {"--no-timing", "--settings", path("s.cfg"), "--svg", path("x.svg"), "-"}, console);
   EXPECT_EQ(status, c.status) << out.str() << err.str();
   EXPECT_NE(out.str().find(c.told), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("summary") != std::string::npos, c.started) << out.str();

@@ -1,3 +1,4 @@
+// A console line split into words, quotes and all, and quoted text splitting back to itself.
 #include "tolvek-sim/text/ConsoleLine.h"
 
 #include <gtest/gtest.h>
