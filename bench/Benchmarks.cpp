@@ -64,9 +64,7 @@ void demoMillionTicks(benchmark::State& state, bool traced) {
 void physicsTick(benchmark::State& state, tolvek_sim::WorldShape shape) {
   tolvek_sim::BallPhysics physics;
   physics.shape = shape;
-  if (shape == tolvek_sim::WorldShape::GameArena) {
-    physics.ballRadius = tolvek_sim::arena::kBallRadius;
-  }
+  physics.ballRadius = tolvek_sim::worldBallRadius(shape);
   const testhost::Body thrown{{-1000, -2000, 300}, {1700, 2600, 900}};
   testhost::Body ball = thrown;
   tolvek_sim::BallState ballState;
@@ -167,10 +165,10 @@ void registerBenchmarks() {
     for (const Runner runner : kRunners) add(c, runner);
   }
   benchmark::RegisterBenchmark("physics/room", [](benchmark::State& state) {
-    physicsTick(state, tolvek_sim::WorldShape::Arena);
+    physicsTick(state, tolvek_sim::WorldShape::Room);
   });
   benchmark::RegisterBenchmark("physics/game-arena", [](benchmark::State& state) {
-    physicsTick(state, tolvek_sim::WorldShape::GameArena);
+    physicsTick(state, tolvek_sim::WorldShape::Arena);
   });
   for (const bool traced : {false, true}) {
     benchmark::RegisterBenchmark(

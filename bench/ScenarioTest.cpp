@@ -107,12 +107,13 @@ TEST_P(SimulatorSession, TicksAllocateNothing) {
   if (!GetParam().frames) session.runLine("sim_fps 0");
   session.tick(100);  // the first frame sizes the canvas's storage
   const std::uint64_t before = allocationCount();
-  // Spans the demo ball's bounces off the box, each logged and traced (once it lies on the
-  // arena's floor inside the swinging box, the box keeps throwing it), and the replay's
-  // recording thinning its frames at 20 000 ticks.
+  // Spans the demo ball's bounces off the box, each logged and traced (in the game's arena
+  // the ball is thrown off the box at 14 s, and each time it rolls back down the side wall's
+  // ramp the swinging box throws it again), and the
+  // replay's recording thinning its frames at 20 000 ticks.
   session.tick(29900);
   EXPECT_EQ(allocationCount() - before, 0u);
-  EXPECT_EQ(session.parts().bounces(), 1023);
+  EXPECT_EQ(session.parts().bounces(), 26);
   EXPECT_EQ(session.parts().frames(), GetParam().frames ? 30000 : 0);
 }
 

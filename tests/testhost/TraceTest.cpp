@@ -46,7 +46,8 @@ const std::map<std::string, Fields> kOpFields{
     {"DrawLine", {"from", "to"}},
 };
 const std::map<std::string, Fields> kEventFields{
-    {"load", {"path", "world", "gravity", "restitution", "drag", "maxSpeed", "ballRadius"}},
+    {"load",
+     {"path", "world", "gravity", "restitution", "friction", "drag", "maxSpeed", "ballRadius"}},
     {"line", {"number", "text"}},
     {"hook", {}},
     {"frame", {}},

@@ -135,6 +135,8 @@ std::string helloMessage(const Hello& hello) {
   }
   json.raw("]");
   json.key("room").raw("{");
+  json.key("room");
+  writeRoom(json, WorldShape::Room);
   json.key("arena");
   writeRoom(json, WorldShape::Arena);
   json.key("open");

@@ -159,6 +159,8 @@ class DataWriter : JsonBuilder {
     out_ += "],\"scene\":";
     scene();
     out_ += ",\"room\":{";
+    room("room", WorldShape::Room);
+    out_ += ',';
     room("arena", WorldShape::Arena);
     out_ += ',';
     room("open", WorldShape::Open);
@@ -204,8 +206,8 @@ class DataWriter : JsonBuilder {
   /// What the ball bounced off, for each bit of a frame's `bounce`, from bit 0 up: the box,
   /// then each surface.
   void bounceNames() {
-    static_assert(kBackWall == 1 << 3, "the surfaces are the four bits above the box's");
-    for (int bit = 0; bit <= 4; ++bit) {
+    static_assert(kGoalFrame == 1 << 7, "the surfaces are the eight bits above the box's");
+    for (int bit = 0; bit <= 8; ++bit) {
       TickState state;
       state.boxBounce = bit == 0;
       state.surfaces = bit == 0 ? 0 : static_cast<std::uint8_t>(1 << (bit - 1));

@@ -53,6 +53,10 @@ std::string bounceText(const TickState& state) {
   add((state.surfaces & kCeiling) != 0, "ceiling");
   add((state.surfaces & kSideWall) != 0, "side wall");
   add((state.surfaces & kBackWall) != 0, "back wall");
+  add((state.surfaces & kCornerWall) != 0, "corner wall");
+  add((state.surfaces & kRamp) != 0, "ramp");
+  add((state.surfaces & kNet) != 0, "net");
+  add((state.surfaces & kGoalFrame) != 0, "goal frame");
   return text;
 }
 

@@ -229,12 +229,12 @@ void goalContacts(bool& found, Contact& deepest, const Vector& centre, float rea
 }  // namespace
 
 bool deepestContact(WorldShape shape, const Vector& centre, float reach, Contact& deepest) {
-  if (shape == WorldShape::GameFloor) {
+  if (shape == WorldShape::Open) {
     if (!(centre.z < reach)) return false;
     deepest = {{0, 0, 1}, reach - centre.z, {centre.x, centre.y, reach}, kFloor, false};
     return true;
   }
-  if (shape != WorldShape::GameArena) return false;
+  if (shape != WorldShape::Arena) return false;
   bool found = shellContact(centre, reach, 0, deepest);
   goalContacts(found, deepest, centre, reach);
   return found;

@@ -2,8 +2,8 @@
 #include "tolvek-sim/physics/BallPhysics.h"
 
 #include <cmath>
-#include <limits>
 
+#include "tolvek-sim/physics/ArenaShape.h"
 #include "tolvek-sim/physics/WorldSettings.h"
 
 namespace tolvek_sim {
@@ -11,7 +11,6 @@ namespace tolvek_sim {
 namespace {
 
 constexpr float kTick = 1.0f / BallPhysics::kTicksPerSecond;
-constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 /// `at` moved onto the nearer bound when it lies outside [low, high].
 float within(float at, float low, float high) { return at < low ? low : at > high ? high : at; }
@@ -60,30 +59,30 @@ void tell(StepReport& report, Meeting meeting, std::uint8_t surface) {
 
 const char* worldShapeName(WorldShape shape) {
   switch (shape) {
+    case WorldShape::Room:
+      return "room";
     case WorldShape::Arena:
       return "arena";
     case WorldShape::Open:
       return "open";
-    case WorldShape::GameArena:
-      return "game arena";
-    case WorldShape::GameFloor:
-      return "game floor";
   }
   return "";
 }
 
+float worldBallRadius(WorldShape shape) {
+  return shape == WorldShape::Room ? BallPhysics::kRoomBallRadius : arena::kBallRadius;
+}
+
 BallPhysics::BallPhysics()
-    : gravity(0), restitution(0), drag(0), maxSpeed(0), ballRadius(0), friction(kGameFriction) {
+    : gravity(0), restitution(0), drag(0), maxSpeed(0), ballRadius(0), friction(0) {
   for (const WorldSetting& setting : worldSettings()) {
     if (setting.field) this->*setting.field = setting.defaultValue;
   }
 }
 
 StepReport BallPhysics::step(testhost::Body& ball, BallState& state) const {
-  if (shape == WorldShape::GameArena || shape == WorldShape::GameFloor) {
-    return stepGame(ball, state);
-  }
-  return stepRoom(ball);
+  if (shape == WorldShape::Room) return stepRoom(ball);
+  return stepGame(ball, state);
 }
 
 std::uint8_t BallPhysics::step(testhost::Body& ball) const {
@@ -114,14 +113,11 @@ StepReport BallPhysics::stepRoom(testhost::Body& ball) const {
 
   // Gravity alone brings a ball that rebounds this slowly straight back: it rests.
   const float restingSpeed = 2 * std::fabs(gravity) * kTick;
-  const bool arena = shape == WorldShape::Arena;
   const float r = ballRadius;
   StepReport report;
-  if (arena) {
-    tell(report, keepBetween(p.x, v.x, -kSideWallX + r, kSideWallX - r, restitution, 0), kSideWall);
-    tell(report, keepBetween(p.y, v.y, -kBackWallY + r, kBackWallY - r, restitution, 0), kBackWall);
-  }
-  const float ceiling = arena ? kCeilingZ - r : kUnbounded;
+  tell(report, keepBetween(p.x, v.x, -kSideWallX + r, kSideWallX - r, restitution, 0), kSideWall);
+  tell(report, keepBetween(p.y, v.y, -kBackWallY + r, kBackWallY - r, restitution, 0), kBackWall);
+  const float ceiling = kCeilingZ - r;
   const bool offCeiling = p.z > ceiling;
   tell(report, keepBetween(p.z, v.z, r, ceiling, restitution, restingSpeed),
        offCeiling ? kCeiling : kFloor);

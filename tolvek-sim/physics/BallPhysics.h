@@ -8,20 +8,23 @@
 
 namespace tolvek_sim {
 
-/// The room the ball moves in, and with it the physics that moves it.
+/// The world the ball moves in, and with it the physics that moves it.
 enum class WorldShape {
-  /// The square room: a closed box of floor, ceiling, two side walls and two back walls,
-  /// with frictionless surfaces, the room's drag and its speed limit before the move.
-  Arena,
-  Open,  ///< the square room's floor and nothing else, in the square room's physics
+  /// The square room tolvek-sim had before the game's arena: a closed box of floor, ceiling,
+  /// two side walls and two back walls, with frictionless surfaces, the room's drag and its
+  /// speed limit before the move, for the scripts written for it.
+  Room,
   /// The game's arena (ArenaShape.h): floor, four walls with a goal cut into each back
   /// wall, four 45° corner walls and the ceiling, joined by ramps, in the game's physics.
-  GameArena,
-  GameFloor,  ///< the game's floor and nothing else, in the game's physics
+  Arena,
+  Open,  ///< the game's floor and nothing else, in the game's physics
 };
 
-/// "arena", "open", "game arena" or "game floor".
+/// "room", "arena" or "open".
 const char* worldShapeName(WorldShape shape);
+/// The radius of the ball a world is built for: the game's for its arena and floor, the
+/// square room's own for the room.
+float worldBallRadius(WorldShape shape);
 
 /// The surfaces of the worlds, as bits of a set.
 enum Surface : std::uint8_t {
@@ -49,9 +52,9 @@ struct StepReport {
 /// (correctly rounded everywhere), so that every platform moves the ball alike. A step
 /// allocates nothing.
 ///
-/// Two physics, by the shape. The square room's (Arena, Open): the ball keeps its velocity
-/// along a surface (there is no friction and no spin), loses `drag` / 120 of its velocity a
-/// tick, and is cut to the speed limit before it moves. The game's (GameArena, GameFloor):
+/// Two physics, by the shape. The square room's (Room): the ball keeps its velocity along a
+/// surface (there is no friction and no spin), loses `drag` / 120 of its velocity a tick, and
+/// is cut to the speed limit before it moves. The game's (Arena, Open):
 /// the ball of the game, kept kContactMargin off every surface, loses `drag` of its velocity
 /// a second, (1 - drag)^(1/120) of it a tick; it moves, then is cut to the speed limit; at
 /// each contact Coulomb friction of `friction` grips it and spins it (BallContact.h), and a
@@ -70,8 +73,11 @@ struct BallPhysics {
   /// game's physics; nor do those below what gravity adds in two ticks, where that is more.
   static constexpr float kLeastRebound = 10;
 
+  /// The square room's ball, which its scripts were written for.
+  static constexpr float kRoomBallRadius = 92.75f;
+
   /// The physics of a new session: each number at its default in the world's settings
-  /// (WorldSettings.h), in the square room, with the game's friction.
+  /// (WorldSettings.h), in the game's arena.
   BallPhysics();
 
   WorldShape shape = WorldShape::Arena;  ///< which surfaces there are, and which physics

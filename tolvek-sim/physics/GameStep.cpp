@@ -90,7 +90,7 @@ StepReport BallPhysics::stepGame(testhost::Body& ball, BallState& state) const {
   const float reach = ballRadius + arena::kContactMargin;
   const ContactModel model{restitution, friction,
                            std::max(kLeastRebound, 2 * std::fabs(gravity) * kTick), ballRadius};
-  const bool inArena = shape == WorldShape::GameArena;
+  const bool inArena = shape == WorldShape::Arena;
   StepReport report;
   const int moves = movesFor(v);
   for (int move = 0; move < moves; ++move) {

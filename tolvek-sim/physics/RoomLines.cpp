@@ -118,11 +118,11 @@ void addArena(std::vector<RoomLine>& lines) {
 
 std::vector<RoomLine> roomLines(WorldShape shape) {
   std::vector<RoomLine> lines;
-  if (shape == WorldShape::Open || shape == WorldShape::GameFloor) {
+  if (shape == WorldShape::Open) {
     addFloorGrid(lines, 6000, 6000, 500);
     return lines;
   }
-  if (shape == WorldShape::GameArena) {
+  if (shape == WorldShape::Arena) {
     addArena(lines);
     return lines;
   }

@@ -4,24 +4,28 @@
 #include <array>
 
 #include "support/NumberText.h"
+#include "tolvek-sim/physics/ArenaShape.h"
 
 namespace tolvek_sim {
 
 namespace {
 
-constexpr std::array<WorldSetting, 6> kWorldSettings{{
-    {"sim_world", "arena|open", "the room: the arena, or a floor alone", "", 0, 0, 0, nullptr},
+constexpr std::array<WorldSetting, 7> kWorldSettings{{
+    {"sim_world", "room|arena|open",
+     "the world: the old square room, the game's arena, or its floor alone", "", 0, 0, 0, nullptr},
     {"sim_gravity", "G", "gravity, downwards", "units/s^2", -1e5, 1e5, 650, &BallPhysics::gravity},
     {"sim_restitution", "E", "the share of speed kept off a surface", "", 0, 1, 0.6f,
      &BallPhysics::restitution},
+    {"sim_friction", "F", "the grip between ball and surfaces (none in the room)", "", 0, 1,
+     BallPhysics::kGameFriction, &BallPhysics::friction},
     // Beyond one tick's worth of drag a second the velocity would turn round.
     {"sim_drag", "D", "the share of velocity lost a second", "", 0, BallPhysics::kTicksPerSecond,
      0.03f, &BallPhysics::drag},
     {"sim_max_speed", "S", "the ball's greatest speed", "units/s", 0, kFarthest, 6000,
      &BallPhysics::maxSpeed},
-    // The arena's ceiling stands 2044 above its floor: a ball of at most 1000 fits.
-    {"sim_ball_radius", "R", "the ball's radius", "units", 0, 1000, 92.75f,
-     &BallPhysics::ballRadius},
+    // The ceilings stand 2044 and more above the floor: a ball of at most 1000 fits.
+    {"sim_ball_radius", "R", "the ball's radius (sim_world sets its world's)", "units", 0, 1000,
+     arena::kBallRadius, &BallPhysics::ballRadius},
 }};
 
 }  // namespace
@@ -46,7 +50,14 @@ std::string worldDefaultText(const WorldSetting& setting) {
 
 void setWorldValue(BallPhysics& physics, const WorldSetting& setting, std::string_view text) {
   if (!setting.field) {
-    physics.shape = text == "open" ? WorldShape::Open : WorldShape::Arena;
+    const WorldShape before = physics.shape;
+    physics.shape = text == "room"   ? WorldShape::Room
+                    : text == "open" ? WorldShape::Open
+                                     : WorldShape::Arena;
+    // A ball left at its world's radius takes the new world's; one set otherwise stays.
+    if (physics.ballRadius == worldBallRadius(before)) {
+      physics.ballRadius = worldBallRadius(physics.shape);
+    }
   } else {
     physics.*setting.field = support::toFloat(support::leadingNumber(text));
   }

@@ -19,13 +19,14 @@ inline constexpr float kFarthest = 1e6;
 /// simulator (CommandDefinitions.h), with its usage, help and limit checks, are made from
 /// these rows.
 struct WorldSetting {
-  const char* name;      ///< "sim_gravity"
-  const char* argument;  ///< its argument as the usage names it: "G", or the choices "arena|open"
-  const char* about;     ///< what it is, for help: "gravity, downwards"
-  const char* unit;      ///< "units/s^2"; empty for a number without one
-  float min;             ///< the lowest number it takes
-  float max;             ///< the highest number it takes
-  float defaultValue;    ///< the number a session starts with
+  const char* name;  ///< "sim_gravity"
+  const char*
+      argument;       ///< its argument as the usage names it: "G", or the choices "room|arena|open"
+  const char* about;  ///< what it is, for help: "gravity, downwards"
+  const char* unit;   ///< "units/s^2"; empty for a number without one
+  float min;          ///< the lowest number it takes
+  float max;          ///< the highest number it takes
+  float defaultValue;         ///< the number a session starts with
   float BallPhysics::*field;  ///< the number it sets; null for the room's shape (sim_world)
 };
 
@@ -38,7 +39,9 @@ const WorldSetting* findWorldSetting(std::string_view name);
 std::string worldValueText(const BallPhysics& physics, const WorldSetting& setting);
 /// The setting's default, as worldValueText gives it.
 std::string worldDefaultText(const WorldSetting& setting);
-/// Sets the setting's field of `physics` from `text`, a value worldValueText could give.
+/// Sets the setting's field of `physics` from `text`, a value worldValueText could give. A
+/// world chosen for a ball at the old world's radius (worldBallRadius) gives it the new
+/// world's too.
 void setWorldValue(BallPhysics& physics, const WorldSetting& setting, std::string_view text);
 
 }  // namespace tolvek_sim

@@ -32,8 +32,9 @@ std::string worldText(const BallPhysics& physics) {
   using support::floatText;
   return std::string("world ") + worldShapeName(physics.shape) + ", gravity " +
          floatText(physics.gravity) + " units/s^2, restitution " + floatText(physics.restitution) +
-         ", drag " + floatText(physics.drag) + "/s, max speed " + floatText(physics.maxSpeed) +
-         " units/s, ball radius " + floatText(physics.ballRadius) + " units";
+         ", friction " + floatText(physics.friction) + ", drag " + floatText(physics.drag) +
+         "/s, max speed " + floatText(physics.maxSpeed) + " units/s, ball radius " +
+         floatText(physics.ballRadius) + " units";
 }
 
 }  // namespace tolvek_sim

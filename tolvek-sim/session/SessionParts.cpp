@@ -29,6 +29,7 @@ bool SessionParts::load(const std::filesystem::path& library, std::ostream* earl
     record.field("world", worldShapeName(physics.shape))
         .field("gravity", physics.gravity)
         .field("restitution", physics.restitution)
+        .field("friction", physics.friction)
         .field("drag", physics.drag)
         .field("maxSpeed", physics.maxSpeed)
         .field("ballRadius", physics.ballRadius);

@@ -40,8 +40,14 @@ testhost::Setting consoleSetting(Simulator& session, const WorldSetting& row) {
   // A file's or a page's value is held to the same words as the line's.
   setting.choices = session.choicesOf(row.name);
   setting.handlers.emplace_back([&session, &row](const std::string&, CVarWrapper) {
-    const testhost::Setting* held = session.host().console().findSetting(row.name);
-    setWorldValue(session.stepper().physics(), row, held->value);
+    testhost::Console& console = session.host().console();
+    BallPhysics& physics = session.stepper().physics();
+    setWorldValue(physics, row, console.findSetting(row.name)->value);
+    // A world may bring its own ball's radius, which the console's setting then shows.
+    const std::string radius = support::floatText(physics.ballRadius);
+    if (!row.field && console.findSetting("sim_ball_radius")->value != radius) {
+      console.set("sim_ball_radius", radius);
+    }
   });
   return setting;
 }

@@ -29,9 +29,13 @@ void WorldStepper::setTrace(testhost::Trace* trace) {
 void WorldStepper::tick() {
   testhost::World& world = host_.world();
   if (world.car) host_.game().runEvent(vehicleInputEvent_);
+  // Balls put in the world by other hands than placeBall start without spin.
+  if (states_.size() != world.balls.size()) states_.resize(world.balls.size());
   for (std::size_t i = 0; i < world.balls.size(); ++i) {
-    const std::uint8_t surfaces = physics_.step(world.balls[i]);
-    if (i == 0 && surfaces != 0) recorder_.surfaceBounce(surfaces, world.balls[0].location);
+    const StepReport report = physics_.step(world.balls[i], states_[i]);
+    if (i == 0 && report.bounced != 0) {
+      recorder_.surfaceBounce(report.bounced, world.balls[0].location);
+    }
   }
   if (frames_.dueAfterTick()) drawFrame();
   recorder_.endTick(
@@ -70,12 +74,16 @@ void WorldStepper::drawFrame() {
   news_.afterFrame(tick_);
 }
 
-void WorldStepper::placeBall(const testhost::Body& ball) {
+void WorldStepper::placeBall(const testhost::Body& ball, const Vector& spin) {
   host_.world().balls = {ball};
+  states_ = {BallState{spin}};
   recorder_.ballPlaced();
 }
 
-void WorldStepper::removeBall() { host_.world().balls.clear(); }
+void WorldStepper::removeBall() {
+  host_.world().balls.clear();
+  states_.clear();
+}
 
 void WorldStepper::onBallVelocitySet(Vector before, Vector after) {
   // Gravity's pull over a few ticks: a ball bounced no faster than this rests.

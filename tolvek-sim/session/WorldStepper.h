@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "testhost/Camera.h"
 #include "testhost/Canvas.h"
@@ -49,8 +50,8 @@ class WorldStepper {
   /// Draws a frame of the current state, as the ticks would.
   void drawFrame();
 
-  /// Puts down a new ball, which starts a new path.
-  void placeBall(const testhost::Body& ball);
+  /// Puts down a new ball spinning at `spin` (rad/s), which starts a new path.
+  void placeBall(const testhost::Body& ball, const Vector& spin = {});
   void removeBall();
   /// Draws `framesPerSecond` frames a second from now on.
   void setFramesPerSecond(double framesPerSecond) { frames_.setFramesPerSecond(framesPerSecond); }
@@ -71,6 +72,8 @@ class WorldStepper {
   /// The points the latest frame projected: the box's corners, as the plug-in drew them.
   const PointBounds& projected() const { return frames_.projection().latest(); }
   const Recording& recording() const { return recorder_.recording(); }
+  /// The spin and net of the world's first ball; a still one when there is none.
+  BallState ballState() const { return states_.empty() ? BallState{} : states_.front(); }
   std::int64_t ticks() const { return tick_; }
   std::int64_t frames() const { return frames_.count(); }
   /// The velocities the plug-in gave the ball that changed it.
@@ -88,6 +91,8 @@ class WorldStepper {
   /// The game function run on every tick, made a text once: its hooks take a std::string.
   const std::string vehicleInputEvent_;
   BallPhysics physics_;
+  /// What is kept of each ball of the world beside its Body, by the ball's place.
+  std::vector<BallState> states_;
   Frames frames_;
   WorldRecorder recorder_;
   WorldNews news_;  ///< after frames_: it watches where frames draw the box

@@ -431,8 +431,9 @@ TEST_F(SimulatorTest, PrintsTheWorld) {
   EXPECT_NE(run.out.find("tick 0 (0.00 s): free play on, car at (0, 0, 17), no ball\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("tick 1 (0.01 s): free play off, no car, ball at (1.033325, 2.0416563, "
-                         "300.00485) moving (3.999, 4.99875, 0.5831872)\n"),
+  // Gravity's 650/120, then the game's drag of 0.99974621 a tick, then the move.
+  EXPECT_NE(run.out.find("tick 1 (0.01 s): free play off, no car, ball at (1.0333248, 2.041656, "
+                         "300.00485) moving (3.9989848, 4.998731, 0.58318496)\n"),
             std::string::npos)
       << run.out;
 }

@@ -46,7 +46,8 @@ TEST(Hello, TellsTheClockAndEachSettingsControlByTheRuleOfTab) {
   EXPECT_EQ(controlIn(hello, "tolvek_bouncyness"), "slider") << "its default is 1.0";
   EXPECT_EQ(controlIn(hello, "tolvek_move_center"), "text");
   EXPECT_EQ(controlIn(hello, "sim_world"), "choice");
-  EXPECT_NE(hello.find(R"("control":"choice","choices":["arena","open"])"), std::string::npos);
+  EXPECT_NE(hello.find(R"("control":"choice","choices":["room","arena","open"])"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ TEST_F(ReplayOutputTest, ThePageReadsThePlottedValuesOfTheWorldTable) {
   EXPECT_EQ(data->find("tickRate")->number(), 120);
   std::vector<std::string> names;
   for (const JsonValue& name : array(*data, "bounceNames")) names.push_back(name.string());
-  EXPECT_EQ(names, (std::vector<std::string>{"box", "floor", "ceiling", "side wall", "back wall"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"box", "floor", "ceiling", "side wall", "back wall",
+                                             "corner wall", "ramp", "net", "goal frame"}));
   EXPECT_EQ(array(*data, "timeSteps").size(), tolvek_sim::kRoundTimes.size());
   const JsonValue& frames = *data->find("frames");
   const JsonValue::Array& speed = array(frames, "speed");
@@ -207,10 +208,11 @@ TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
 }
 
 TEST_F(ReplayOutputTest, ASampledPageKeepsEveryBounceOfTheTicksItLeavesOut) {
-  // A moving box in an arena that loses nothing: the ball bounces off the box and the room
-  // all through a session that is sampled one tick in four, thinned twice on the way.
+  // A moving box in a square room that loses nothing: the ball bounces off the box and the
+  // room all through a session that is sampled one tick in four, thinned twice on the way.
   const std::optional<JsonValue> data = replayData(
-      "sim_restitution 1\nsim_drag 0\ntolvek_x_size 3000\ntolvek_y_size 3000\ntolvek_moving 1\n"
+      "sim_world room\nsim_restitution 1\nsim_drag 0\ntolvek_x_size 3000\ntolvek_y_size "
+      "3000\ntolvek_moving 1\n"
       "tolvek_x_speed 4\ntolvek_x_moving_distance 800\ntolvek_place\n"
       "sim_ball 2000 300 500 900 700 0\nsim_tick 45000\n",
       {"--csv", path("w.csv")});

@@ -16,9 +16,17 @@ using tolvek_sim::WorldShape;
 
 constexpr float kTick = 1.0f / 120;
 
-/// A world without gravity or drag, so that one tick's change is the surface's alone.
-BallPhysics still() {
+/// The square room, with its own ball.
+BallPhysics room() {
   BallPhysics physics;
+  physics.shape = WorldShape::Room;
+  physics.ballRadius = BallPhysics::kRoomBallRadius;
+  return physics;
+}
+
+/// The room without gravity or drag, so that one tick's change is the surface's alone.
+BallPhysics still() {
+  BallPhysics physics = room();
   physics.gravity = 0;
   physics.drag = 0;
   return physics;
@@ -93,44 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     -5120 + r}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BallPhysics, TheOpenWorldHasAFloorAndNoWallsOrCeiling) {
-  BallPhysics physics = still();
-  physics.shape = WorldShape::Open;
-  testhost::Body ball{{4090, -5110, 2040}, {1200, -1200, 1200}};
-  EXPECT_EQ(physics.step(ball), 0);
-  EXPECT_FLOAT_EQ(ball.location.x, 4100);
-  EXPECT_FLOAT_EQ(ball.location.y, -5120);
-  EXPECT_FLOAT_EQ(ball.location.z, 2050);
-  ball = {{0, 0, r + 1}, {0, 0, -600}};
-  EXPECT_EQ(physics.step(ball), tolvek_sim::kFloor);
-}
-
-TEST(BallPhysics, TheOpenWorldWithoutLossesMovesTheBallAsTheFloorAloneDid) {
-  // Restitution 1, no drag and no speed limit: a lossless mirror at the floor.
-  BallPhysics physics;
-  physics.shape = WorldShape::Open;
-  physics.restitution = 1;
-  physics.drag = 0;
-  physics.maxSpeed = 1e30f;
-  testhost::Body ball{{10, 20, 600}, {30, 0, -700}};
-  testhost::Body mirror = ball;
-  for (int i = 0; i < 2000; ++i) {
-    physics.step(ball);
-    mirror.velocity.z -= 650 * kTick;
-    mirror.location.x += mirror.velocity.x * kTick;
-    mirror.location.z += mirror.velocity.z * kTick;
-    if (mirror.location.z < r && mirror.velocity.z < 0) {
-      mirror.location.z = r + (r - mirror.location.z);
-      mirror.velocity.z = -mirror.velocity.z;
-    }
-    ASSERT_EQ(ball.location.z, mirror.location.z) << "tick " << i;
-    ASSERT_EQ(ball.velocity.z, mirror.velocity.z) << "tick " << i;
-  }
-  EXPECT_EQ(ball.location.x, mirror.location.x);
-}
-
 TEST(BallPhysics, DragScalesTheVelocityByThreeHundredthsOfATickEachTick) {
-  BallPhysics physics;
+  BallPhysics physics = room();
   physics.gravity = 0;
   testhost::Body ball{{0, 0, 1000}, {1000, -500, 250}};
   physics.step(ball);
@@ -156,7 +128,7 @@ TEST(BallPhysics, SpeedIsCutToTheLimitAlongItsOwnDirection) {
 }
 
 TEST(BallPhysics, ADroppedBallComesToRestOnTheFloor) {
-  const BallPhysics physics;
+  const BallPhysics physics = room();
   testhost::Body ball{{-300, 400, 1500}, {0, 0, 0}};
   float highestAfterBouncing = 0;
   int bounces = 0;
@@ -175,7 +147,7 @@ TEST(BallPhysics, ADroppedBallComesToRestOnTheFloor) {
 }
 
 TEST(BallPhysics, ABallRestingOnTheFloorTouchesItWithoutBouncing) {
-  const BallPhysics physics;
+  const BallPhysics physics = room();
   testhost::Body ball{{0, 0, r}, {0, 0, 0}};
   tolvek_sim::BallState state{{1, 2, 3}};
   const tolvek_sim::StepReport report = physics.step(ball, state);
@@ -200,7 +172,7 @@ class FloorRest : public ::testing::TestWithParam<RestCase> {};
 
 TEST_P(FloorRest, ARestingBallStaysOnTheFloorAndABouncingOneRises) {
   const RestCase& c = GetParam();
-  BallPhysics physics;
+  BallPhysics physics = room();
   physics.drag = 0;
   physics.gravity = c.gravity;
   // Gravity's pull this tick added first, so that the ball meets the floor at the speed that

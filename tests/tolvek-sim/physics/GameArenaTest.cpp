@@ -27,7 +27,7 @@ constexpr float kReach = 93.15f;
 
 BallPhysics game() {
   BallPhysics physics;
-  physics.shape = WorldShape::GameArena;
+  physics.shape = WorldShape::Arena;
   physics.ballRadius = 91.25f;
   return physics;
 }
@@ -371,7 +371,7 @@ bool drawn(const std::vector<tolvek_sim::RoomLine>& lines, const Vector& a, cons
 }
 
 TEST(GameArena, ItsLinesDrawTheCornersTheGoalsAndTheRampsInsideTheArena) {
-  const std::vector<tolvek_sim::RoomLine> lines = tolvek_sim::roomLines(WorldShape::GameArena);
+  const std::vector<tolvek_sim::RoomLine> lines = tolvek_sim::roomLines(WorldShape::Arena);
   for (const float sx : {-1.0f, 1.0f}) {
     for (const float sy : {-1.0f, 1.0f}) {
       // The corner wall from (4096, 3968) to (2944, 5120), where the ramps leave it.

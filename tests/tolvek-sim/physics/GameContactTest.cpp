@@ -22,7 +22,7 @@ using tolvek_sim::WorldShape;
 constexpr float kReach = 93.15f;
 
 /// The game's world with the game's ball, and the settings' gravity (650) and drag (0.03).
-BallPhysics game(WorldShape shape = WorldShape::GameArena) {
+BallPhysics game(WorldShape shape = WorldShape::Arena) {
   BallPhysics physics;
   physics.shape = shape;
   physics.ballRadius = 91.25f;
@@ -263,7 +263,7 @@ class GameDrag : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(GameDrag, KeepsOneLessTheDragOfItsVelocityEachSecond) {
   const DragCase& c = GetParam();
-  BallPhysics physics = game(WorldShape::GameFloor);
+  BallPhysics physics = game(WorldShape::Open);
   physics.gravity = 0;
   physics.drag = c.drag;
   testhost::Body ball{{0, 0, 1000}, {600, -800, 0}};

@@ -35,9 +35,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WorldLineCase{"WorldDefault", "sim_world\n", "sim_world arena"},
         WorldLineCase{"WorldOpen", "sim_world open\nsim_world\n", "sim_world open"},
+        WorldLineCase{"WorldRoom", "sim_world room\nsim_world\n", "sim_world room"},
+        // The room brings its own ball, and a radius set by hand stays through a change.
+        WorldLineCase{"RoomBall", "sim_world room\nsim_ball_radius\n", "sim_ball_radius 92.75"},
+        WorldLineCase{"RoomAndBackBall", "sim_world room\nsim_world open\nsim_ball_radius\n",
+                      "sim_ball_radius 91.25"},
+        WorldLineCase{"RadiusSetStays", "sim_ball_radius 60\nsim_world room\nsim_ball_radius\n",
+                      "sim_ball_radius 60"},
         WorldLineCase{
             "WorldUnknown", "sim_world closed\n",
-            "<stdin>:1: error: sim_world: argument 1, \"closed\", is neither arena nor open"},
+            "<stdin>:1: error: sim_world: argument 1, \"closed\", is neither room, arena nor open"},
+        WorldLineCase{"FrictionDefault", "sim_friction\n", "sim_friction 0.35"},
+        WorldLineCase{"FrictionSet", "sim_friction 0\nsim_friction\n", "sim_friction 0"},
+        WorldLineCase{"FrictionAboveOne", "sim_friction 1.5\n",
+                      "<stdin>:1: error: sim_friction: argument 1 (F), \"1.5\", is out of "
+                      "range; it takes numbers from 0 to 1"},
         WorldLineCase{"GravityDefault", "sim_gravity\n", "sim_gravity 650"},
         WorldLineCase{"GravityUpwards", "sim_gravity -20.5\nsim_gravity\n", "sim_gravity -20.5"},
         WorldLineCase{"RestitutionDefault", "sim_restitution\n", "sim_restitution 0.6"},
@@ -56,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         WorldLineCase{"MaxSpeedDefault", "sim_max_speed\n", "sim_max_speed 6000"},
         WorldLineCase{"MaxSpeedTwoWords", "sim_max_speed 1 2\n",
                       "<stdin>:1: error: sim_max_speed: got 2 arguments; usage: sim_max_speed [S]"},
-        WorldLineCase{"RadiusDefault", "sim_ball_radius\n", "sim_ball_radius 92.75"},
+        WorldLineCase{"RadiusDefault", "sim_ball_radius\n", "sim_ball_radius 91.25"},
         WorldLineCase{"RadiusTooLarge", "sim_ball_radius 1022\n",
                       "<stdin>:1: error: sim_ball_radius: argument 1 (R), \"1022\", is out of "
                       "range; it takes numbers from 0 to 1000"},
@@ -66,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimulatorTest, HelpListsTheWorldSettings) {
   const SimRun run = runScript("sim_help all\n");
   for (const char* line :
-       {"\n  sim_world [arena|open]  ", "\n  sim_gravity [G]  ", "\n  sim_restitution [E]  ",
-        "\n  sim_drag [D]  ", "\n  sim_max_speed [S]  ", "\n  sim_ball_radius [R]  "}) {
+       {"\n  sim_world [room|arena|open]\n", "\n  sim_gravity [G]  ", "\n  sim_restitution [E]  ",
+        "\n  sim_friction [F]  ", "\n  sim_drag [D]  ", "\n  sim_max_speed [S]  ",
+        "\n  sim_ball_radius [R]  "}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
 }
@@ -80,15 +93,16 @@ TEST_F(SimulatorTest, TheLoadRecordHoldsTheWorldsSettings) {
   EXPECT_EQ(load->find("world")->string(), "arena");
   EXPECT_EQ(load->find("gravity")->number(), 650);
   EXPECT_FLOAT_EQ(load->find("restitution")->number(), 0.6);
+  EXPECT_FLOAT_EQ(load->find("friction")->number(), 0.35);
   EXPECT_FLOAT_EQ(load->find("drag")->number(), 0.03);
   EXPECT_EQ(load->find("maxSpeed")->number(), 6000);
-  EXPECT_EQ(load->find("ballRadius")->number(), 92.75);
+  EXPECT_EQ(load->find("ballRadius")->number(), 91.25);
 }
 
 TEST_F(SimulatorTest, ThePictureSaysWhichWorld) {
   runScript("sim_world open\nsim_drag 0.5\nsim_svg " + path("p.svg") + "\n");
-  EXPECT_NE(read("p.svg").find("world open, gravity 650 units/s^2, restitution 0.6, drag 0.5/s, "
-                               "max speed 6000 units/s, ball radius 92.75 units"),
+  EXPECT_NE(read("p.svg").find("world open, gravity 650 units/s^2, restitution 0.6, friction "
+                               "0.35, drag 0.5/s, max speed 6000 units/s, ball radius 91.25 units"),
             std::string::npos);
 }
 
@@ -116,12 +130,20 @@ TEST(WorldSettings, ReachTheBall) {
   Session open({"sim_world open", "sim_gravity 0", throwBall, "sim_tick 120"});
   EXPECT_GT(open.ball().velocity.x, 0);
   EXPECT_GT(open.ball().location.x, 5000);
+  // The game cuts the speed after the move, the room before it.
   Session still({"sim_gravity 0", "sim_drag 0", "sim_max_speed 3000", throwBall, "sim_tick"});
   EXPECT_EQ(still.ball().velocity.x, 3000);
-  EXPECT_EQ(still.ball().location.x, 2025);
+  EXPECT_FLOAT_EQ(still.ball().location.x, 2000 + 4000.0f / 120);
+  Session room({"sim_world room", "sim_gravity 0", "sim_drag 0", "sim_max_speed 3000", throwBall,
+                "sim_tick"});
+  EXPECT_EQ(room.ball().location.x, 2025);
+  // The game's ball rests 91.25 + 1.9 above the floor, the room's 92.75.
   Session dead({"sim_restitution 0", "sim_ball 0 0 500 0 0 -5000", "sim_tick 12"});
-  EXPECT_EQ(dead.ball().location.z, 92.75f);
+  EXPECT_FLOAT_EQ(dead.ball().location.z, 93.15f);
   EXPECT_EQ(dead.ball().velocity.z, 0);
+  Session deadInRoom(
+      {"sim_world room", "sim_restitution 0", "sim_ball 0 0 500 0 0 -5000", "sim_tick 12"});
+  EXPECT_EQ(deadInRoom.ball().location.z, 92.75f);
 }
 
 TEST(WorldSettings, AreTheConsolesOwnUnsavedSettingsWhoseChangeSetsThePhysics) {
