@@ -34,6 +34,10 @@ Argument position(const char* name) {
 Argument velocity(const char* name) {
   return Argument::number(Kind::Number, name, -kFarthest, kFarthest, "units/s");
 }
+/// An axis of the ball's spin, 0 when left out: the physics caps what it is given.
+Argument spin(const char* name) {
+  return Argument::number(Kind::Number, name, -kFarthest, kFarthest, "rad/s").leftOut(0);
+}
 Argument pixels(const char* name) {
   return Argument::number(Kind::Whole, name, 1, kLargestCanvas, "pixels");
 }
@@ -50,9 +54,10 @@ std::vector<CommandDefinition> worldCommands() {
        "seconds (2.5s runs {ticks in 2.5 s} ticks)"},
       {"sim_ball",
        Usage({{position("X"), position("Y"), position("Z"), velocity("VX"), velocity("VY"),
-               velocity("VZ")},
+               velocity("VZ"), spin("WX"), spin("WY"), spin("WZ")},
               {Argument::choice("none")}}),
-       "puts the ball at X Y Z (units) moving at VX VY VZ (units/s), each from {X}, or removes "
+       "puts the ball at X Y Z (units) moving at VX VY VZ (units/s), each from {X}, spinning at "
+       "WX WY WZ (rad/s, default {WX.default}; the game's worlds keep 6 at most), or removes "
        "it"},
       {"sim_car",
        Usage({{position("X"), position("Y"), position("Z")}, {Argument::choice("none")}}),

@@ -83,11 +83,15 @@ std::string Usage::text(const std::function<std::string(const Argument&)>& writt
   std::string text;
   for (const Form& form : forms_) {
     if (&form != &forms_.front()) text += " | ";
+    // Every argument after one that may be left out may be too: one bracket holds them all.
+    bool bracketed = false;
     for (const Argument& argument : form.arguments) {
       if (&argument != &form.arguments.front()) text += ' ';
-      const std::string word = written(argument) + (argument.repeated ? "..." : "");
-      text += argument.optional ? "[" + word + "]" : word;
+      if (argument.optional && !bracketed) text += '[';
+      bracketed = bracketed || argument.optional;
+      text += written(argument) + (argument.repeated ? "..." : "");
     }
+    if (bracketed) text += ']';
   }
   return text;
 }

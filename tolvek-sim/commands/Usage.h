@@ -16,8 +16,8 @@ namespace tolvek_sim {
 
 /// The arguments a command takes: forms, each a list of arguments, which its usage text shows
 /// separated by " | " ("X Y Z VX VY VZ | none"). A choice of lower-case words, joined by "|",
-/// must be one of them ("0|1", "arena|open", "none"); an argument in brackets may be left
-/// out, as may every one after it ("[N]"); "[NAME...]" takes any number of words.
+/// must be one of them ("0|1", "arena|open", "none"); the arguments in brackets may be left
+/// out from the last ("[N]", "[WX WY WZ]"); "[NAME...]" takes any number of words.
 class Usage {
  public:
   /// Reads a usage text, as written above: a word in upper case names an argument that is

@@ -32,7 +32,8 @@ CommandResult simBall(Simulator& session, const Arguments& args) {
     session.stepper().removeBall();
     return {};
   }
-  session.stepper().placeBall(testhost::Body{vectorOf(args, 0), vectorOf(args, 3)});
+  session.stepper().placeBall(testhost::Body{vectorOf(args, 0), vectorOf(args, 3)},
+                              vectorOf(args, 6));
   return {};
 }
 

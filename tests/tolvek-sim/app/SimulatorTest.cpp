@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "tolvek_move_center \"  x 300  \"", ""},
         StatusCase{"UnclosedQuote", kStdin, "tolvek_move_center \"x 3\n", 1,
                    "<stdin>:1: error: a double quote is not closed", ""},
-        StatusCase{
-            "SimCommandUsage", kStdin, "sim_ball 1 2\n", 1,
-            "<stdin>:1: error: sim_ball: got 2 arguments; usage: sim_ball X Y Z VX VY VZ | none",
-            ""},
+        StatusCase{"SimCommandUsage", kStdin, "sim_ball 1 2\n", 1,
+                   "<stdin>:1: error: sim_ball: got 2 arguments; usage: sim_ball X Y Z VX VY VZ "
+                   "[WX WY WZ] | none",
+                   ""},
         StatusCase{"OneArgumentIsCountedAsOne", kStdin, "sim_canvas 5\n", 1,
                    "<stdin>:1: error: sim_canvas: got 1 argument; usage: sim_canvas W H", ""},
         StatusCase{"ExtraArgumentsToASimCommand", kStdin, "sim_frame extra\n", 1,

@@ -103,9 +103,9 @@ TEST_F(Defined, EveryLimitACheckHoldsIsNamedByItsRefusalAndItsHelp) {
       }
     }
   }
-  // sim_tick, sim_ball's six, sim_car's three, the world's six numbers, sim_fps, sim_canvas's
+  // sim_tick, sim_ball's nine, sim_car's three, the world's six numbers, sim_fps, sim_canvas's
   // two, sim_camera's seven, sim_speed.
-  EXPECT_EQ(checked, 27U);
+  EXPECT_EQ(checked, 30U);
 }
 
 struct Filled {

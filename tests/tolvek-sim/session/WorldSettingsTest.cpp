@@ -146,6 +146,20 @@ TEST(WorldSettings, ReachTheBall) {
   EXPECT_EQ(deadInRoom.ball().location.z, 92.75f);
 }
 
+TEST(WorldSettings, SimBallsSpinGripsTheArenasFloorAndNotTheRooms) {
+  // Spinning about +Y on the floor, the ball's bottom slips towards -X: the floor's grip
+  // drives it towards +X. The room has no friction and keeps no spin.
+  const char* spinning = "sim_ball 0 0 93.15 0 0 0 0 6 0";
+  Session arena({spinning, "sim_tick 60"});
+  ASSERT_TRUE(arena.loaded) << arena.log.str();
+  EXPECT_GT(arena.ball().velocity.x, 10);
+  EXPECT_GT(arena.ball().location.x, 1);
+  EXPECT_FLOAT_EQ(arena.ball().velocity.y, 0);
+  Session room({"sim_world room", "sim_ball 0 0 92.75 0 0 0 0 6 0", "sim_tick 60"});
+  EXPECT_EQ(room.ball().velocity.x, 0);
+  EXPECT_EQ(room.ball().location.x, 0);
+}
+
 TEST(WorldSettings, AreTheConsolesOwnUnsavedSettingsWhoseChangeSetsThePhysics) {
   Session session({"sim_gravity 1e2", "sim_world open"});
   ASSERT_TRUE(session.loaded) << session.log.str();
