@@ -32,6 +32,7 @@ std::optional<std::string_view> FrameFeed::next() {
   sentFrame_ = world.frames();
   const testhost::World& state = simulator_.host().world();
   const Vector* ball = state.balls.empty() ? nullptr : &state.balls.front().location;
+  const Vector spin = world.ballState().spin;
   const Vector* car = state.car ? &state.car->location : nullptr;
   const LiveFrame frame{world.ticks(),
                         world.frames(),
@@ -41,6 +42,7 @@ std::optional<std::string_view> FrameFeed::next() {
                         world.physics().ballRadius,
                         &world.canvas().lines(),
                         ball,
+                        ball ? &spin : nullptr,
                         car,
                         &world.projected(),
                         world.bounces(),

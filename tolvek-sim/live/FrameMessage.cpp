@@ -94,6 +94,8 @@ std::string_view FrameWriter::write(const LiveFrame& frame) {
   palette();
   text_.append("],\"ball\":");
   maybeVector(frame.ball);
+  text_.append(",\"spin\":");
+  maybeVector(frame.spin);
   text_.append(",\"car\":");
   maybeVector(frame.car);
   text_.append(",\"box\":");

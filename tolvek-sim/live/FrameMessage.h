@@ -33,6 +33,7 @@ struct LiveFrame {
   float ballRadius;                               ///< in world units
   const std::vector<testhost::DrawnLine>* lines;  ///< the plug-in's, in the canvas's pixels
   const Vector* ball;                             ///< the first ball, or null
+  const Vector* spin;                             ///< its spin, rad/s; null with no ball
   const Vector* car;                              ///< the car, or null
   const PointBounds* box;                         ///< what the plug-in projected: the box
   std::int64_t bounces;                           ///< velocities the plug-in changed so far

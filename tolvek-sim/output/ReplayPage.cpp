@@ -316,6 +316,9 @@ class DataWriter : JsonBuilder {
     out_ += ',';
     column("ball", [&](const Recording::Frame& f) { maybeVector(f.state.hasBall, f.state.ball); });
     out_ += ',';
+    column("spin",
+           [&](const Recording::Frame& f) { maybeVector(f.state.hasBall, f.state.ballSpin); });
+    out_ += ',';
     column("car", [&](const Recording::Frame& f) { maybeVector(f.state.hasCar, f.state.car); });
     out_ += ',';
     column("bounce", [&](const Recording::Frame& f) {

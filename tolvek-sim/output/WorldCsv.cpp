@@ -21,7 +21,8 @@ void appendFloats(std::string& line, bool present, std::initializer_list<float> 
 }  // namespace
 
 WorldCsv::WorldCsv(std::ostream& out) : out_(out) {
-  out_ << "tick,ball_x,ball_y,ball_z,ball_vx,ball_vy,ball_vz,box_min_x,box_min_y,box_min_z,"
+  out_ << "tick,ball_x,ball_y,ball_z,ball_vx,ball_vy,ball_vz,ball_wx,ball_wy,ball_wz,box_min_x,"
+          "box_min_y,box_min_z,"
           "box_max_x,box_max_y,box_max_z,bounce\n";
 }
 
@@ -31,7 +32,8 @@ void WorldCsv::row(const TickState& state) {
   line_.append(tick, std::to_chars(tick, tick + sizeof tick, state.tick).ptr);
   const Vector& p = state.ball;
   const Vector& v = state.ballVelocity;
-  appendFloats(line_, state.hasBall, {p.x, p.y, p.z, v.x, v.y, v.z});
+  const Vector& w = state.ballSpin;
+  appendFloats(line_, state.hasBall, {p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z});
   const PointBounds& box = state.box;
   appendFloats(line_, !box.empty(),
                {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z});

@@ -80,12 +80,13 @@ void Recording::keepDrawnLines() {
 }
 
 const TickState& Recording::endTick(std::int64_t tick, const testhost::World& world,
-                                    const View& view) {
+                                    const View& view, const Vector& ballSpin) {
   current_.tick = tick;
   current_.hasBall = !world.balls.empty();
   if (current_.hasBall) {
     current_.ball = world.balls.front().location;
     current_.ballVelocity = world.balls.front().velocity;
+    current_.ballSpin = ballSpin;
   }
   current_.hasCar = world.car.has_value();
   if (current_.hasCar) current_.car = world.car->location;

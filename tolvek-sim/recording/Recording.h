@@ -21,6 +21,7 @@ struct TickState {
   bool hasBall = false;
   Vector ball{};          ///< the first ball's location
   Vector ballVelocity{};  ///< its velocity
+  Vector ballSpin{};      ///< its angular velocity, rad/s
   bool hasCar = false;
   Vector car{};  ///< the car's location
   /// The bounds of the points the plug-in projected in the latest frame: the box's corners.
@@ -80,9 +81,11 @@ class Recording {
   /// `projected` notes the bounds of what the latest frame projected, which each tick's
   /// state holds from now on; it must outlive the recording.
   void frameDrawn(const testhost::Canvas& canvas, const ProjectedBounds& projected);
-  /// The tick stamped `tick` ends with the world as `world` holds it, seen as `view`.
+  /// The tick stamped `tick` ends with the world as `world` holds it, its first ball
+  /// spinning at `ballSpin`, seen as `view`.
   /// Returns its state, every tick, whether or not it is kept.
-  const TickState& endTick(std::int64_t tick, const testhost::World& world, const View& view);
+  const TickState& endTick(std::int64_t tick, const testhost::World& world, const View& view,
+                           const Vector& ballSpin = {});
 
   /// What no frame holds yet: a ball put down and the bounces since the latest frame kept,
   /// in the ticks left out since and before the next tick, joined as a frame joins them.

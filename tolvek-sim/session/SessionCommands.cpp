@@ -31,7 +31,7 @@ CommandResult simPrint(Simulator& session) {
   } else {
     const testhost::Body& ball = world.balls.front();
     out << ", ball at " << vectorText(ball.location) << " moving " << vectorText(ball.velocity)
-        << '\n';
+        << " spinning " << vectorText(stepper.ballState().spin) << '\n';
   }
   const testhost::Setting* moving = session.host().console().findSetting("tolvek_moving");
   const bool boxMoves =

@@ -31,10 +31,11 @@ class WorldRecorder {
   void frameDrawn(const testhost::Canvas& canvas, const ProjectedBounds& projected) {
     recording_.frameDrawn(canvas, projected);
   }
-  /// Tick `tick` ended with `world` as it is, seen through `view`: recorded, and a row of the
-  /// world table written.
-  void endTick(std::int64_t tick, const testhost::World& world, const View& view) {
-    const TickState& state = recording_.endTick(tick, world, view);
+  /// Tick `tick` ended with `world` as it is, its first ball spinning at `ballSpin`, seen
+  /// through `view`: recorded, and a row of the world table written.
+  void endTick(std::int64_t tick, const testhost::World& world, const View& view,
+               const Vector& ballSpin) {
+    const TickState& state = recording_.endTick(tick, world, view, ballSpin);
     if (csv_) csv_->row(state);
   }
 

@@ -40,7 +40,8 @@ void WorldStepper::tick() {
   if (frames_.dueAfterTick()) drawFrame();
   recorder_.endTick(
       tick_, world,
-      {frames_.camera(), frames_.canvas().size(), physics_.shape, physics_.ballRadius});
+      {frames_.camera(), frames_.canvas().size(), physics_.shape, physics_.ballRadius},
+      ballState().spin);
   news_.afterTick(tick_);
   ++tick_;
   if (trace_) trace_->setTick(tick_);

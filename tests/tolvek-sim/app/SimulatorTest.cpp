@@ -432,9 +432,10 @@ TEST_F(SimulatorTest, PrintsTheWorld) {
             std::string::npos)
       << run.out;
   // Gravity's 650/120, then the game's drag of 0.99974621 a tick, then the move.
-  EXPECT_NE(run.out.find("tick 1 (0.01 s): free play off, no car, ball at (1.0333248, 2.041656, "
-                         "300.00485) moving (3.9989848, 4.998731, 0.58318496)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("tick 1 (0.01 s): free play off, no car, ball at (1.0333248, 2.041656, "
+                   "300.00485) moving (3.9989848, 4.998731, 0.58318496) spinning (0, 0, 0)\n"),
+      std::string::npos)
       << run.out;
 }
 

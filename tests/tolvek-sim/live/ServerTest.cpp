@@ -288,6 +288,19 @@ TEST_F(ServerTest, APageLineRunsInTheSessionWithItsMessages) {
   EXPECT_TRUE(client->readType("setting"));
 }
 
+TEST_F(ServerTest, TheFramesTellTheBallsSpin) {
+  std::unique_ptr<Client> client = openPage();
+  // At rest on the arena's floor, a spin about the floor's normal slips nowhere and stays.
+  client->send(R"({"type":"line","text":"sim_ball 0 0 93.15 0 0 0 0 0 3"})");
+  bool told = false;
+  for (int i = 0; i < 200 && !told; ++i) {
+    const std::optional<std::string> frame = client->readType("frame");
+    ASSERT_TRUE(frame);
+    told = frame->find(R"("spin":[0,0,3])") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+}
+
 TEST_F(ServerTest, APageLineIsEchoedEscapedAsOneLine) {
   std::unique_ptr<Client> client = openPage();
   client->send(R"({"type":"line","text":"sim_echo red\u001b[31m\u0007\u0000\nerror: forged"})");

@@ -64,22 +64,25 @@ const JsonValue::Array& array(const JsonValue& object, const char* key) {
 
 TEST_F(ReplayOutputTest, TheTableHoldsTheWorldOfEveryTick) {
   const SimRun run = runScript(
-      "tolvek_place\nsim_ball 100 200 967 30 -20 -1000\nsim_tick 2\nsim_ball 2000 0 95 0 0 -700\n"
+      "tolvek_place\nsim_ball 100 200 967 30 -20 -1000\nsim_tick 2\nsim_ball 2000 0 95 0 0 -700 0 "
+      "0 3\n"
       "sim_tick\nsim_ball none\nsim_tick\n",
       {"--csv", path("w.csv"), "--trace", path("t.jsonl")});
   ASSERT_EQ(run.status, 0) << run.out;
   const std::vector<std::string> rows = lines(read("w.csv"));
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0],
-            "tick,ball_x,ball_y,ball_z,ball_vx,ball_vy,ball_vz,box_min_x,box_min_y,box_min_z,"
-            "box_max_x,box_max_y,box_max_z,bounce");
+            "tick,ball_x,ball_y,ball_z,ball_vx,ball_vy,ball_vz,ball_wx,ball_wy,ball_wz,box_min_x,"
+            "box_min_y,box_min_z,box_max_x,box_max_y,box_max_z,bounce");
   // Thrown back up by the box, then dropped on the floor, then gone.
   EXPECT_TRUE(rows[1].starts_with("0,")) << rows[1];
   EXPECT_TRUE(rows[1].ends_with(",-500,-500,17,500,500,1017,box")) << rows[1];
   EXPECT_TRUE(rows[2].starts_with("1,") && rows[2].ends_with(",1017,")) << rows[2];
   EXPECT_TRUE(rows[3].starts_with("2,2000,0,")) << rows[3];
   EXPECT_TRUE(rows[3].ends_with(",floor")) << rows[3];
-  EXPECT_EQ(rows[4], "3,,,,,,,-500,-500,17,500,500,1017,");
+  // Spin about the floor's normal turns no point of contact: the floor's grip leaves it.
+  EXPECT_NE(rows[3].find(",0,0,3,-500,"), std::string::npos) << rows[3];
+  EXPECT_EQ(rows[4], "3,,,,,,,,,,-500,-500,17,500,500,1017,");
 
   // The ball's columns are its location and velocity after the tick, as the plug-in reads
   // them on the next one.
@@ -172,7 +175,12 @@ TEST_F(ReplayOutputTest, ThePageReadsThePlottedValuesOfTheWorldTable) {
   const std::vector<std::string> rows = lines(read("w.csv"));
   ASSERT_EQ(speed.size(), 42u);
   ASSERT_EQ(offset.size(), 3 * 42u);
-  // The table's columns: the ball's velocity at 4 to 6, the box's corners at 7 to 12; the
+  // The ball's spin, three numbers a frame, none once it is taken away.
+  const JsonValue::Array& spin = array(frames, "spin");
+  ASSERT_EQ(spin.size(), 3 * 42u);
+  EXPECT_TRUE(spin[3 * 39].isNumber());
+  EXPECT_FALSE(spin[3 * 40].isNumber());
+  // The table's columns: the ball's velocity at 4 to 6, the box's corners at 10 to 15; the
   // car stands at (0, 0, 17).
   for (std::size_t tick = 0; tick < 42; ++tick) {
     std::vector<std::string> cells;
@@ -185,9 +193,9 @@ TEST_F(ReplayOutputTest, ThePageReadsThePlottedValuesOfTheWorldTable) {
     } else {
       EXPECT_FALSE(speed[tick].isNumber()) << tick << ": the ball was taken away";
     }
-    EXPECT_NEAR(offset[3 * tick].number(), (cell(7) + cell(10)) / 2, 0.05) << tick;
-    EXPECT_NEAR(offset[3 * tick + 1].number(), (cell(8) + cell(11)) / 2, 0.05) << tick;
-    EXPECT_NEAR(offset[3 * tick + 2].number(), cell(9) - 17, 0.05) << tick;
+    EXPECT_NEAR(offset[3 * tick].number(), (cell(10) + cell(13)) / 2, 0.05) << tick;
+    EXPECT_NEAR(offset[3 * tick + 1].number(), (cell(11) + cell(14)) / 2, 0.05) << tick;
+    EXPECT_NEAR(offset[3 * tick + 2].number(), cell(12) - 17, 0.05) << tick;
   }
 }
 
@@ -237,7 +245,7 @@ TEST_F(ReplayOutputTest, ASampledPageKeepsEveryBounceOfTheTicksItLeavesOut) {
     for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
     Row parsed;
     for (int k = 0; k < 3; ++k) parsed.ball[k] = std::stod(cells[1 + k]);
-    std::istringstream kinds(cells.size() > 13 ? cells[13] : "");
+    std::istringstream kinds(cells.size() > 16 ? cells[16] : "");
     for (std::string kind; std::getline(kinds, kind, '+');) {
       ASSERT_TRUE(bitOf.contains(kind)) << kind;
       parsed.bounce |= bitOf[kind];

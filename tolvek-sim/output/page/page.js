@@ -220,7 +220,9 @@ function readingOf(id, i) {
   const z = F.ball[3 * i + 2];
   if (id === "height") return [at, z === null ? "no ball" : `ball height ${fixed(z)} units`];
   if (id === "speed") {
-    return [at, F.speed[i] === null ? "no ball" : `ball speed ${fixed(F.speed[i])} units/s`];
+    if (F.speed[i] === null) return [at, "no ball"];
+    const w = F.spin.slice(3 * i, 3 * i + 3);
+    return [at, `ball speed ${fixed(F.speed[i])} units/s, spin ${fixed(Math.hypot(...w))} rad/s`];
   }
   if (id === "offset") {
     const o = F.offset.slice(3 * i, 3 * i + 3);
