@@ -154,6 +154,10 @@ void add(Fields& json, const BounceRun& run) {
   json.vector("before", run.before).vector("after", run.after).boolean("resting", run.resting);
 }
 
+void add(Fields& json, const Goal& goal) {
+  json.text("kind", "goal").integer("tick", goal.tick).text("net", goal.net);
+}
+
 void add(Fields& json, const OutputWritten& output) {
   json.text("kind", "output").text("what", output.what).text("where", output.where);
   json.boolean("browser", output.browser);
@@ -163,7 +167,8 @@ void add(Fields& json, const WarningEvent&) { json.text("kind", "warning"); }
 
 void add(Fields& json, const Summary& summary) {
   json.text("kind", "summary").integer("ticks", summary.ticks).integer("frames", summary.frames);
-  json.integer("bounces", summary.bounces).integer("errors", summary.errors);
+  json.integer("bounces", summary.bounces).integer("goals", summary.goals);
+  json.integer("errors", summary.errors);
   summary.ticksPerSecond ? json.integer("ticksPerSecond", *summary.ticksPerSecond)
                          : json.null("ticksPerSecond");
 }

@@ -91,6 +91,10 @@ void write(std::ostream& out, const BounceRun& run) {
   }
 }
 
+void write(std::ostream& out, const Goal& goal) {
+  out << TickText(goal.tick) << ": goal in the " << goal.net << " net";
+}
+
 void write(std::ostream& out, const OutputWritten& output) {
   out << support::escapedControls(output.what) << ": " << support::escapedControls(output.where);
   if (output.browser) out << " (open it in a browser)";
@@ -102,8 +106,9 @@ void write(std::ostream& out, const WarningEvent& warning) {
 
 void write(std::ostream& out, const Summary& summary) {
   out << "summary: " << counted(summary.ticks, "tick") << " (" << secondsText(summary.ticks)
-      << "), " << counted(summary.frames, "frame") << ", " << counted(summary.bounces, "bounce")
-      << ", " << counted(summary.errors, "error");
+      << "), " << counted(summary.frames, "frame") << ", " << counted(summary.bounces, "bounce");
+  if (summary.goals > 0) out << ", " << counted(summary.goals, "goal");
+  out << ", " << counted(summary.errors, "error");
   if (summary.ticksPerSecond) out << ", " << *summary.ticksPerSecond << " ticks/s";
 }
 

@@ -88,6 +88,12 @@ struct BounceRun {
   bool explained;      ///< why a resting ball sinks was told before
 };
 
+/// The ball went into a goal's net: told once a visit. Holds no text, as Bounce.
+struct Goal {
+  std::int64_t tick;  ///< the ticks completed when its centre passed the scoring line
+  char net[3];        ///< the side of the arena whose net it is: "+Y" or "-Y"
+};
+
 /// A file the session wrote for a person.
 struct OutputWritten {
   std::string what;   ///< what it is ("picture", "replay page")
@@ -106,6 +112,7 @@ struct Summary {
   std::int64_t ticks;
   std::int64_t frames;
   std::int64_t bounces;
+  std::int64_t goals;  ///< told only when there were some
   std::int64_t errors;
   std::optional<std::int64_t> ticksPerSecond;  ///< how fast the ticks ran, when timed
 };
@@ -117,6 +124,6 @@ struct Said {
 
 /// One event of a session.
 using SessionEvent = std::variant<LineRun, ErrorEvent, NoticeEvent, BoxNews, Bounce, BounceRun,
-                                  OutputWritten, WarningEvent, Summary, Said>;
+                                  OutputWritten, WarningEvent, Summary, Said, Goal>;
 
 }  // namespace tolvek_sim

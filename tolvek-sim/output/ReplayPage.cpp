@@ -331,6 +331,11 @@ class DataWriter : JsonBuilder {
     out_ += ',';
     column("newBall", [&](const Recording::Frame& f) { integer(f.state.newBall ? 1 : 0); });
     out_ += ',';
+    // 1 for the +Y net, -1 for the -Y one, 0 for no goal.
+    column("goal", [&](const Recording::Frame& f) {
+      integer(f.state.goal == Net::PlusY ? 1 : f.state.goal == Net::MinusY ? -1 : 0);
+    });
+    out_ += ',';
     column("lines", [&](const Recording::Frame& f) {
       if (f.lineSet == Recording::kNoLines) {
         out_ += "null";

@@ -15,6 +15,7 @@ TickState joined(const TickState& earlier, TickState later) {
   later.boxBounce = later.boxBounce || earlier.boxBounce;
   later.surfaces |= earlier.surfaces;
   later.newBall = later.newBall || earlier.newBall;
+  if (later.goal == Net::None) later.goal = earlier.goal;
   return later;
 }
 

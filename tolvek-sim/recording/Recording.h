@@ -30,6 +30,7 @@ struct TickState {
   std::uint8_t surfaces = 0;  ///< the Surface bits the ball bounced off during the tick
   Vector bounceAt{};          ///< where the ball was at the first bounce of the tick
   bool newBall = false;       ///< the ball was put down since the tick before
+  Net goal = Net::None;       ///< the net the ball scored in during the tick
 };
 
 /// How the world of a frame is seen and what it holds.
@@ -72,6 +73,8 @@ class Recording {
 
   /// The plug-in gave the ball a velocity; the ball is at `at`.
   void boxBounce(const Vector& at);
+  /// The ball scored in `net`.
+  void goal(Net net) { current_.goal = net; }
   /// The ball bounced off `surfaces` at `at`.
   void surfaceBounce(std::uint8_t surfaces, const Vector& at);
   /// A new ball was put down.

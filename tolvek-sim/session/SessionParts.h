@@ -59,6 +59,8 @@ class SessionParts {
   std::int64_t ticks() const { return stepper_.ticks(); }
   std::int64_t frames() const { return stepper_.frames(); }
   std::int64_t bounces() const { return stepper_.bounces(); }
+  /// The goals the ball scored.
+  std::int64_t goals() const { return stepper_.goals(); }
   std::int64_t errors() const { return log_.errors(); }
 
  protected:

@@ -8,8 +8,8 @@
 namespace tolvek_sim {
 
 std::string sessionSummary(const SessionParts& session, bool timing) {
-  Summary summary{session.ticks(), session.frames(), session.bounces(), session.errors(),
-                  std::nullopt};
+  Summary summary{session.ticks(), session.frames(), session.bounces(),
+                  session.goals(), session.errors(), std::nullopt};
   const double seconds = session.stepper().tickSeconds();
   if (timing && summary.ticks > 0 && seconds > 0) {
     summary.ticksPerSecond = std::llround(static_cast<double>(summary.ticks) / seconds);

@@ -27,6 +27,8 @@ class WorldRecorder {
   void surfaceBounce(std::uint8_t surfaces, const Vector& at) {
     recording_.surfaceBounce(surfaces, at);
   }
+  /// The ball scored in `net` this tick.
+  void goal(Net net) { recording_.goal(net); }
   /// A frame was drawn on `canvas`, the box where `projected` saw it.
   void frameDrawn(const testhost::Canvas& canvas, const ProjectedBounds& projected) {
     recording_.frameDrawn(canvas, projected);

@@ -36,6 +36,7 @@ void WorldStepper::tick() {
     if (i == 0 && report.bounced != 0) {
       recorder_.surfaceBounce(report.bounced, world.balls[0].location);
     }
+    if (i == 0 && report.goal != Net::None) scored(report.goal);
   }
   if (frames_.dueAfterTick()) drawFrame();
   recorder_.endTick(
@@ -84,6 +85,14 @@ void WorldStepper::placeBall(const testhost::Body& ball, const Vector& spin) {
 void WorldStepper::removeBall() {
   host_.world().balls.clear();
   states_.clear();
+}
+
+void WorldStepper::scored(Net net) {
+  ++goals_;
+  recorder_.goal(net);
+  // The bounces held back come first, in the order they happened.
+  news_.flush();
+  log_.tell(Goal{tick_, {net == Net::PlusY ? '+' : '-', 'Y', '\0'}});
 }
 
 void WorldStepper::onBallVelocitySet(Vector before, Vector after) {

@@ -78,10 +78,14 @@ class WorldStepper {
   std::int64_t frames() const { return frames_.count(); }
   /// The velocities the plug-in gave the ball that changed it.
   std::int64_t bounces() const { return news_.bounces(); }
+  /// The goals the first ball scored, each told once a visit to a net.
+  std::int64_t goals() const { return goals_; }
   /// Wall-clock time spent running ticks, in seconds.
   double tickSeconds() const { return tickSeconds_; }
 
  private:
+  /// Counts, records and tells a goal the first ball scored in `net` this tick.
+  void scored(Net net);
   /// Tells the news of a velocity the plug-in gave the ball, recording it when it changed.
   void onBallVelocitySet(Vector before, Vector after);
 
@@ -97,6 +101,7 @@ class WorldStepper {
   WorldRecorder recorder_;
   WorldNews news_;  ///< after frames_: it watches where frames draw the box
   std::int64_t tick_ = 0;
+  std::int64_t goals_ = 0;
   double tickSeconds_ = 0;
 };
 

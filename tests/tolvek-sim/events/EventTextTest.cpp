@@ -142,10 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "replay page: file:///tmp/r.html (open it in a browser)"},
         TextCase{"Warning", tolvek_sim::WarningEvent{"server: a page sent 2 bytes (logged once)"},
                  "server: a page sent 2 bytes (logged once)"},
-        TextCase{"SummaryTimed", tolvek_sim::Summary{120, 60, 2, 0, 5000},
+        TextCase{"Goal", tolvek_sim::Goal{130, "-Y"}, "tick 130 (1.08 s): goal in the -Y net"},
+        TextCase{"SummaryTimed", tolvek_sim::Summary{120, 60, 2, 0, 0, 5000},
                  "summary: 120 ticks (1.00 s), 60 frames, 2 bounces, 0 errors, 5000 ticks/s"},
-        TextCase{"SummaryOfOnes", tolvek_sim::Summary{1, 1, 1, 1, std::nullopt},
-                 "summary: 1 tick (0.01 s), 1 frame, 1 bounce, 1 error"},
+        TextCase{"SummaryOfOnes", tolvek_sim::Summary{1, 1, 1, 1, 1, std::nullopt},
+                 "summary: 1 tick (0.01 s), 1 frame, 1 bounce, 1 goal, 1 error"},
+        TextCase{"SummaryOfGoals", tolvek_sim::Summary{1, 1, 0, 3, 0, std::nullopt},
+                 "summary: 1 tick (0.01 s), 1 frame, 0 bounces, 3 goals, 0 errors"},
         TextCase{"Said", tolvek_sim::Said{"sim_gravity -650"}, "sim_gravity -650"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -215,6 +215,34 @@ TEST_F(ReplayOutputTest, ALongSessionIsSampled) {
   EXPECT_LT(read("r.html").size(), 4u << 20);
 }
 
+TEST_F(ReplayOutputTest, EachGoalIsToldOnceCountedAndMarkedOnTheTimeline) {
+  // Rolled into each net along the Y axis: in past the scoring line, off the net's back and
+  // out again. One beside the posts, at x = 1000, comes back off the back wall.
+  const char* script =
+      "sim_ball 0 4000 93.15 0 2000 0\nsim_tick 3s\nsim_ball 0 -4000 93.15 0 -2000 0\n"
+      "sim_tick 3s\nsim_ball 1000 4000 93.15 0 2000 0\nsim_tick 3s\n";
+  const SimRun run = runScript(script, {"--replay", path("r.html")});
+  const auto told = [&](const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = run.out.find(text); at != std::string::npos;
+         at = run.out.find(text, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(told(": goal in the +Y net\n"), 1u) << run.out;
+  EXPECT_EQ(told(": goal in the -Y net\n"), 1u) << run.out;
+  EXPECT_EQ(told("summary: 1080 ticks (9.00 s), 1080 frames, 0 bounces, 2 goals, 0 errors"), 1u)
+      << run.out;
+  const std::optional<JsonValue> data = pageData(read("r.html"));
+  ASSERT_TRUE(data);
+  std::vector<int> goals;
+  for (const JsonValue& goal : array(*data->find("frames"), "goal")) {
+    if (goal.number() != 0) goals.push_back(static_cast<int>(goal.number()));
+  }
+  EXPECT_EQ(goals, (std::vector<int>{1, -1}));
+}
+
 TEST_F(ReplayOutputTest, ASampledPageKeepsEveryBounceOfTheTicksItLeavesOut) {
   // A moving box in a square room that loses nothing: the ball bounces off the box and the
   // room all through a session that is sampled one tick in four, thinned twice on the way.

@@ -128,7 +128,8 @@ function labelWidth(svg, text, attributes = {}) {
   return width;
 }
 
-// Timeline: a mark for each bounce, off the box above and off the room below, the round
+// Timeline: a mark for each bounce, off the box above and off the room below, one across
+// the track for each goal, the round
 // times under them in seconds and ticks, as close as their labels let them, and the tick
 // shown; its lengths in its type's size.
 let track = 16;
@@ -156,6 +157,10 @@ function drawTimeline() {
   // Two pixels wide or more in larger type, on whole pixels, one a column and row.
   const bounceWidth = Math.max(2, Math.round(type / 8));
   for (let k = 0; k < count; ++k) {
+    if (F.goal[k]) {
+      const x = Math.round(xOnTimeline(F.tick[k], width - 2)) + 1;
+      mark(x, 1, track - 1, palette.ball.color, 2 * bounceWidth);
+    }
     if (!F.bounce[k]) continue;
     const x = Math.round(xOnTimeline(F.tick[k], width - 2)) + 1;
     if (F.bounce[k] & 1 && x !== lastBox) {
