@@ -67,6 +67,7 @@ play: configure
 docs: configure
 	cmake --build --preset release -j $(JOBS) --target tolvek-sim
 	build/release/bin/tolvek-sim --no-timing --quiet --svg docs/demo.svg examples/demo.txt
+	build/release/bin/tolvek-sim --no-timing --quiet --svg docs/arena.svg examples/arena.txt
 
 test: test-linux test-windows test-package
 

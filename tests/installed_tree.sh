@@ -19,9 +19,11 @@ expected='bin/tolvek-sim
 lib/tolvek/tolvekPlugin.so
 share/bash-completion/completions/tolvek-sim
 share/doc/tolvek/README.md
+share/doc/tolvek/docs/arena.svg
 share/doc/tolvek/docs/demo.svg
 share/doc/tolvek/docs/live.png
 share/doc/tolvek/docs/replay.png
+share/doc/tolvek/examples/arena.txt
 share/doc/tolvek/examples/bounce.txt
 share/doc/tolvek/examples/demo.txt
 share/doc/tolvek/examples/errors.txt

@@ -1,4 +1,5 @@
-// The built-in demo is examples/demo.txt, and docs/demo.svg is the picture it draws.
+// The built-in demo is examples/demo.txt, and docs/demo.svg and docs/arena.svg are the
+// pictures the demo and examples/arena.txt draw.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,14 @@ TEST_F(SimulatorTest, DocsShowWhatTheDemoDraws) {
   ASSERT_EQ(runSim({"--demo", "--svg", path("demo.svg")}).status, 0);
   EXPECT_TRUE(read("demo.svg") == sourceFile("docs/demo.svg"))
       << "docs/demo.svg is not what the demo draws: make docs draws it anew";
+}
+
+TEST_F(SimulatorTest, DocsShowWhatTheArenaExampleDraws) {
+  const std::string script =
+      (std::filesystem::path(TOLVEK_SOURCE_DIR) / "examples/arena.txt").string();
+  ASSERT_EQ(runSim({"--svg", path("arena.svg"), script}).status, 0);
+  EXPECT_TRUE(read("arena.svg") == sourceFile("docs/arena.svg"))
+      << "docs/arena.svg is not what examples/arena.txt draws: make docs draws it anew";
 }
 
 }  // namespace
