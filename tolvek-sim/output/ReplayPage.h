@@ -22,7 +22,8 @@ struct ReplayContent {
 /// from the same camera, the scene of Scene.h as the picture draws it), with plots of the
 /// session and a legend. Its data, JSON in the element #replay-data, holds the scene's
 /// constants (`scene`), the views, the plug-in's lines and the frames (with the speed and
-/// the box's offset the plots read out), the ticks a second (`tickRate`), the round times
+/// the box's offset the plots read out, the ball's spin, and the goals the timeline marks,
+/// 1 for the +Y net and -1 for the -Y one), the ticks a second (`tickRate`), the round times
 /// the timeline marks (`timeSteps`) and what each bit of a bounce is off (`bounceNames`).
 /// Its body's data-ready attribute turns "true" once the first frame is drawn; #tick=N in
 /// the address opens it at tick N.
