@@ -285,7 +285,7 @@ try {
           `${name}: the hello tells a ${told}, the page shows a ${shown}`);
   }
   const worldChoices = await page.evaluate("[...document.getElementById('setting-sim_world').options].map((o) => o.value)");
-  check(worldChoices.join() === "arena,open", `sim_world's menu offers ${worldChoices}`);
+  check(worldChoices.join() === "room,arena,open", `sim_world's menu offers ${worldChoices}`);
   // A page told another clock shows that one: it restates none of the session's numbers.
   const otherClock = await open(address, 1366, 768,
                           "window.tolvekTestClock = { ticksPerSecond: 60, slowest: 0.5, fastest: 2 };");
